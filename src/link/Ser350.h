@@ -18,14 +18,22 @@ void SetLinkMessageSink(LinkMessageSink sink);
 void SetLinkConfigDir(const std::filesystem::path& configDir);
 
 // Opens "COM<port>" (Config/COMn when that link exists, else /dev/ttyS<n-1>), starts the reader.
-// 1 on success; 0 after LinkError has shown why.
+// 1 on success; 0 after LinkError has shown why. Called on the user-interface thread; an open link
+// is closed first, so there is never more than one port and one reader.
 int LinkOpen(int port);
 // Opens an explicit device path under a port name used in messages (the command line's --device).
 int LinkOpenDevice(const std::filesystem::path& device, const std::string& portName);
+// Stops the reader and closes the port. On the user-interface thread it waits for the reader to
+// end first, so no read runs on a closed descriptor; on the reader thread it only stops and closes.
 void LinkClose();
 int LinkIsConnected();
 void LinkSendPacket(const uint8_t* packet);  // 188 bytes
 int LinkTakePacket(uint8_t* destination);    // 188 bytes; 0 when the ring is empty
-int LinkReadBytes(uint8_t* buffer, int count);
+// Packets the reader framed while the receive ring was full (they were dropped), since start-up.
+uint32_t LinkDroppedPackets();
+// The locked primitives with reconnect: bytes moved, 0 on any failure or reconnect. A read of n
+// bytes returns after at most 50 + n ms with what arrived; a write of n bytes gives up after n ms.
+int LinkReadBytes(uint8_t* buffer, int count);  // reader thread only
 int LinkWriteBytes(const uint8_t* buffer, int count);
+// Closes the link, then hands `text` to the message sink.
 void LinkError(const std::string& text);

@@ -18,7 +18,7 @@ MARK="$CONFIG/.COM1-emulated"   # says that Config/COM1 is the emulator's
 
 build() {
   if [ ! -f "$BUILD/build.ninja" ]; then
-    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQR_TESTS=OFF -DQR_BENCH=OFF
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQR_TESTS=OFF
   fi
   cmake --build "$BUILD" --target qr7710-config qrmux
 }

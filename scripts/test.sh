@@ -40,12 +40,12 @@ run_suite() {
 }
 
 mkdir -p build-test
-run_suite "tests" build-test/plain ""
+run_suite "tests" build-test/plain "" -DQR_BENCH=ON  # the benchmarks are built, not run
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
-  run_suite "tests under AddressSanitizer + UndefinedBehaviorSanitizer" build-test/asan "" -DQR_SANITIZE=ON -DQR_BENCH=OFF
+  run_suite "tests under AddressSanitizer + UndefinedBehaviorSanitizer" build-test/asan "" -DQR_SANITIZE=ON
 TSAN_OPTIONS=halt_on_error=1 \
-  run_suite "link tests under ThreadSanitizer" build-test/tsan "link|device" -DQR_TSAN=ON -DQR_GUI=OFF -DQR_BENCH=OFF
+  run_suite "link tests under ThreadSanitizer" build-test/tsan "link|device" -DQR_TSAN=ON -DQR_GUI=OFF
 
 echo "=== fuzz targets, ${fuzz_seconds} s each"
 if CXX=clang++ cmake -S . -B build-test/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQR_FUZZ=ON -DQR_GUI=OFF \

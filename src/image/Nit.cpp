@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint8_t kNetworkNameDescriptor = 0x40;
-constexpr std::size_t kDescriptorHeaderSize = 2;  // descriptor_tag, descriptor_length
 
 // The stored name without leading and trailing bytes 0..32 (blanks and control codes); the field
 // need not hold a terminator, so the text never runs past it.

@@ -37,6 +37,7 @@ inline constexpr std::size_t kSectionHeaderSize = 3;              // table_id an
 inline constexpr std::size_t kSectionHeadRestSize = 5;
 inline constexpr std::size_t kSectionBodyAt = kSectionOffset + kSectionHeaderSize + kSectionHeadRestSize;
 inline constexpr std::size_t kCrcSize = 4;
+inline constexpr std::size_t kDescriptorHeaderSize = 2;  // descriptor_tag, descriptor_length
 inline constexpr std::size_t kMaxSectionLength = 0x0FFF;  // section_length is 12 bits
 // The most a section may announce and still end inside one packet.
 inline constexpr int kMaxSectionLengthInPacket = static_cast<int>(kPacketSize - kSectionOffset - kSectionHeaderSize);

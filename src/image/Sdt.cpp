@@ -11,7 +11,7 @@ namespace {
 constexpr uint8_t kServiceDescriptor = 0x48;
 constexpr uint8_t kDigitalTelevisionService = 0x01;
 constexpr uint8_t kServiceDescriptorLength = 3 + 2 * kNameBytes;
-constexpr uint8_t kServiceLoopLength = 2 + kServiceDescriptorLength;
+constexpr uint8_t kServiceLoopLength = kDescriptorHeaderSize + kServiceDescriptorLength;
 // service_id, the EIT flags, then the pair of running_status, free_CA_mode and the loop length.
 constexpr std::size_t kServiceHeadSize = 2 + 1 + 2;
 constexpr std::size_t kServiceSize = kServiceHeadSize + kServiceLoopLength;
@@ -42,7 +42,8 @@ void ReadService(ByteReader& r, ServiceEntry& service) {
   const uint8_t flags = r.U8();
   service.EitSchedule = (flags >> 1) & 1;
   service.EitPresentFollowing = flags & 1;
-  r.Skip(2 + 3 + 1);  // the loop length pair, descriptor tag, length and service type, name length
+  r.Skip(2);  // running_status, free_CA_mode and the loop length
+  r.Skip(kDescriptorHeaderSize + 1 + 1);  // the service descriptor's head, service_type, the name's length
   CopyName(service.ProviderName, r.Bytes(kNameBytes));
   r.Skip(1);  // service_name_length
   CopyName(service.ServiceName, r.Bytes(kNameBytes));

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 
 #include "config/MuxConfig.h"
 #include "image/DevicePacket.h"
+#include "image/PacketReader.h"
 
 inline constexpr int kHeaderIndex = 0;
 inline constexpr int kFirstInputMapIndex = 1;
@@ -58,3 +62,16 @@ struct PsiLayout {
 };
 
 constexpr std::size_t PacketOffset(int index) { return static_cast<std::size_t>(index) * kPacketSize; }
+
+// The packets of `bytes` from the one at `index` on; none when the bytes end before it.
+inline std::span<const uint8_t> PacketsFrom(std::span<const uint8_t> bytes, int index) {
+  const std::size_t at = PacketOffset(index);
+  return at < bytes.size() ? bytes.subspan(at) : std::span<const uint8_t>{};
+}
+
+// The packet at `index`; nothing when the bytes end before the packet does.
+inline std::optional<PacketReader> PacketIn(std::span<const uint8_t> bytes, int index) {
+  const std::span<const uint8_t> from = PacketsFrom(bytes, index);
+  if (from.size() < kPacketSize) return std::nullopt;
+  return PacketReader(from.first(kPacketSize));
+}

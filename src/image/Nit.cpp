@@ -1,5 +1,6 @@
 #include "image/Nit.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -27,16 +28,26 @@ DevicePacket BuildNit(const MuxConfig& cfg) {
   const auto nameLength = static_cast<uint16_t>(name.size());
   DevicePacket packet;
   StartTablePacket(packet, kNitPid);
-  ByteWriter w = BeginSection(packet, kNitActualTableId, kSiLengthFlags);
-  w.U16(static_cast<uint16_t>(cfg.A.TransportStreamId));  // network_id
-  w.U8(kVersionByteBase);
-  w.U8(0);
-  w.U8(0);
-  w.U16(static_cast<uint16_t>(0xF000 | (nameLength + 2)));  // network_descriptors_length
+  const SectionHead head{kNitActualTableId, static_cast<uint16_t>(cfg.A.TransportStreamId)};  // network_id
+  ByteWriter w = BeginSection(packet, head, kSiLengthFlags);
+  w.U16(static_cast<uint16_t>(0xF000 | (kDescriptorHeaderSize + nameLength)));  // network_descriptors_length
   w.U8(kNetworkNameDescriptor);
   w.U8(static_cast<uint8_t>(nameLength));
   w.Text(name.data(), name.size());
   w.U16(0xF000);  // transport_stream_loop_length 0
   FinishSection(packet, w);
   return packet;
+}
+
+std::optional<std::string> ReadNetworkName(const PacketReader& packet) {
+  if (!IsTablePacket(packet, kNitPid)) return std::nullopt;
+  ByteReader r(packet, kSectionBodyAt);
+  r.Skip(2 + 1);  // network_descriptors_length and descriptor_tag: the name is the only descriptor
+  const uint8_t nameLength = r.U8();
+  const std::span<const uint8_t> bytes = r.Bytes(nameLength);
+  if (bytes.size() != nameLength) return std::nullopt;  // the name runs past the packet
+  const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
+  std::string name(bytes.begin(), end);
+  name.resize(std::min(name.size(), sizeof(MuxBlockA::NetworkName) - 1));
+  return name;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Reads fields out of one packet (or the SDT's reassembled buffer) and never past its end: a field
-// that does not lie wholly inside reads as zero. The parser checks every length it is given before
-// it relies on it, so this is the last line of defence, not the validation.
+// that does not lie wholly inside reads as zero. The readers check every length they are given before
+// they rely on it, so this is the last line of defence, not the validation.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,4 +27,31 @@ class PacketReader {
 
  private:
   std::span<const uint8_t> bytes_;
+};
+
+// Reads a section's fields in wire order, the counterpart of ByteWriter: each table's reader takes
+// its fields in the order its builder wrote them. Past the end it reads zeros, as PacketReader does.
+class ByteReader {
+ public:
+  ByteReader(PacketReader packet, std::size_t position) : packet_(packet), pos_(position) {}
+
+  uint8_t U8() { return packet_.U8(Advance(1)); }
+  uint16_t U16() { return packet_.U16(Advance(2)); }
+  int Length12() { return packet_.Length12(Advance(2)); }
+  int16_t SectionPid() { return packet_.SectionPid(Advance(2)); }
+  // `count` bytes, or none when they do not lie wholly inside.
+  std::span<const uint8_t> Bytes(std::size_t count) { return packet_.Bytes(Advance(count), count); }
+  void Skip(std::size_t count) { Advance(count); }
+
+  std::size_t Position() const { return pos_; }
+
+ private:
+  std::size_t Advance(std::size_t count) {
+    const std::size_t at = pos_;
+    pos_ += count;
+    return at;
+  }
+
+  PacketReader packet_;
+  std::size_t pos_;
 };

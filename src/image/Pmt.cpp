@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "config/StreamTypes.h"
 #include "image/PsiSection.h"
@@ -15,17 +16,30 @@ constexpr std::array<uint8_t, 12> kProgramInfo{0x0B, 0x02, 0x40, 0x1F, 0x10, 0x0
 // AC-3 descriptor with component_type 0x52.
 constexpr std::array<uint8_t, 5> kAc3Descriptor{0x6A, 0x03, 0x80, 0x52, 0x00};
 
+// A PMT on the null PID names its own PID in the packet's last two bytes.
+constexpr std::size_t kPmtPidTailAt = kPacketSize - 2;
+constexpr std::size_t kEsEntryHeaderSize = 5;  // stream_type, elementary_PID, ES_info_length
+
 constexpr uint8_t kStreamIdentifierDescriptor = 0x52;
+constexpr uint8_t kStreamIdentifierLength = 1;
 constexpr uint8_t kSubtitleComponentTag = 0x06;
 constexpr uint8_t kIso639LanguageDescriptor = 0x0A;
+constexpr std::size_t kLanguageBytes = sizeof(DataStream::LanguageCode) - 1;  // ISO 639-2: three letters
+constexpr uint8_t kIso639LanguageLength = kLanguageBytes + 1;  // the language and audio_type
 constexpr uint8_t kSubtitlingDescriptor = 0x59;
+constexpr uint8_t kSubtitlingLength = kLanguageBytes + 1 + 2 + 2;  // language, type, both page ids
 constexpr uint16_t kCompositionPageId = 0x0004;
 constexpr uint16_t kAncillaryPageId = 0x0005;
-constexpr std::size_t kLanguageBytes = 3;
 // The descriptor loops of a subtitled data stream: the ISO 639 language descriptor alone (0x82), or
 // stream identifier, ISO 639 language and subtitling descriptors (0x06).
-constexpr std::size_t kPrivateSectionsSubtitleInfoLength = 2 + 4;
-constexpr std::size_t kDvbSubtitleInfoLength = 3 + (2 + 4) + (2 + 8);
+constexpr std::size_t kPrivateSectionsSubtitleInfoLength = kDescriptorHeaderSize + kIso639LanguageLength;
+constexpr std::size_t kDvbSubtitleInfoLength = (kDescriptorHeaderSize + kStreamIdentifierLength) +
+                                               (kDescriptorHeaderSize + kIso639LanguageLength) +
+                                               (kDescriptorHeaderSize + kSubtitlingLength);
+// Where the reader takes the language and subtitling type back from in each of those loops: the ISO
+// 639 descriptor's body, or the subtitling descriptor's, the last of the three.
+constexpr std::size_t kPrivateSectionsLanguageAt = kDescriptorHeaderSize;
+constexpr std::size_t kDvbSubtitleLanguageAt = kDvbSubtitleInfoLength - kSubtitlingLength;
 
 void WriteEsInfoLength(ByteWriter& w, std::size_t length) { w.U16(static_cast<uint16_t>(0xF000 | length)); }
 
@@ -43,25 +57,49 @@ void WriteDataStream(ByteWriter& w, const DataStream& data) {
   } else if (type == kPrivateSectionsStreamType) {
     WriteEsInfoLength(w, kPrivateSectionsSubtitleInfoLength);
     w.U8(kIso639LanguageDescriptor);
-    w.U8(4);
+    w.U8(kIso639LanguageLength);
     w.Text(data.LanguageCode, kLanguageBytes);
     w.U8(subtitlingType);  // in the audio_type position
   } else {
     WriteEsInfoLength(w, kDvbSubtitleInfoLength);
     w.U8(kStreamIdentifierDescriptor);
-    w.U8(1);
+    w.U8(kStreamIdentifierLength);
     w.U8(kSubtitleComponentTag);
     w.U8(kIso639LanguageDescriptor);
-    w.U8(4);
+    w.U8(kIso639LanguageLength);
     w.Text(data.LanguageCode, kLanguageBytes);
     w.U8(0x00);
     w.U8(kSubtitlingDescriptor);
-    w.U8(8);
+    w.U8(kSubtitlingLength);
     w.Text(data.LanguageCode, kLanguageBytes);
     w.U8(subtitlingType);
     w.U16(kCompositionPageId);
     w.U16(kAncillaryPageId);
   }
+}
+
+
+// The subtitle fields of a data stream, taken from where WriteDataStream puts them inside the
+// stream's descriptors; descriptors laid out any other way announce no subtitles that we can read.
+void ReadSubtitle(const PacketReader& p, uint8_t streamType, std::size_t infoAt, std::size_t infoLength,
+                  DataStream& data) {
+  const bool dvbSubtitles = streamType != kPrivateSectionsStreamType;
+  const std::size_t languageAt = dvbSubtitles ? kDvbSubtitleLanguageAt : kPrivateSectionsLanguageAt;
+  data.SubtitleEnabled = infoLength >= languageAt + kLanguageBytes + 1 ? 1 : 0;
+  if (!data.SubtitleEnabled) return;
+  ByteReader r(p, infoAt + languageAt);
+  for (std::size_t i = 0; i < kLanguageBytes; ++i) data.LanguageCode[i] = static_cast<char>(r.U8());
+  data.LanguageCode[kLanguageBytes] = '\0';
+  data.SubtitlingType = r.U8();
+}
+
+// The first of `slots` that no stream of this PMT has claimed yet, now claimed; none when all are.
+template <typename Stream, std::size_t N>
+Stream* ClaimFreeSlot(Stream (&slots)[N], std::array<bool, N>& claimed) {
+  const auto free = std::find(claimed.begin(), claimed.end(), false);
+  if (free == claimed.end()) return nullptr;
+  *free = true;
+  return &slots[free - claimed.begin()];
 }
 
 }  // namespace
@@ -71,11 +109,8 @@ DevicePacket BuildPmt(const MuxConfig& cfg, int k) {
   const bool generate = program.GeneratePmt != 0;
   DevicePacket packet;
   StartTablePacket(packet, program.PmtPid);
-  ByteWriter w = BeginSection(packet, kPmtTableId, kPsiLengthFlags);
-  w.U16(program.ServiceId);  // program_number
-  w.U8(kVersionByteBase);
-  w.U8(0);
-  w.U8(0);
+  const SectionHead head{kPmtTableId, program.ServiceId};  // program_number
+  ByteWriter w = BeginSection(packet, head, kPsiLengthFlags);
   w.SectionPid(program.PcrPidOut);  // written even when it holds no PID
   WriteEsInfoLength(w, kProgramInfo.size());
   w.Bytes(kProgramInfo);
@@ -102,8 +137,65 @@ DevicePacket BuildPmt(const MuxConfig& cfg, int k) {
   if (!generate) {
     // The device is not to generate this PMT: the packet moves to the null PID (bytes 1 and 2 carry
     // only the PID, no start flag) and the PMT PID, with the start flag, takes the last two bytes.
-    std::copy_n(packet.begin() + 1, 2, packet.end() - 2);
-    ByteWriter(packet, 1).U16(static_cast<uint16_t>(kNullPid));
+    std::copy_n(packet.begin() + kTsPidAt, 2, packet.begin() + kPmtPidTailAt);
+    ByteWriter(packet, kTsPidAt).U16(static_cast<uint16_t>(kNullPid));
   }
   return packet;
+}
+
+void ReadPmt(const PacketReader& p, MuxConfig& cfg, int k) {
+  ProgramEntry& program = cfg.A.Programs[k];
+  // Streams go into the first free slots in PMT order; the claims are this parse's scratch state.
+  std::array<bool, 4> audioClaimed{};
+  std::array<bool, 2> dataClaimed{};
+  for (AudioStream& a : program.Audio) a.Claimed = 0;
+  for (DataStream& d : program.Data) d.Claimed = 0;
+
+  int16_t pid = p.SectionPid(kTsPidAt);
+  uint8_t generate = 1;
+  if (pid == kNullPid) {
+    pid = p.SectionPid(kPmtPidTailAt);
+    generate = 0;
+  }
+  ByteReader r(p, kSectionOffset);
+  program.ServiceId = ReadSectionHead(r).extension;
+  if (p.U8(0) != kTsSync || cfg.A.PmtPidOfProgram[k] != pid || !SectionFitsPacket(p)) return;
+  program.GeneratePmt = generate;
+  program.PmtPid = pid;
+  program.PcrPidOut = r.SectionPid();
+  // program_info_length and the program descriptors: the stream loop is read where the builder put
+  // it, after its own fixed descriptors.
+  r.Skip(2 + kProgramInfo.size());
+
+  const std::size_t loopEnd = SectionCrcOffset(p.Bytes(0, kPacketSize));
+  while (r.Position() + kEsEntryHeaderSize <= loopEnd) {
+    const uint8_t streamType = r.U8();
+    const int16_t esPid = r.SectionPid();
+    const auto infoLength = static_cast<std::size_t>(r.Length12());
+    const std::size_t infoAt = r.Position();
+    if (infoLength > loopEnd - infoAt) break;  // descriptors that run past the section end the loop
+    r.Skip(infoLength);
+
+    const std::optional<ClassifiedStream> stream = ClassifyStreamType(streamType);
+    if (!stream) continue;
+    switch (stream->kind) {
+      case StreamKind::Video:
+        program.VideoPidOut = esPid;
+        program.VideoType = stream->code;
+        break;
+      case StreamKind::Audio:
+        if (AudioStream* audio = ClaimFreeSlot(program.Audio, audioClaimed)) {
+          audio->PidOut = esPid;
+          audio->Type = stream->code;
+        }
+        break;
+      case StreamKind::Data:
+        if (DataStream* data = ClaimFreeSlot(program.Data, dataClaimed)) {
+          data->PidOut = esPid;
+          data->Type = stream->code;
+          ReadSubtitle(p, streamType, infoAt, infoLength, *data);
+        }
+        break;
+    }
+  }
 }

@@ -4,5 +4,11 @@
 
 #include "config/MuxConfig.h"
 #include "image/DevicePacket.h"
+#include "image/PacketReader.h"
 
 DevicePacket BuildPmt(const MuxConfig& cfg, int k);
+
+// Reads program k's PMT back from `packet`: service_id always, the rest only when the packet carries
+// the PMT PID the PAT gave program k and a section that fits it. Streams go into the first free
+// slots of their kind, in PMT order.
+void ReadPmt(const PacketReader& packet, MuxConfig& cfg, int k);

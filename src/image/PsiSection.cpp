@@ -15,10 +15,14 @@ void StartTablePacket(std::span<uint8_t> packet, int16_t pid, bool unitStart) {
   if (unitStart) w.U8(0x00);
 }
 
-ByteWriter BeginSection(std::span<uint8_t> buffer, uint8_t tableId, uint8_t lengthFlags) {
+ByteWriter BeginSection(std::span<uint8_t> buffer, const SectionHead& head, uint8_t lengthFlags) {
   ByteWriter w(buffer, kSectionOffset);
-  w.U8(tableId);
+  w.U8(head.tableId);
   w.U16(static_cast<uint16_t>(lengthFlags << 8));
+  w.U16(head.extension);
+  w.U8(static_cast<uint8_t>(kVersionByteBase | ((head.version & kMaxVersion) << 1)));
+  w.U8(head.number);
+  w.U8(head.lastNumber);
   return w;
 }
 
@@ -28,4 +32,23 @@ void FinishSection(std::span<uint8_t> buffer, const ByteWriter& body) {
   buffer[kSectionOffset + 1] = static_cast<uint8_t>((buffer[kSectionOffset + 1] & 0xF0) | ((length >> 8) & 0x0F));
   buffer[kSectionOffset + 2] = static_cast<uint8_t>(length & 0xFF);
   SetSectionCrc(buffer);
+}
+
+bool IsTablePacket(const PacketReader& packet, int16_t pid) {
+  return packet.U8(0) == kTsSync && packet.U8(kTsPidAt + 1) == (pid & 0xFF);
+}
+
+bool SectionFitsPacket(const PacketReader& packet) {
+  return packet.Length12(kSectionOffset + 1) <= kMaxSectionLengthInPacket;
+}
+
+SectionHead ReadSectionHead(ByteReader& section) {
+  SectionHead head;
+  head.tableId = section.U8();
+  section.Skip(2);  // section_length: the readers bound it against the packet themselves
+  head.extension = section.U16();
+  head.version = (section.U8() >> 1) & kMaxVersion;
+  head.number = section.U8();
+  head.lastNumber = section.U8();
+  return head;
 }

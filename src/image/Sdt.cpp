@@ -1,6 +1,7 @@
 #include "image/Sdt.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "image/ImageLayout.h"
 #include "image/PsiSection.h"
@@ -10,7 +11,10 @@ namespace {
 constexpr uint8_t kServiceDescriptor = 0x48;
 constexpr uint8_t kDigitalTelevisionService = 0x01;
 constexpr uint8_t kServiceDescriptorLength = 3 + 2 * kNameBytes;
-constexpr uint8_t kServiceLoopLength = 2 + kServiceDescriptorLength;
+constexpr uint8_t kServiceLoopLength = kDescriptorHeaderSize + kServiceDescriptorLength;
+// service_id, the EIT flags, then the pair of running_status, free_CA_mode and the loop length.
+constexpr std::size_t kServiceHeadSize = 2 + 1 + 2;
+constexpr std::size_t kServiceSize = kServiceHeadSize + kServiceLoopLength;
 
 void WriteService(ByteWriter& w, const ServiceEntry& service) {
   w.U16(service.ServiceId);
@@ -27,17 +31,45 @@ void WriteService(ByteWriter& w, const ServiceEntry& service) {
   w.Text(service.ServiceName, kNameBytes);
 }
 
+void CopyName(char* field, std::span<const uint8_t> bytes) {
+  std::copy(bytes.begin(), bytes.end(), field);
+  field[bytes.size()] = '\0';
+}
+
+// Reads a service where WriteService put it: every length in it is the writer's own.
+void ReadService(ByteReader& r, ServiceEntry& service) {
+  service.ServiceId = r.U16();
+  const uint8_t flags = r.U8();
+  service.EitSchedule = (flags >> 1) & 1;
+  service.EitPresentFollowing = flags & 1;
+  r.Skip(2);  // running_status, free_CA_mode and the loop length
+  r.Skip(kDescriptorHeaderSize + 1 + 1);  // the service descriptor's head, service_type, the name's length
+  CopyName(service.ProviderName, r.Bytes(kNameBytes));
+  r.Skip(1);  // service_name_length
+  CopyName(service.ServiceName, r.Bytes(kNameBytes));
+}
+
+// The first packet and the payloads of the continuation packets, rejoined into the buffer
+// BuildSdtBuffer made; all of them must be present.
+std::optional<std::vector<uint8_t>> JoinSdtPackets(std::span<const uint8_t> packets, int continuations) {
+  std::vector<uint8_t> buffer;
+  for (int c = 0; c <= continuations; ++c) {
+    const std::optional<PacketReader> p = PacketIn(packets, c);
+    if (!p) return std::nullopt;
+    const std::span<const uint8_t> part = c == 0 ? p->Bytes(0, kPacketSize) : p->Bytes(kTsHeaderSize, kTsPayloadSize);
+    buffer.insert(buffer.end(), part.begin(), part.end());
+  }
+  return buffer;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildSdtBuffer(const MuxConfig& cfg) {
   const int n = ProgramsInImage(cfg);
   std::vector<uint8_t> buffer(kPacketSize * static_cast<std::size_t>(1 + SdtContinuationPackets(n)), 0xFF);
   StartTablePacket(std::span(buffer).first(kPacketSize), kSdtPid);
-  ByteWriter w = BeginSection(buffer, kSdtActualTableId, kSiLengthFlags);
-  w.U16(static_cast<uint16_t>(cfg.A.TransportStreamId));
-  w.U8(kVersionByteBase);
-  w.U8(0);
-  w.U8(0);
+  const SectionHead head{kSdtActualTableId, static_cast<uint16_t>(cfg.A.TransportStreamId)};
+  ByteWriter w = BeginSection(buffer, head, kSiLengthFlags);
   w.U16(static_cast<uint16_t>(cfg.A.TransportStreamId));  // original_network_id
   w.U8(0xFF);                                              // reserved_future_use
   for (int k = 0; k < n; ++k) WriteService(w, cfg.A.Services[k]);
@@ -57,4 +89,17 @@ std::vector<DevicePacket> SdtPackets(std::span<const uint8_t> buffer) {
     std::copy_n(from, kTsPayloadSize, next.begin() + kTsHeaderSize);
   }
   return packets;
+}
+
+void ReadSdt(std::span<const uint8_t> packets, int programs, MuxConfig& cfg) {
+  const std::optional<std::vector<uint8_t>> buffer = JoinSdtPackets(packets, SdtContinuationPackets(programs));
+  if (!buffer) return;
+  const PacketReader sdt(*buffer);
+  if (!IsTablePacket(sdt, kSdtPid)) return;
+  ByteReader r(sdt, kSectionBodyAt);
+  r.Skip(2 + 1);  // original_network_id, reserved_future_use
+  for (int k = 0; k < programs; ++k) {
+    if (!sdt.Holds(r.Position(), kServiceSize)) return;
+    ReadService(r, cfg.A.Services[k]);
+  }
 }

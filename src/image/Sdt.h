@@ -1,6 +1,7 @@
 #pragma once
 // The SDT actual: one service descriptor per program. The section runs on from the first packet into
-// continuation packets, so it is built in one contiguous buffer and then cut into packets.
+// continuation packets, so it is built in one contiguous buffer and then cut into packets; the reader
+// joins the packets back into that buffer.
 
 #include <cstdint>
 #include <span>
@@ -16,3 +17,8 @@ std::vector<uint8_t> BuildSdtBuffer(const MuxConfig& cfg);
 std::vector<DevicePacket> SdtPackets(std::span<const uint8_t> buffer);
 
 inline std::vector<DevicePacket> BuildSdt(const MuxConfig& cfg) { return SdtPackets(BuildSdtBuffer(cfg)); }
+
+// The services of `programs` programs from the SDT that starts at the first packet of `packets`,
+// into the record's first `programs` service slots. Nothing is read unless every packet the SDT of
+// that many programs takes is present.
+void ReadSdt(std::span<const uint8_t> packets, int programs, MuxConfig& cfg);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -66,6 +67,10 @@ struct ProgramSlot {
   int16_t count = 0;   // ProgramCount after the commit
   bool found = false;  // the name belongs to a program already in the table
 };
+
+// The first of the record's stored programs (at most `slots` of them) whose trimmed name equals the
+// trimmed name, exactly: how a program is found by the name it carries.
+std::optional<int16_t> ProgramNamed(const MuxConfig& cfg, int slots, std::string_view name);
 
 // The slot a commit writes: the selected row, else the next free slot; a stored program whose
 // trimmed name equals the trimmed name (exactly) takes precedence.

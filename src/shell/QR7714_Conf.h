@@ -156,6 +156,7 @@ class Tfrm_CfgMux : public QMainWindow {
   std::optional<int16_t> ProgramOfLine(int line) const;
   void SetListButtons(bool enabled);  // bt_Edit, bt_Delete, bt_Clear
   void FillListFromRecord();
+  void ShowBitRateRange();  // the refusal of a rate outside the range of the selected mode
   void ShowPortLabel(const char* format);
   // Runs `work` with a modal progress window; `work` gets the progress callback to pass down.
   int RunWithProgress(const QString& title,

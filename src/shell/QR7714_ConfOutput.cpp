@@ -95,12 +95,7 @@ bool Tfrm_CfgMux::txt_BitRateExit() {
   if (text.empty() || rate == 0) return true;  // nothing to take over
   if (!BitRateAccepted(rate, byteMode)) {
     // A pacing that does not fit the device's 16-bit gaps would be sent wrapped: refuse the rate.
-    const BitRateRange range = AcceptedBitRateRange(byteMode);
-    ui::MessageBox(QString("Bit rate out of range. In %1 mode enter a rate from %2 to %3 bit/s, please.")
-                       .arg(byteMode ? "Byte" : "Pack")
-                       .arg(range.lowest)
-                       .arg(range.highest),
-                   ui::kAppCaption, ui::kMbExclamation);
+    ShowBitRateRange();
     return false;
   }
   const QString effective = QString::number(EffectiveBitRate(static_cast<int32_t>(rate)));
@@ -110,6 +105,16 @@ bool Tfrm_CfgMux::txt_BitRateExit() {
   StorePacingAndRate(cfg.A.NetworkParams, pacing, rate);
   StorePacingAndRate(cfg.B.NetworkParamsCopy, pacing, rate);
   return true;
+}
+
+void Tfrm_CfgMux::ShowBitRateRange() {
+  const bool byteMode = rdg_Mode->itemIndex() == kModeByte;
+  const BitRateRange range = AcceptedBitRateRange(byteMode);
+  ui::MessageBox(QString("Bit rate out of range. In %1 mode enter a rate from %2 to %3 bit/s, please.")
+                     .arg(byteMode ? "Byte" : "Pack")
+                     .arg(range.lowest)
+                     .arg(range.highest),
+                 ui::kAppCaption, ui::kMbExclamation);
 }
 
 void Tfrm_CfgMux::txt_TSIDExit() {

@@ -78,7 +78,13 @@ TEST_F(MainWindowTest, EmptyOrZeroRateChangesNothing) {
 struct RefusedCase {
   const char* typed;
   int mode;
+  const char* message;
 };
+
+constexpr const char* kByteRangeMessage =
+    "Bit rate out of range. In Byte mode enter a rate from 358070 to 216000000 bit/s, please.";
+constexpr const char* kPackRangeMessage =
+    "Bit rate out of range. In Pack mode enter a rate from 617865 to 216000000 bit/s, please.";
 
 class BitRateRefused : public MainWindowTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -87,12 +93,7 @@ TEST_P(BitRateRefused, NamesTheAcceptedRangeOfTheModeAndLeavesTheRecord) {
   OpenWindow();
   ConnectToDevice();
   window->rdg_Mode->setItemIndex(c.mode);
-  const BitRateRange range = AcceptedBitRateRange(c.mode == 0);
-  dialogs.expectMessage(QString("Bit rate out of range. In %1 mode enter a rate from %2 to %3 bit/s, please.")
-                            .arg(c.mode == 0 ? "Byte" : "Pack")
-                            .arg(range.lowest)
-                            .arg(range.highest),
-                        ui::kMbExclamation);
+  dialogs.expectMessage(c.message, ui::kMbExclamation);
   const MuxConfig before = SharedMuxConfig();
   TypeAndLeave(window->txt_BitRate, c.typed);
   EXPECT_EQ(std::memcmp(&before, &SharedMuxConfig(), sizeof before), 0);
@@ -100,8 +101,10 @@ TEST_P(BitRateRefused, NamesTheAcceptedRangeOfTheModeAndLeavesTheRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutOfRange, BitRateRefused,
-                         ::testing::Values(RefusedCase{"216000001", 0}, RefusedCase{"300000", 0},
-                                           RefusedCase{"500000", 1}, RefusedCase{"999999999", 1}));
+                         ::testing::Values(RefusedCase{"216000001", 0, kByteRangeMessage},
+                                           RefusedCase{"358069", 0, kByteRangeMessage},
+                                           RefusedCase{"617864", 1, kPackRangeMessage},
+                                           RefusedCase{"999999999", 1, kPackRangeMessage}));
 
 TEST_F(MainWindowTest, TransportStreamIdTakesDigitsOnly) {
   OpenWindow();

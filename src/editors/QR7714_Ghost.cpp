@@ -163,6 +163,10 @@ void Tfrm_CfgGhost::bt_AddClick() {
     ShowFormMessage(kEnterGhostPids);
     return;
   }
+  if (!GhostPidMappable(*pidIn) || !GhostPidMappable(*pidOut)) {
+    ShowFormMessage(kGhostPidRange);
+    return;
+  }
   const std::vector<GhostRow> rows = Rows();
   if (selected < 0) {
     const auto inputNumber = static_cast<int16_t>(LeadingDecimal(input.toStdString()));

@@ -95,7 +95,7 @@ void WriteProgram(MuxConfig& cfg, const ProgramToWrite& program) {
 
   MuxBlockA& a = cfg.A;
   StoreName(a.NetworkName, kNameBytes, kNameBytes, TrimBlanks(c.networkName));
-  a.InputOfProgram[k] = c.input;
+  if (c.input != 0) a.InputOfProgram[k] = c.input;
   a.ProgramCount = program.target.count;
 
   const auto serviceId = static_cast<uint16_t>(LeadingDecimal(t.serviceId));

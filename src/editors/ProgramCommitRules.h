@@ -47,7 +47,7 @@ struct ProgramEntryTexts {
 struct ProgramEntryChoices {
   std::string name;         // cb_NameProg's text, Windows-1252 bytes
   std::string networkName;  // the main window's network name, Windows-1252 bytes
-  int16_t input = 1;        // the number in cb_InAsi's text
+  int16_t input = 1;        // the number in cb_InAsi's text; 0 when none is chosen
   int16_t videoType = 0;    // selected item of the type combos, -1 when none
   std::array<int16_t, kAudioStreams> audioTypes{};
   bool present = false;
@@ -108,5 +108,5 @@ CommitDecision DecideCommit(const MuxConfig& cfg, ProgramTableState table, const
                             const std::function<bool()>& confirmReplace);
 
 // Writes the program into its slot and sets ProgramCount. Subtitle fields, data types, parser
-// flags and TransportStreamId are left as they are.
+// flags and TransportStreamId are left as they are, and so is the slot's input when none is chosen.
 void WriteProgram(MuxConfig& cfg, const ProgramToWrite& program);

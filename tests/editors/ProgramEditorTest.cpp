@@ -394,6 +394,30 @@ TEST_F(ProgramEditor, LoadingAProgramLeavesNoPidFieldsEmptyAndKeepsOutValues) {
   EXPECT_EQ(form->lst_Progs->selectedRow(), 0);
 }
 
+// A Get leaves input 0 on a program no map entry matched: no input is shown for it, and a commit
+// keeps the input the record has.
+TEST_F(ProgramEditor, ProgramWithoutAnInputShowsNoneAndItsCommitKeepsIt) {
+  Open({QStringLiteral("ONE"), QStringLiteral("TWO")});
+  CommitProgram(0, QStringLiteral("100"));
+  PickItem(form->cb_InAsi, 2);
+  CommitProgram(1, QStringLiteral("200"));
+  MuxConfig& cfg = Record();
+  cfg.A.InputOfProgram[0] = 0;
+  form->ClearEntryFields();
+
+  ClickRow(form->lst_Progs, 1);
+  EXPECT_EQ(form->cb_InAsi->currentText(), QStringLiteral("3"));
+  ClickRow(form->lst_Progs, 0);
+  EXPECT_EQ(form->cb_InAsi->itemIndex(), -1);
+  EXPECT_TRUE(form->cb_InAsi->currentText().isEmpty());
+
+  dialogs.expectMessage("This program is in the list, Do you wish change it?", ui::kMbYesNo, ui::kIdYes);
+  Click(form->bt_Ok);
+  EXPECT_TRUE(dialogs.allConsumed());
+  EXPECT_EQ(cfg.A.InputOfProgram[0], 0) << "the commit kept the record's input";
+  EXPECT_EQ(cfg.A.InputOfProgram[1], 3);
+}
+
 TEST_F(ProgramEditor, DeleteRemovesTheSelectedProgram) {
   Open();
   CommitProgram(0, QStringLiteral("100"));

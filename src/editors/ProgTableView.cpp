@@ -49,6 +49,7 @@ void Tfrm_CfgProg::lst_ProgsClick() {
   // An input outside 1..4 (0 after a Get that matched no map entry) shows as none chosen.
   cb_InAsi->setItemIndex(cb_InAsi->findText(QString::number(cfg_.A.InputOfProgram[slot])));
 
+  pendingSubtitles_ = {};  // the entry is now this stored program
   const ProgramEntry& p = cfg_.A.Programs[slot];
   ckb_Pcr->setChecked(p.PcrAdjust != 0);
   cb_VidType->setItemIndex(p.VideoType);

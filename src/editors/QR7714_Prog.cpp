@@ -109,6 +109,7 @@ QGroupBox* Tfrm_CfgProg::BuildServiceGroup() {
   txt_ServiceID = NewPidEdit(QStringLiteral("txt_ServiceID"), kServiceIdChars);
   // The service id is always decimal, whatever the PID radix.
   txt_ServiceID->OnKeyPress = [this](char16_t& key) { txt_ServiceIDKeyPress(key); };
+  txt_ServiceID->setCharacterFilter([](char16_t key) { return PidKeyAccepted(key, PidRadix::Decimal); });
   txt_ServiceID->OnExit = [this] { txt_PidPmtExit(); };
   auto* layout = new QHBoxLayout(group);
   layout->addWidget(Label(QStringLiteral("SID :")));
@@ -239,6 +240,7 @@ ui::Edit* Tfrm_CfgProg::NewPidEdit(const QString& name, int maxLength) {
   edit->setMaxLength(maxLength);
   edit->setFixedWidth(kPidEditWidth);
   edit->OnKeyPress = [this](char16_t& key) { txt_FreqKeyPress(key); };
+  edit->setCharacterFilter([this](char16_t key) { return PidKeyAccepted(key, Radix()); });
   return edit;
 }
 

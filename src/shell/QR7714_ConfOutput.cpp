@@ -17,6 +17,9 @@ namespace {
 constexpr int kBitRateMaxLength = 9;
 constexpr int kTsidMaxLength = 4;
 
+// What the bit-rate field holds: digits, and "." or "," to group them.
+bool IsBitRateCharacter(char16_t key) { return ui::IsDigitKey(key) || key == u'.' || key == u','; }
+
 QLabel* PanelLabel(QWidget* parent, const QString& caption, int left, int top) {
   auto* label = new QLabel(caption, parent);
   label->move(left, top);
@@ -63,12 +66,14 @@ void Tfrm_CfgMux::BuildOutputPanel(QWidget* client) {
   lbl_BitRate = PanelLabel(panel, "Bit Rate:", 48, 150);
   txt_BitRate = PanelEdit(panel, 106, 142, 81, 23, kBitRateMaxLength);
   txt_BitRate->OnKeyPress = [this](char16_t& key) { txt_SymbRateKeyPress(key); };
+  txt_BitRate->setCharacterFilter(IsBitRateCharacter);
   txt_BitRate->OnExit = [this] { txt_BitRateExit(); };
   lbl_Bps = PanelLabel(panel, "(Bps)", 196, 146);
 
   lbl_TSID = PanelLabel(panel, "Transport Stream ID:", 10, 196);
   txt_TSID = PanelEdit(panel, 140, 190, 49, 23, kTsidMaxLength);
   txt_TSID->OnKeyPress = [this](char16_t& key) { txt_TSIDKeyPress(key); };
+  txt_TSID->setCharacterFilter(ui::IsDigitKey);
   txt_TSID->OnExit = [this] { txt_TSIDExit(); };
   lbl_Dec = PanelLabel(panel, "(Dec)", 198, 194);
 
@@ -81,7 +86,7 @@ void Tfrm_CfgMux::BuildOutputPanel(QWidget* client) {
 }
 
 void Tfrm_CfgMux::txt_SymbRateKeyPress(char16_t& key) {
-  if (!ui::IsDigitKey(key) && key != u'.' && key != u',' && key != ui::kKeyBackspace) key = 0;
+  if (!IsBitRateCharacter(key) && key != ui::kKeyBackspace) key = 0;
 }
 
 void Tfrm_CfgMux::txt_TSIDKeyPress(char16_t& key) {

@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <memory>
@@ -147,6 +148,15 @@ TEST_F(GhostEditor, PidsAbove8190AreRefusedWithTheRange) {
   AddByEnter(QStringLiteral("8190"), QStringLiteral("0"));
   ASSERT_EQ(form->lst_Ghost->rowCount(), 1);
   EXPECT_EQ(Row(0), (QStringList{"1", "8190", "   0"}));
+}
+
+TEST_F(GhostEditor, PastedTextKeepsTheRadixDigitsAndAddsNothing) {
+  Open();
+  QApplication::clipboard()->setText(QStringLiteral("-1a2"));
+  form->txt_PidInGhost->setFocus();
+  QTest::keyClick(form->txt_PidInGhost, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(form->txt_PidInGhost->text(), QStringLiteral("12"));
+  EXPECT_EQ(form->lst_Ghost->rowCount(), 0);
 }
 
 TEST_F(GhostEditor, DuplicatesAreRefusedOnTheFormattedTexts) {

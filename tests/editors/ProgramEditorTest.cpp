@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <cstring>
@@ -91,6 +92,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedPidCase{"hexLowerCase", true, "1fGe", "1fe", false, 0x1FE},
                       TypedPidCase{"fiveCharactersCut", false, "12345", "1234", false, 1234}),
     [](const ::testing::TestParamInfo<TypedPidCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ProgramEditor, PastedPidsAndServiceIdKeepOnlyTheCharactersTheKeysWouldType) {
+  Open();
+  QApplication::clipboard()->setText(QStringLiteral("-1f42"));
+  for (ui::Edit* field : {form->audio[0].out, form->txt_ServiceID}) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("142")) << field->objectName().toStdString();
+  }
+  Click(form->rdg_PidEditHexa);
+  form->audio[0].out->clear();
+  form->audio[0].out->setFocus();
+  QTest::keyClick(form->audio[0].out, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(form->audio[0].out->text(), QStringLiteral("1f42")) << "hexadecimal digits pass in hexadecimal";
+  form->txt_ServiceID->clear();
+  QTest::keyClick(form->txt_ServiceID, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(form->txt_ServiceID->text(), QStringLiteral("142")) << "the service id stays decimal";
+}
 
 TEST_F(ProgramEditor, RepOutMirrorsEveryInputTypedWhileTicked) {
   Open();

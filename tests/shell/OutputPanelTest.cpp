@@ -1,5 +1,7 @@
 // The output panel driven by typing: the bit rate turned into pacing and the effective rate, the
 // refusal of rates whose pacing does not fit, the transport stream id.
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include "MainWindowFixture.h"
@@ -121,6 +123,25 @@ TEST_F(MainWindowTest, TransportStreamIdTakesDigitsOnly) {
     EXPECT_EQ(window->txt_TSID->text(), c.shown);
     EXPECT_EQ(SharedMuxConfig().A.TransportStreamId, c.stored) << c.typed;
   }
+}
+
+// Pasted and composed text goes through the fields' filters as typed keys do: a TSID of -5 would
+// otherwise be stored as 65531.
+TEST_F(MainWindowTest, PastedAndComposedTextKeepsOnlyWhatTheKeyFiltersLetThrough) {
+  OpenWindow();
+  ConnectToDevice();
+  QApplication::clipboard()->setText(QStringLiteral("-5"));
+  window->txt_TSID->setFocus();
+  QTest::keyClick(window->txt_TSID, Qt::Key_Insert, Qt::ShiftModifier);
+  Leave();
+  EXPECT_EQ(window->txt_TSID->text(), QStringLiteral("5"));
+  EXPECT_EQ(SharedMuxConfig().A.TransportStreamId, 5);
+
+  window->txt_BitRate->setFocus();
+  QInputMethodEvent composed;
+  composed.setCommitString(QStringLiteral("-38,000 bit"));
+  QApplication::sendEvent(window->txt_BitRate, &composed);
+  EXPECT_EQ(window->txt_BitRate->text(), QStringLiteral("38,000"));
 }
 
 TEST_F(MainWindowTest, NetworkNameTakesWindows1252TextOfTenBytes) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "EditorTestSupport.h"
+#include "editors/QR7714_Ghost.h"
 #include "editors/QR7714_Prog.h"
 #include "ui/Edit.h"
 #include "ui/ListCombo.h"
@@ -527,6 +528,37 @@ TEST_F(ProgramEditor, SubtitleButtonsNeedAName) {
   Click(form->bt_Sub1);  // no name selected: no dialog opens (the hook would fail on one)
   Click(form->bt_Sub2);
   EXPECT_EQ(Record().A.Programs[0].Data[0].SubtitleEnabled, 0);
+}
+
+TEST_F(ProgramEditor, SubtitleButtonsDoNothingForANameAtPosition100OrMore) {
+  QStringList names;
+  for (int i = 0; i < kMaxPrograms + 2; ++i) names << QStringLiteral("P%1").arg(i);
+  Open(names);
+  for (int position : {kMaxPrograms, kMaxPrograms + 1}) {
+    form->cb_NameProg->setItemIndex(position);
+    Click(form->bt_Sub1);  // no dialog opens (the hook would fail on one)
+    Click(form->bt_Sub2);
+  }
+  EXPECT_TRUE(dialogs.allConsumed());
+}
+
+// Escape would drop the editor's work without a word: the editors stay open and keep it.
+TEST_F(ProgramEditor, EscapeClosesNeitherEditor) {
+  Open();
+  form->txt_ServiceID->setText(QStringLiteral("100"));
+  form->bt_Ok->setFocus();
+  QTest::keyClick(form.get(), Qt::Key_Escape);
+  QTest::keyClick(form->bt_Ok, Qt::Key_Escape);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->txt_ServiceID->text(), QStringLiteral("100"));
+
+  auto ghost = std::make_unique<Tfrm_CfgGhost>(nullptr, mainWindow.Access());
+  ShowActive(*ghost);
+  ghost->txt_PidInGhost->setText(QStringLiteral("50"));
+  QTest::keyClick(ghost.get(), Qt::Key_Escape);
+  QTest::keyClick(ghost->bt_Exit, Qt::Key_Escape);
+  EXPECT_TRUE(ghost->isVisible());
+  EXPECT_EQ(ghost->txt_PidInGhost->text(), QStringLiteral("50"));
 }
 
 TEST_F(ProgramEditor, OpenProgramEditorShowsAModalEditor) {

@@ -144,11 +144,19 @@ TEST_F(MainWindowTest, PortFileMarksTheMenuAndAMenuChoiceRewritesIt) {
   EXPECT_EQ(window->ComPort(), 7);
 }
 
-TEST_F(MainWindowTest, PortOutsideTheMenuIsShownButMarksNothing) {
-  ASSERT_TRUE(WritePortFile(paths.portFile, 12));
-  OpenWindow();
-  EXPECT_EQ(window->lbl_PortSerial->text(), " 12 ");
-  for (QAction* item : window->mn_PortItems) EXPECT_FALSE(item->isChecked());
+TEST_F(MainWindowTest, PortOutsideTheMenuIsShownButMarksNothingAndConnectsToNothing) {
+  for (const int16_t port : {int16_t{12}, int16_t{10}, int16_t{0}}) {
+    SCOPED_TRACE(port);
+    ASSERT_TRUE(WritePortFile(paths.portFile, port));
+    OpenWindow();
+    EXPECT_EQ(window->lbl_PortSerial->text(), QStringLiteral(" %1 ").arg(port));
+    for (QAction* item : window->mn_PortItems) EXPECT_FALSE(item->isChecked());
+    dialogs.expectMessage(QString::fromUtf8("COM%1 n\u00e3o disponivel").arg(port), ui::kMbStop, ui::kIdOk,
+                          kLinkCaption);
+    window->bt_Connect->click();
+    EXPECT_TRUE(dialogs.allConsumed());
+    ExpectColumn(*window, kAtStart);
+  }
 }
 
 TEST_F(MainWindowTest, ActivationRereadsThePortFile) {

@@ -72,6 +72,17 @@ TEST_F(DeviceTransfer, SendLoadsTheDeviceAndGetReadsTheConfigurationBack) {
     EXPECT_TRUE(b->isEnabled());
 }
 
+TEST_F(DeviceTransfer, SendStoresZeroForAnEmptyTransportStreamIdField) {
+  OpenWindow();
+  ConnectToDevice();
+  ConfigureTwoPrograms("");
+  SharedMuxConfig().A.TransportStreamId = 77;
+  dialogs.expectMessage("Process successful!", ui::kMbInformation);
+  window->bt_SendClick();
+  EXPECT_EQ(SharedMuxConfig().A.TransportStreamId, 0);
+  EXPECT_EQ(device->completedLoads(), 1);
+}
+
 TEST_F(DeviceTransfer, SendWithoutTheLinkChangesNothing) {
   OpenWindow();
   MuxConfig& cfg = SharedMuxConfig();

@@ -31,9 +31,13 @@ ui::Edit* PanelEdit(QWidget* parent, int left, int top, int width, int height, i
   auto* edit = new ui::Edit(parent);
   edit->setGeometry(left, top, width, height);
   edit->setMaxLength(maxLength);
-  QPalette palette = edit->palette();  // the info-tip background of the output fields
-  palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
-  palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
+  // The info-tip background of the output fields, while they take input; disabled, they keep the
+  // style's disabled look, so typing before Connect is not invited.
+  QPalette palette = edit->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Base, palette.color(group, QPalette::ToolTipBase));
+    palette.setColor(group, QPalette::Text, palette.color(group, QPalette::ToolTipText));
+  }
   edit->setPalette(palette);
   edit->setEnabled(false);
   return edit;

@@ -222,6 +222,21 @@ TEST_F(SubtitleDialog, TypingIntoTheLanguageComboUpdatesItsLabel) {
   EXPECT_STREQ(Stream(0, 0).LanguageCode, "fin");
 }
 
+// A long item picked in either box is shown from its start, so its code stays in view.
+TEST_F(SubtitleDialog, PickedItemsShowTheirCode) {
+  RunDialog(editor->bt_Sub1, [](Tfrm_Subtitle& dialog) {
+    Click(dialog.chk_SubtitleEnable);
+    PickItem(dialog.cb_SubtitleType, 10);
+    PickItem(dialog.cb_LanguageCode, 20);
+    for (QComboBox* box : {dialog.cb_SubtitleType, dialog.cb_LanguageCode}) {
+      EXPECT_EQ(box->lineEdit()->cursorPosition(), 0) << box->currentText().toStdString();
+      EXPECT_LT(box->lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), box->lineEdit()->width() / 4)
+          << "scrolled to the end of " << box->currentText().toStdString();
+    }
+    Click(dialog.bt_Ok);
+  });
+}
+
 TEST_F(SubtitleDialog, ButtonsEditTheSlotOfTheChosenName) {
   // Two programs committed in list order; the second row is selected, the first name chosen.
   StoreProgramName(1, "TWO");

@@ -323,6 +323,8 @@ void Tfrm_CfgProg::EditSubtitle(int dataStream) {
     return;
   }
   std::optional<DataStream>& pending = pendingSubtitles_[dataStream];
-  if (!pending) pending = target.slot < kMaxPrograms ? cfg_.A.Programs[target.slot].Data[dataStream] : DataStream{};
+  // With all 100 slots taken the commit will refuse the name, and there is no slot to start from.
+  if (!pending)
+    pending = target.slot < kMaxPrograms ? cfg_.A.Programs[target.slot].Data[dataStream] : DataStream{};
   EditSubtitleDescriptor(this, *pending);
 }

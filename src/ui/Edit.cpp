@@ -109,8 +109,8 @@ void Edit::pasteHeld(QClipboard::Mode mode) {
 void Edit::contextMenuEvent(QContextMenuEvent* event) {
   QMenu* menu = createStandardContextMenu();
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  // The menu's Paste goes through the same filter as every other way text arrives.
-  // The standard menu names its Paste item with the line edit's own translation.
+  // The menu's Paste (named with the line edit's own translation) goes through the same filter as
+  // every other way text arrives.
   const QString pasteText = QLineEdit::tr("&Paste");
   for (QAction* action : menu->actions()) {
     if (!action->text().startsWith(pasteText)) continue;
@@ -133,14 +133,18 @@ void Edit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void Edit::dropEvent(QDropEvent* event) {
-  if (isReadOnly() || !event->mimeData()->hasText()) {
-    event->ignore();
+  // Text dragged within the edit has passed the filter already.
+  if (event->source() == this || !event->mimeData()->hasText()) {
+    QLineEdit::dropEvent(event);
     return;
   }
-  setCursorPosition(cursorPositionAt(event->position().toPoint()));
-  insert(heldCharacters(event->mimeData()->text()));
-  event->acceptProposedAction();
-  setFocus(Qt::MouseFocusReason);
+  QMimeData held;
+  held.setText(heldCharacters(event->mimeData()->text()));
+  QDropEvent filtered(event->position(), event->possibleActions(), &held, event->buttons(), event->modifiers(),
+                      event->type());
+  QLineEdit::dropEvent(&filtered);
+  event->setDropAction(filtered.dropAction());
+  event->setAccepted(filtered.isAccepted());
 }
 
 void Edit::inputMethodEvent(QInputMethodEvent* event) {

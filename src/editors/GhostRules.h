@@ -14,6 +14,7 @@
 inline constexpr std::string_view kEnterGhostPids = "Enter PID IN and PID OUT, please.";
 inline constexpr std::string_view kGhostItemsExist = "Items already exist in list!";
 inline constexpr std::string_view kGhostTableFull = "Limited 352 Ghost Pids.";
+inline constexpr std::string_view kGhostPidRange = "PID IN and PID OUT must be from 0 to 8190.";
 
 // One row of the ghost list, as its three cells show it.
 struct GhostRow {
@@ -34,6 +35,9 @@ GhostKeyAction GhostKeyFilter(char32_t key, PidRadix radix);
 // A ghost PID text read in the radix: leading blanks skipped, digits of the radix up to the first
 // other character. nullopt when no digit leads (".", ",", or nothing but blanks).
 std::optional<int64_t> ReadGhostPid(std::string_view text, PidRadix radix);
+
+// A PID an input map entry can carry: 8191 ends the map on the device and larger values are no PID.
+bool GhostPidMappable(int64_t pid);
 
 // The cell text of a ghost PID: "%4d" or "%4.4X".
 std::string GhostPidText(int64_t value, PidRadix radix);

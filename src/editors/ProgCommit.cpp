@@ -7,6 +7,7 @@
 #include "config/RecordOps.h"
 #include "editors/FormMessages.h"
 #include "editors/QR7714_Prog.h"
+#include "editors/SubtitleRules.h"
 #include "ui/Edit.h"
 #include "ui/ListCombo.h"
 #include "ui/NameText.h"
@@ -58,6 +59,13 @@ void Tfrm_CfgProg::bt_OkClick() {
   const auto* program = std::get_if<ProgramToWrite>(&decision);
   if (program == nullptr) return;  // the replacement was declined
   WriteProgram(cfg_, *program);
+  // A program new under its name takes the subtitles chosen for the name before its commit.
+  if (!program->target.found) {
+    ProgramEntry& written = cfg_.A.Programs[program->target.slot];
+    for (int j = 0; j < kDataStreams; ++j)
+      if (pendingSubtitles_[j]) CopySubtitleFields(written.Data[j], *pendingSubtitles_[j]);
+  }
+  pendingSubtitles_ = {};
   ShowProgramRow(program->target.slot, program->target.found);
   SetTableEmptyState(false);
 }

@@ -46,8 +46,10 @@ void Tfrm_CfgProg::lst_ProgsClick() {
   const ServiceEntry& service = cfg_.A.Services[slot];
   const int nameRow = cb_NameProg->findText(ui::TextFromCp1252Field(service.ServiceName, sizeof service.ServiceName));
   cb_NameProg->setItemIndex(nameRow >= 0 ? nameRow : row < cb_NameProg->count() ? row : cb_NameProg->itemIndex());
-  cb_InAsi->setCurrentText(QString::number(cfg_.A.InputOfProgram[slot]));
+  // An input outside 1..4 (0 after a Get that matched no map entry) shows as none chosen.
+  cb_InAsi->setItemIndex(cb_InAsi->findText(QString::number(cfg_.A.InputOfProgram[slot])));
 
+  pendingSubtitles_ = {};  // the entry is now this stored program
   const ProgramEntry& p = cfg_.A.Programs[slot];
   ckb_Pcr->setChecked(p.PcrAdjust != 0);
   cb_VidType->setItemIndex(p.VideoType);

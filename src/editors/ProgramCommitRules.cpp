@@ -35,6 +35,16 @@ std::string_view EntryFieldsProblem(const ProgramEntryTexts& t, const MuxConfig&
 
 }  // namespace
 
+std::optional<int16_t> ProgramNamed(const MuxConfig& cfg, int slots, std::string_view name) {
+  const std::string_view wanted = TrimBlanks(name);
+  for (int i = 0; i < std::clamp(slots, 0, kMaxPrograms); ++i) {
+    const ServiceEntry& service = cfg.A.Services[i];
+    if (TrimBlanks(FieldText(service.ServiceName, sizeof service.ServiceName)) == wanted)
+      return static_cast<int16_t>(i);
+  }
+  return std::nullopt;
+}
+
 ProgramSlot FindProgramSlot(const MuxConfig& cfg, ProgramTableState table, std::string_view name) {
   const int rows = StoredRows(table);
   ProgramSlot result;
@@ -43,12 +53,7 @@ ProgramSlot FindProgramSlot(const MuxConfig& cfg, ProgramTableState table, std::
   } else {
     result = {static_cast<int16_t>(rows), static_cast<int16_t>(rows + 1), false};
   }
-  const std::string_view wanted = TrimBlanks(name);
-  for (int i = 0; i < rows; ++i) {
-    const ServiceEntry& service = cfg.A.Services[i];
-    if (TrimBlanks(FieldText(service.ServiceName, sizeof service.ServiceName)) == wanted)
-      return {static_cast<int16_t>(i), static_cast<int16_t>(rows), true};
-  }
+  if (const auto named = ProgramNamed(cfg, rows, name)) return {*named, static_cast<int16_t>(rows), true};
   return result;
 }
 
@@ -90,7 +95,7 @@ void WriteProgram(MuxConfig& cfg, const ProgramToWrite& program) {
 
   MuxBlockA& a = cfg.A;
   StoreName(a.NetworkName, kNameBytes, kNameBytes, TrimBlanks(c.networkName));
-  a.InputOfProgram[k] = c.input;
+  if (c.input != 0) a.InputOfProgram[k] = c.input;
   a.ProgramCount = program.target.count;
 
   const auto serviceId = static_cast<uint16_t>(LeadingDecimal(t.serviceId));

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -46,7 +47,7 @@ struct ProgramEntryTexts {
 struct ProgramEntryChoices {
   std::string name;         // cb_NameProg's text, Windows-1252 bytes
   std::string networkName;  // the main window's network name, Windows-1252 bytes
-  int16_t input = 1;        // the number in cb_InAsi's text
+  int16_t input = 1;        // the number in cb_InAsi's text; 0 when none is chosen
   int16_t videoType = 0;    // selected item of the type combos, -1 when none
   std::array<int16_t, kAudioStreams> audioTypes{};
   bool present = false;
@@ -66,6 +67,10 @@ struct ProgramSlot {
   int16_t count = 0;   // ProgramCount after the commit
   bool found = false;  // the name belongs to a program already in the table
 };
+
+// The first of the record's stored programs (at most `slots` of them) whose trimmed name equals the
+// trimmed name, exactly: how a program is found by the name it carries.
+std::optional<int16_t> ProgramNamed(const MuxConfig& cfg, int slots, std::string_view name);
 
 // The slot a commit writes: the selected row, else the next free slot; a stored program whose
 // trimmed name equals the trimmed name (exactly) takes precedence.
@@ -103,5 +108,5 @@ CommitDecision DecideCommit(const MuxConfig& cfg, ProgramTableState table, const
                             const std::function<bool()>& confirmReplace);
 
 // Writes the program into its slot and sets ProgramCount. Subtitle fields, data types, parser
-// flags and TransportStreamId are left as they are.
+// flags and TransportStreamId are left as they are, and so is the slot's input when none is chosen.
 void WriteProgram(MuxConfig& cfg, const ProgramToWrite& program);

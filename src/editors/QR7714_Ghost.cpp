@@ -98,6 +98,8 @@ QGroupBox* Tfrm_CfgGhost::BuildGhostGroup() {
     edit->setMaxLength(kPidChars);
     edit->setFixedWidth(kPidEditWidth);
     edit->OnKeyPress = [this](char16_t& key) { txt_PidInGhostKeyPress(key); };
+    // Pasted text keeps the radix's characters; unlike a typed key, a refused one does not add.
+    edit->setCharacterFilter([this](char16_t key) { return GhostKeyFilter(key, Radix()) == GhostKeyAction::Type; });
     return edit;
   };
   txt_PidInGhost = newPidEdit("txt_PidInGhost");
@@ -161,6 +163,10 @@ void Tfrm_CfgGhost::bt_AddClick() {
   // A text with no leading digit (".", ",") names no PID: refused like an empty one.
   if (!pidIn || !pidOut) {
     ShowFormMessage(kEnterGhostPids);
+    return;
+  }
+  if (!GhostPidMappable(*pidIn) || !GhostPidMappable(*pidOut)) {
+    ShowFormMessage(kGhostPidRange);
     return;
   }
   const std::vector<GhostRow> rows = Rows();

@@ -109,6 +109,7 @@ QGroupBox* Tfrm_CfgProg::BuildServiceGroup() {
   txt_ServiceID = NewPidEdit(QStringLiteral("txt_ServiceID"), kServiceIdChars);
   // The service id is always decimal, whatever the PID radix.
   txt_ServiceID->OnKeyPress = [this](char16_t& key) { txt_ServiceIDKeyPress(key); };
+  txt_ServiceID->setCharacterFilter([](char16_t key) { return PidKeyAccepted(key, PidRadix::Decimal); });
   txt_ServiceID->OnExit = [this] { txt_PidPmtExit(); };
   auto* layout = new QHBoxLayout(group);
   layout->addWidget(Label(QStringLiteral("SID :")));
@@ -239,6 +240,7 @@ ui::Edit* Tfrm_CfgProg::NewPidEdit(const QString& name, int maxLength) {
   edit->setMaxLength(maxLength);
   edit->setFixedWidth(kPidEditWidth);
   edit->OnKeyPress = [this](char16_t& key) { txt_FreqKeyPress(key); };
+  edit->setCharacterFilter([this](char16_t key) { return PidKeyAccepted(key, Radix()); });
   return edit;
 }
 
@@ -297,6 +299,7 @@ void Tfrm_CfgProg::ClearEntryFields() {
   }
   cb_VidType->setItemIndex(0);
   for (ui::ListCombo* combo : cb_AudType) combo->setItemIndex(0);
+  pendingSubtitles_ = {};
 }
 
 void Tfrm_CfgProg::bt_ExitClick() {
@@ -312,9 +315,16 @@ void Tfrm_CfgProg::EditSubtitle(int dataStream) {
   // Without a name, or at a position past the record's slots, there is no data stream to edit.
   const int position = cb_NameProg->itemIndex();
   if (position < 0 || position >= kMaxPrograms) return;
-  // A stored program of that name is the one edited, wherever it sits; a name not yet committed
-  // uses its position, the slot it takes when names are committed in list order.
-  const ProgramSlot named = FindProgramSlot();
-  const int slot = named.found ? named.slot : position;
-  EditSubtitleDescriptor(this, cfg_.A.Programs[slot].Data[dataStream]);
+  // A stored program of that name is edited in place, wherever it sits. For a name not yet
+  // committed the form keeps the choice, starting from the slot the commit would write.
+  const ProgramSlot target = FindProgramSlot();
+  if (target.found) {
+    EditSubtitleDescriptor(this, cfg_.A.Programs[target.slot].Data[dataStream]);
+    return;
+  }
+  std::optional<DataStream>& pending = pendingSubtitles_[dataStream];
+  // With all 100 slots taken the commit will refuse the name, and there is no slot to start from.
+  if (!pending)
+    pending = target.slot < kMaxPrograms ? cfg_.A.Programs[target.slot].Data[dataStream] : DataStream{};
+  EditSubtitleDescriptor(this, *pending);
 }

@@ -4,6 +4,7 @@
 // each opening; nothing of it outlives the closing except what it wrote into the record.
 
 #include <array>
+#include <optional>
 
 #include "config/MuxConfig.h"
 #include "config/StreamTypes.h"
@@ -109,4 +110,7 @@ class Tfrm_CfgProg : public ui::FormDialog {
 
   MainWindowAccess mainWindow_;
   MuxConfig& cfg_;
+  // The subtitle fields of the data streams of a name not yet committed: the form keeps them until
+  // the commit writes them with the program, so no other program's streams change before.
+  std::array<std::optional<DataStream>, kDataStreams> pendingSubtitles_;
 };

@@ -20,6 +20,8 @@
 
 namespace {
 
+void ShowFromStart(QComboBox& box) { box.lineEdit()->setCursorPosition(0); }
+
 constexpr int kLabelWidth = 60;
 constexpr int kComboWidth = 480;
 
@@ -51,10 +53,11 @@ Tfrm_Subtitle::Tfrm_Subtitle(QWidget* owner) : ui::FormDialog(owner, ui::EscapeK
   ShowComboStarts();
 }
 
-// Long items are shown from their first character (the code), not scrolled to their end.
+// Long items are shown from their first character (the code), not scrolled to their end: when the
+// form opens or is preset, and whenever an item is picked.
 void Tfrm_Subtitle::ShowComboStarts() {
-  cb_LanguageCode->lineEdit()->setCursorPosition(0);
-  cb_SubtitleType->lineEdit()->setCursorPosition(0);
+  ShowFromStart(*cb_LanguageCode);
+  ShowFromStart(*cb_SubtitleType);
 }
 
 QGroupBox* Tfrm_Subtitle::BuildEnableGroup() {
@@ -98,6 +101,7 @@ QGroupBox* Tfrm_Subtitle::BuildLanguageGroup() {
   cb_LanguageCode->setInsertPolicy(QComboBox::NoInsert);
   cb_LanguageCode->setFixedWidth(kComboWidth);
   connect(cb_LanguageCode, &QComboBox::currentTextChanged, this, [this] { cb_LanguageCodeChange(); });
+  connect(cb_LanguageCode, &QComboBox::currentIndexChanged, this, [this] { ShowFromStart(*cb_LanguageCode); });
   for (std::string_view item : kLanguageItems) cb_LanguageCode->addItem(Utf8(item));
   cb_LanguageCode->setCurrentIndex(kInitialLanguageRow);
 
@@ -111,6 +115,7 @@ QGroupBox* Tfrm_Subtitle::BuildLanguageGroup() {
   cb_SubtitleType->setInsertPolicy(QComboBox::NoInsert);
   cb_SubtitleType->setFixedWidth(kComboWidth);
   connect(cb_SubtitleType, &QComboBox::currentTextChanged, this, [this] { cb_SubtitleTypeChange(); });
+  connect(cb_SubtitleType, &QComboBox::currentIndexChanged, this, [this] { ShowFromStart(*cb_SubtitleType); });
   for (std::string_view item : kSubtitleTypeItems) cb_SubtitleType->addItem(Utf8(item));
   cb_SubtitleType->setCurrentIndex(kInitialSubtitleTypeRow);
 

@@ -1,5 +1,7 @@
 #include "editors/SubtitleRules.h"
 
+#include <cstring>
+
 #include <cstdio>
 
 #include "config/Cp1252.h"
@@ -55,4 +57,11 @@ void StoreSubtitleChoice(DataStream& stream, const SubtitleChoice& choice) {
   } else if (const auto type = LeadingNumber(choice.subtitleLabel, PidRadix::Hexadecimal)) {
     stream.SubtitlingType = static_cast<int32_t>(*type);
   }
+}
+
+void CopySubtitleFields(DataStream& to, const DataStream& from) {
+  to.SubtitleEnabled = from.SubtitleEnabled;
+  to.Type = from.Type;
+  std::memcpy(to.LanguageCode, from.LanguageCode, sizeof to.LanguageCode);
+  to.SubtitlingType = from.SubtitlingType;
 }

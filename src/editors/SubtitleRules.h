@@ -54,3 +54,7 @@ struct SubtitleChoice {
 // Stores the closing state into the data stream. Unticked clears only SubtitleEnabled; a subtitle
 // label with no hexadecimal number keeps the stored subtitling type.
 void StoreSubtitleChoice(DataStream& stream, const SubtitleChoice& choice);
+
+// Copies the four fields the dialog edits (enabled, data type, language, subtitling type) and
+// leaves the stream's PIDs.
+void CopySubtitleFields(DataStream& to, const DataStream& from);

@@ -126,11 +126,14 @@ void Tfrm_CfgMux::BuildStatusBar(QWidget* client) {
   GreenLed->setGeometry(3, 4, 25, 25);
   RedLed = new ui::Led(ui::Led::Red(), grp_Conexao);
   RedLed->setGeometry(3, 4, 25, 25);  // over the green one: hiding it shows green
+  grp_PortSerial = StatusPanel(client, 124, 428, 61, 33);
+  // The port panel overlaps the connection panel's right edge: the caption ends where it starts,
+  // in a font small enough for the longest caption.
   lbl_Status = StatusLabel(grp_Conexao, "Disconnected");
   lbl_Status->setAlignment(Qt::AlignCenter);
-  lbl_Status->setGeometry(28, 4, 125 - 28 - 2, 25);
+  lbl_Status->setGeometry(28, 4, grp_PortSerial->x() - grp_Conexao->x() - 28, 25);
+  ui::FitFontToWidth(*lbl_Status, QStringLiteral("Disconnected!"));
 
-  grp_PortSerial = StatusPanel(client, 124, 428, 61, 33);
   lbl_Port = StatusLabel(grp_PortSerial, "Port: ");
   lbl_Port->setGeometry(6, 4, 32, 25);
   lbl_PortSerial = StatusLabel(grp_PortSerial, QString());

@@ -4,7 +4,9 @@
 // Controls and handlers carry the names the other forms and the tests use.
 
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "config/AppPaths.h"
 #include "editors/EditorHost.h"
@@ -149,8 +151,12 @@ class Tfrm_CfgMux : public QMainWindow {
 
   int SelectedLine() const;  // -1 when no line of lst_Prog is selected
   void DeselectList();
+  // The stored program the line names, found by name; none when no program carries it or another
+  // line carries the same name.
+  std::optional<int16_t> ProgramOfLine(int line) const;
   void SetListButtons(bool enabled);  // bt_Edit, bt_Delete, bt_Clear
   void FillListFromRecord();
+  void ShowBitRateRange();  // the refusal of a rate outside the range of the selected mode
   void ShowPortLabel(const char* format);
   // Runs `work` with a modal progress window; `work` gets the progress callback to pass down.
   int RunWithProgress(const QString& title,

@@ -51,6 +51,11 @@ void Tfrm_CfgMux::bt_SendClick() {
     ui::MessageBox(QString::fromStdString(*refusal), ui::kAppCaption, ui::kMbExclamation);
     return;
   }
+  // An empty or zero rate has no pacing (all gaps would be sent as 0): it is outside the range too.
+  if (LeadingDecimal(txt_BitRate->text().toStdString()) == 0) {
+    ShowBitRateRange();
+    return;
+  }
   if (!txt_BitRateExit()) return;  // a refused rate has been named; nothing is sent
   cfg.A.NetworkParams.BitRate = LeadingDecimal(txt_BitRate->text().toStdString());
   cfg.B.NetworkParamsCopy.BitRate = cfg.A.NetworkParams.BitRate;

@@ -17,6 +17,9 @@ namespace {
 constexpr int kBitRateMaxLength = 9;
 constexpr int kTsidMaxLength = 4;
 
+// What the bit-rate field holds: digits, and "." or "," to group them.
+bool IsBitRateCharacter(char16_t key) { return ui::IsDigitKey(key) || key == u'.' || key == u','; }
+
 QLabel* PanelLabel(QWidget* parent, const QString& caption, int left, int top) {
   auto* label = new QLabel(caption, parent);
   label->move(left, top);
@@ -28,9 +31,13 @@ ui::Edit* PanelEdit(QWidget* parent, int left, int top, int width, int height, i
   auto* edit = new ui::Edit(parent);
   edit->setGeometry(left, top, width, height);
   edit->setMaxLength(maxLength);
-  QPalette palette = edit->palette();  // the info-tip background of the output fields
-  palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
-  palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
+  // The info-tip background of the output fields, while they take input; disabled, they keep the
+  // style's disabled look, so typing before Connect is not invited.
+  QPalette palette = edit->palette();
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Base, palette.color(group, QPalette::ToolTipBase));
+    palette.setColor(group, QPalette::Text, palette.color(group, QPalette::ToolTipText));
+  }
   edit->setPalette(palette);
   edit->setEnabled(false);
   return edit;
@@ -63,12 +70,14 @@ void Tfrm_CfgMux::BuildOutputPanel(QWidget* client) {
   lbl_BitRate = PanelLabel(panel, "Bit Rate:", 48, 150);
   txt_BitRate = PanelEdit(panel, 106, 142, 81, 23, kBitRateMaxLength);
   txt_BitRate->OnKeyPress = [this](char16_t& key) { txt_SymbRateKeyPress(key); };
+  txt_BitRate->setCharacterFilter(IsBitRateCharacter);
   txt_BitRate->OnExit = [this] { txt_BitRateExit(); };
   lbl_Bps = PanelLabel(panel, "(Bps)", 196, 146);
 
   lbl_TSID = PanelLabel(panel, "Transport Stream ID:", 10, 196);
   txt_TSID = PanelEdit(panel, 140, 190, 49, 23, kTsidMaxLength);
   txt_TSID->OnKeyPress = [this](char16_t& key) { txt_TSIDKeyPress(key); };
+  txt_TSID->setCharacterFilter(ui::IsDigitKey);
   txt_TSID->OnExit = [this] { txt_TSIDExit(); };
   lbl_Dec = PanelLabel(panel, "(Dec)", 198, 194);
 
@@ -81,7 +90,7 @@ void Tfrm_CfgMux::BuildOutputPanel(QWidget* client) {
 }
 
 void Tfrm_CfgMux::txt_SymbRateKeyPress(char16_t& key) {
-  if (!ui::IsDigitKey(key) && key != u'.' && key != u',' && key != ui::kKeyBackspace) key = 0;
+  if (!IsBitRateCharacter(key) && key != ui::kKeyBackspace) key = 0;
 }
 
 void Tfrm_CfgMux::txt_TSIDKeyPress(char16_t& key) {
@@ -95,12 +104,7 @@ bool Tfrm_CfgMux::txt_BitRateExit() {
   if (text.empty() || rate == 0) return true;  // nothing to take over
   if (!BitRateAccepted(rate, byteMode)) {
     // A pacing that does not fit the device's 16-bit gaps would be sent wrapped: refuse the rate.
-    const BitRateRange range = AcceptedBitRateRange(byteMode);
-    ui::MessageBox(QString("Bit rate out of range. In %1 mode enter a rate from %2 to %3 bit/s, please.")
-                       .arg(byteMode ? "Byte" : "Pack")
-                       .arg(range.lowest)
-                       .arg(range.highest),
-                   ui::kAppCaption, ui::kMbExclamation);
+    ShowBitRateRange();
     return false;
   }
   const QString effective = QString::number(EffectiveBitRate(static_cast<int32_t>(rate)));
@@ -110,6 +114,16 @@ bool Tfrm_CfgMux::txt_BitRateExit() {
   StorePacingAndRate(cfg.A.NetworkParams, pacing, rate);
   StorePacingAndRate(cfg.B.NetworkParamsCopy, pacing, rate);
   return true;
+}
+
+void Tfrm_CfgMux::ShowBitRateRange() {
+  const bool byteMode = rdg_Mode->itemIndex() == kModeByte;
+  const BitRateRange range = AcceptedBitRateRange(byteMode);
+  ui::MessageBox(QString("Bit rate out of range. In %1 mode enter a rate from %2 to %3 bit/s, please.")
+                     .arg(byteMode ? "Byte" : "Pack")
+                     .arg(range.lowest)
+                     .arg(range.highest),
+                 ui::kAppCaption, ui::kMbExclamation);
 }
 
 void Tfrm_CfgMux::txt_TSIDExit() {

@@ -8,6 +8,7 @@
 #include "config/RecordOps.h"
 #include "config/SharedRecord.h"
 #include "editors/EditorHost.h"
+#include "editors/ProgramCommitRules.h"
 #include "shell/QR7714_Conf.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
@@ -101,6 +102,17 @@ void Tfrm_CfgMux::DeselectList() {
   lst_Prog->setCurrentRow(-1);
 }
 
+std::optional<int16_t> Tfrm_CfgMux::ProgramOfLine(int line) const {
+  const std::string name = ui::Cp1252FromText(lst_Prog->item(line)->text());
+  // A name listed twice leaves its program to the other line.
+  for (int other = 0; other < lst_Prog->count(); ++other) {
+    if (other != line && TrimBlanks(ui::Cp1252FromText(lst_Prog->item(other)->text())) == TrimBlanks(name))
+      return std::nullopt;
+  }
+  const MuxConfig& cfg = SharedMuxConfig();
+  return ProgramNamed(cfg, cfg.A.ProgramCount, name);
+}
+
 void Tfrm_CfgMux::SetListButtons(bool enabled) {
   for (QWidget* b : {bt_Edit, bt_Delete, bt_Clear}) b->setEnabled(enabled);
 }
@@ -127,13 +139,11 @@ void Tfrm_CfgMux::bt_AddClick() {
       lst_Prog->addItem(name);
     } else if (ui::MessageBox("Do you wish change Program Name?", ui::kAppCaption, ui::kMbYesNo) == ui::kIdYes) {
       const QString trimmed = Trimmed(name);
-      lst_Prog->item(selected)->setText(trimmed);
-      MuxConfig& cfg = SharedMuxConfig();
-      // Lines from 100 on have no record slot: only the list changes.
-      if (cfg.A.ProgramCount > 0 && selected < kMaxPrograms) {
-        ServiceEntry& service = cfg.A.Services[selected];
+      if (const auto slot = ProgramOfLine(selected)) {
+        ServiceEntry& service = SharedMuxConfig().A.Services[*slot];
         StoreName(service.ServiceName, kNameBytes, kNameBytes, ui::Cp1252FromText(trimmed));
       }
+      lst_Prog->item(selected)->setText(trimmed);
     } else {
       lst_Prog->addItem(name);
     }
@@ -167,13 +177,10 @@ void Tfrm_CfgMux::bt_DeleteClick() {
     ui::MessageBox("Choose item, please.", ui::kAppCaption, ui::kMbExclamation);
   } else {
     MuxConfig& cfg = SharedMuxConfig();
-    const QString name = lst_Prog->item(position)->text();
-    bool named = false;
-    for (int slot = 0; slot < cfg.A.ProgramCount && !named; ++slot) named = ServiceName(cfg, slot) == name;
-    // Only a line that has a slot of its own removes a program; any other line just goes.
-    if (named && position < cfg.A.ProgramCount)
-      RemoveProgram(cfg, static_cast<int16_t>(position), cfg.A.ProgramCount);
+    if (const auto slot = ProgramOfLine(position)) RemoveProgram(cfg, *slot, cfg.A.ProgramCount);
     delete lst_Prog->takeItem(position);
+    // As in any list box, deleting the selected line leaves none selected.
+    DeselectList();
     if (lst_Prog->count() == 0) {
       SetListButtons(false);
       if (cfg.A.ProgramCount < 1 && cfg.B.GhostTable.Count < 1) {

@@ -1,7 +1,13 @@
 #include "ui/Edit.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QValidator>
 
 #include "ui/NameText.h"
@@ -79,7 +85,77 @@ void Edit::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (event->matches(QKeySequence::Paste)) {  // Ctrl+V let through, Shift+Insert
+    pasteHeld(QClipboard::Clipboard);
+    event->accept();
+    return;
+  }
   QLineEdit::keyPressEvent(event);
+}
+
+QString Edit::heldCharacters(const QString& text) const {
+  QString held;
+  for (const QChar c : text)
+    if (c.isPrint() && (!holds_ || holds_(c.unicode()))) held += c;
+  return held;
+}
+
+void Edit::pasteHeld(QClipboard::Mode mode) {
+  if (isReadOnly()) return;
+  const QString held = heldCharacters(QGuiApplication::clipboard()->text(mode));
+  if (!held.isEmpty() || hasSelectedText()) insert(held);
+}
+
+void Edit::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = createStandardContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // The menu's Paste (named with the line edit's own translation) goes through the same filter as
+  // every other way text arrives.
+  const QString pasteText = QLineEdit::tr("&Paste");
+  for (QAction* action : menu->actions()) {
+    if (!action->text().startsWith(pasteText)) continue;
+    disconnect(action, nullptr, this, nullptr);
+    connect(action, &QAction::triggered, this, [this] { pasteHeld(QClipboard::Clipboard); });
+  }
+  menu->popup(event->globalPos());
+  event->accept();
+}
+
+void Edit::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the mouse's selection where the window system has one.
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+    deselect();
+    pasteHeld(QClipboard::Selection);
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+void Edit::dropEvent(QDropEvent* event) {
+  // Text dragged within the edit has passed the filter already.
+  if (event->source() == this || !event->mimeData()->hasText()) {
+    QLineEdit::dropEvent(event);
+    return;
+  }
+  QMimeData held;
+  held.setText(heldCharacters(event->mimeData()->text()));
+  QDropEvent filtered(event->position(), event->possibleActions(), &held, event->buttons(), event->modifiers(),
+                      event->type());
+  QLineEdit::dropEvent(&filtered);
+  event->setDropAction(filtered.dropAction());
+  event->setAccepted(filtered.isAccepted());
+}
+
+void Edit::inputMethodEvent(QInputMethodEvent* event) {
+  const QString held = heldCharacters(event->commitString());
+  if (held == event->commitString()) {
+    QLineEdit::inputMethodEvent(event);
+    return;
+  }
+  QInputMethodEvent filtered(event->preeditString(), event->attributes());
+  filtered.setCommitString(held, event->replacementStart(), event->replacementLength());
+  QLineEdit::inputMethodEvent(&filtered);
 }
 
 void Edit::focusOutEvent(QFocusEvent* event) {

@@ -12,6 +12,7 @@
 // setCp1252Only additionally refuses characters Windows-1252 cannot hold, so the text is exactly
 // as many bytes in the record as it has characters.
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <functional>
 
@@ -24,6 +25,11 @@ class Edit : public QLineEdit {
 
   void setCp1252Only(bool on);
   bool cp1252Only() const { return cp1252Only_; }
+  // The characters the field holds, for text that arrives whole: pasted (Ctrl+V, Shift+Insert, the
+  // context menu, the mouse's selection), dropped or composed by an input method. Such text keeps
+  // only its printable characters that pass the filter; unset, every printable character passes.
+  // Typed keys go to OnKeyPress, which should refuse what this refuses.
+  void setCharacterFilter(std::function<bool(char16_t)> holds) { holds_ = std::move(holds); }
   void setMaxLength(int length) { typingLimit_ = length; }
   int maxLength() const { return typingLimit_; }  // -1: no limit
 
@@ -34,10 +40,17 @@ class Edit : public QLineEdit {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
   bool hasRoomToType() const;
+  QString heldCharacters(const QString& text) const;
+  void pasteHeld(QClipboard::Mode mode);
 
+  std::function<bool(char16_t)> holds_;
   bool cp1252Only_ = false;
   int typingLimit_ = -1;
   bool inExit_ = false;

@@ -1,6 +1,8 @@
 #include "ui/Fonts.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QWidget>
 
 namespace ui {
 namespace {
@@ -50,6 +52,15 @@ QFont BoldCaptionFont() {
   font.setPixelSize(kCaptionPixelHeight);
   font.setBold(true);
   return font;
+}
+
+void FitFontToWidth(QWidget& widget, const QString& widest) {
+  constexpr int kSmallestPixelSize = 8;
+  QFont font = widget.font();
+  while (font.pixelSize() > kSmallestPixelSize &&
+         QFontMetrics(font).horizontalAdvance(widest) > widget.contentsRect().width())
+    font.setPixelSize(font.pixelSize() - 1);
+  widget.setFont(font);
 }
 
 }  // namespace ui

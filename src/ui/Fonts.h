@@ -3,6 +3,9 @@
 // the system has it (fontconfig substitutes a metric-compatible face otherwise).
 
 #include <QFont>
+#include <QString>
+
+class QWidget;
 
 namespace ui {
 
@@ -10,5 +13,9 @@ QFont FormFont();          // "MS Sans Serif" 8 point
 QFont StatusFont();        // "MS Sans Serif", 13 pixels high
 QFont PanelCaptionFont();  // "Arial" bold, 13 pixels high
 QFont BoldCaptionFont();   // "Arial" bold: captions of the picture buttons
+
+// Makes the widget's pixel-sized font smaller, a pixel at a time, until `widest` fits the width of
+// its contents, so a caption is never cut.
+void FitFontToWidth(QWidget& widget, const QString& widest);
 
 }  // namespace ui

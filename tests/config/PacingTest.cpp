@@ -80,7 +80,9 @@ TEST(Pacing, AcceptedRangeEndsWhereTheGapsStopFitting) {
   }
   // Byte mode spreads idle slots inside the packet, so it reaches lower rates than Pack mode.
   EXPECT_LT(AcceptedBitRateRange(true).lowest, AcceptedBitRateRange(false).lowest);
-  EXPECT_NEAR(static_cast<double>(AcceptedBitRateRange(false).lowest), 618000, 2000);
+  // The lowest rates whose gaps, and those of the effective rate shown back, still fit in 16 bits.
+  EXPECT_EQ(AcceptedBitRateRange(true).lowest, 358070);
+  EXPECT_EQ(AcceptedBitRateRange(false).lowest, 617865);
 }
 
 }  // namespace

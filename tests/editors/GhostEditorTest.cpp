@@ -1,3 +1,4 @@
+#include <QClipboard>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <memory>
@@ -119,6 +120,43 @@ TEST_F(GhostEditor, DiscardedKeysAddAndNonDigitsAreRefused) {
   QTest::sendKeyEvent(QTest::Click, form->txt_PidOutGhost, Qt::Key_Escape, QString(QChar(0x1B)), Qt::NoModifier);
   ASSERT_EQ(form->lst_Ghost->rowCount(), 1);
   EXPECT_EQ(Row(0), (QStringList{"1", "  50", "  60"}));
+}
+
+// 8191 ends an input's map on the device and larger values are no PID: neither side may hold one.
+TEST_F(GhostEditor, PidsAbove8190AreRefusedWithTheRange) {
+  struct Case {
+    bool hex;
+    const char* pidIn;
+    const char* pidOut;
+  };
+  Open();
+  for (const Case c : {Case{false, "100", "8191"}, Case{false, "8191", "100"}, Case{false, "9999", "9999"},
+                       Case{true, "1FFF", "20"}, Case{true, "20", "FFFF"}}) {
+    SCOPED_TRACE(std::string(c.pidIn) + " -> " + c.pidOut);
+    Click(c.hex ? form->rdg_PidEditHexa : form->rdg_PidEditDecimal);
+    form->txt_PidInGhost->clear();
+    form->txt_PidOutGhost->clear();
+    dialogs.expectMessage("PID IN and PID OUT must be from 0 to 8190.", ui::kMbExclamation);
+    AddByEnter(QString::fromLatin1(c.pidIn), QString::fromLatin1(c.pidOut));
+    EXPECT_TRUE(dialogs.allConsumed());
+    EXPECT_EQ(form->lst_Ghost->rowCount(), 0);
+    EXPECT_EQ(form->txt_PidOutGhost->text(), QString::fromLatin1(c.pidOut)) << "a refusal keeps the fields";
+  }
+  Click(form->rdg_PidEditDecimal);
+  form->txt_PidInGhost->clear();
+  form->txt_PidOutGhost->clear();
+  AddByEnter(QStringLiteral("8190"), QStringLiteral("0"));
+  ASSERT_EQ(form->lst_Ghost->rowCount(), 1);
+  EXPECT_EQ(Row(0), (QStringList{"1", "8190", "   0"}));
+}
+
+TEST_F(GhostEditor, PastedTextKeepsTheRadixDigitsAndAddsNothing) {
+  Open();
+  QApplication::clipboard()->setText(QStringLiteral("-1a2"));
+  form->txt_PidInGhost->setFocus();
+  QTest::keyClick(form->txt_PidInGhost, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(form->txt_PidInGhost->text(), QStringLiteral("12"));
+  EXPECT_EQ(form->lst_Ghost->rowCount(), 0);
 }
 
 TEST_F(GhostEditor, DuplicatesAreRefusedOnTheFormattedTexts) {

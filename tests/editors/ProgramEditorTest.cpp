@@ -1,10 +1,12 @@
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <cstring>
 #include <memory>
 
 #include "EditorTestSupport.h"
+#include "editors/QR7714_Ghost.h"
 #include "editors/QR7714_Prog.h"
 #include "ui/Edit.h"
 #include "ui/ListCombo.h"
@@ -91,6 +93,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedPidCase{"hexLowerCase", true, "1fGe", "1fe", false, 0x1FE},
                       TypedPidCase{"fiveCharactersCut", false, "12345", "1234", false, 1234}),
     [](const ::testing::TestParamInfo<TypedPidCase>& param) { return std::string(param.param.name); });
+
+TEST_F(ProgramEditor, PastedPidsAndServiceIdKeepOnlyTheCharactersTheKeysWouldType) {
+  Open();
+  QApplication::clipboard()->setText(QStringLiteral("-1f42"));
+  for (ui::Edit* field : {form->audio[0].out, form->txt_ServiceID}) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(field->text(), QStringLiteral("142")) << field->objectName().toStdString();
+  }
+  Click(form->rdg_PidEditHexa);
+  form->audio[0].out->clear();
+  form->audio[0].out->setFocus();
+  QTest::keyClick(form->audio[0].out, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(form->audio[0].out->text(), QStringLiteral("1f42")) << "hexadecimal digits pass in hexadecimal";
+  form->txt_ServiceID->clear();
+  QTest::keyClick(form->txt_ServiceID, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(form->txt_ServiceID->text(), QStringLiteral("142")) << "the service id stays decimal";
+}
 
 TEST_F(ProgramEditor, RepOutMirrorsEveryInputTypedWhileTicked) {
   Open();
@@ -394,6 +414,30 @@ TEST_F(ProgramEditor, LoadingAProgramLeavesNoPidFieldsEmptyAndKeepsOutValues) {
   EXPECT_EQ(form->lst_Progs->selectedRow(), 0);
 }
 
+// A Get leaves input 0 on a program no map entry matched: no input is shown for it, and a commit
+// keeps the input the record has.
+TEST_F(ProgramEditor, ProgramWithoutAnInputShowsNoneAndItsCommitKeepsIt) {
+  Open({QStringLiteral("ONE"), QStringLiteral("TWO")});
+  CommitProgram(0, QStringLiteral("100"));
+  PickItem(form->cb_InAsi, 2);
+  CommitProgram(1, QStringLiteral("200"));
+  MuxConfig& cfg = Record();
+  cfg.A.InputOfProgram[0] = 0;
+  form->ClearEntryFields();
+
+  ClickRow(form->lst_Progs, 1);
+  EXPECT_EQ(form->cb_InAsi->currentText(), QStringLiteral("3"));
+  ClickRow(form->lst_Progs, 0);
+  EXPECT_EQ(form->cb_InAsi->itemIndex(), -1);
+  EXPECT_TRUE(form->cb_InAsi->currentText().isEmpty());
+
+  dialogs.expectMessage("This program is in the list, Do you wish change it?", ui::kMbYesNo, ui::kIdYes);
+  Click(form->bt_Ok);
+  EXPECT_TRUE(dialogs.allConsumed());
+  EXPECT_EQ(cfg.A.InputOfProgram[0], 0) << "the commit kept the record's input";
+  EXPECT_EQ(cfg.A.InputOfProgram[1], 3);
+}
+
 TEST_F(ProgramEditor, DeleteRemovesTheSelectedProgram) {
   Open();
   CommitProgram(0, QStringLiteral("100"));
@@ -484,6 +528,37 @@ TEST_F(ProgramEditor, SubtitleButtonsNeedAName) {
   Click(form->bt_Sub1);  // no name selected: no dialog opens (the hook would fail on one)
   Click(form->bt_Sub2);
   EXPECT_EQ(Record().A.Programs[0].Data[0].SubtitleEnabled, 0);
+}
+
+TEST_F(ProgramEditor, SubtitleButtonsDoNothingForANameAtPosition100OrMore) {
+  QStringList names;
+  for (int i = 0; i < kMaxPrograms + 2; ++i) names << QStringLiteral("P%1").arg(i);
+  Open(names);
+  for (int position : {kMaxPrograms, kMaxPrograms + 1}) {
+    form->cb_NameProg->setItemIndex(position);
+    Click(form->bt_Sub1);  // no dialog opens (the hook would fail on one)
+    Click(form->bt_Sub2);
+  }
+  EXPECT_TRUE(dialogs.allConsumed());
+}
+
+// Escape would drop the editor's work without a word: the editors stay open and keep it.
+TEST_F(ProgramEditor, EscapeClosesNeitherEditor) {
+  Open();
+  form->txt_ServiceID->setText(QStringLiteral("100"));
+  form->bt_Ok->setFocus();
+  QTest::keyClick(form.get(), Qt::Key_Escape);
+  QTest::keyClick(form->bt_Ok, Qt::Key_Escape);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(form->txt_ServiceID->text(), QStringLiteral("100"));
+
+  auto ghost = std::make_unique<Tfrm_CfgGhost>(nullptr, mainWindow.Access());
+  ShowActive(*ghost);
+  ghost->txt_PidInGhost->setText(QStringLiteral("50"));
+  QTest::keyClick(ghost.get(), Qt::Key_Escape);
+  QTest::keyClick(ghost->bt_Exit, Qt::Key_Escape);
+  EXPECT_TRUE(ghost->isVisible());
+  EXPECT_EQ(ghost->txt_PidInGhost->text(), QStringLiteral("50"));
 }
 
 TEST_F(ProgramEditor, OpenProgramEditorShowsAModalEditor) {

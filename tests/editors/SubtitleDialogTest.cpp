@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include "EditorTestSupport.h"
 #include "editors/QR7714_Prog.h"
 #include "editors/Subtitle.h"
+#include "ui/Edit.h"
 #include "ui/ListCombo.h"
 #include "ui/PictureButton.h"
 #include "ui/ReportView.h"
@@ -18,11 +20,43 @@ namespace {
 
 class SubtitleDialog : public editors_test::EditorFormTest {
  protected:
+  // The first name, chosen when the editor opens, is a committed program: the dialog edits it.
   void SetUp() override {
     EditorFormTest::SetUp();
     mainWindow.names = {QStringLiteral("ONE"), QStringLiteral("TWO")};
+    StoreProgramName(0, "ONE");
+    OpenEditor();
+  }
+
+  void StoreProgramName(int slot, const char* name) {
+    MuxConfig& cfg = Record();
+    cfg.A.ProgramCount = static_cast<int16_t>(std::max<int>(cfg.A.ProgramCount, slot + 1));
+    std::strcpy(cfg.A.Services[slot].ServiceName, name);
+  }
+
+  void OpenEditor() {
     editor = std::make_unique<Tfrm_CfgProg>(nullptr, mainWindow.Access());
     ShowActive(*editor);
+  }
+
+  // Enables subtitles in English with subtitling type 0x20 through a "..." button.
+  void ChooseEnglishSubtitles(ui::PictureButton* button) {
+    RunDialog(button, [](Tfrm_Subtitle& dialog) {
+      Click(dialog.chk_SubtitleEnable);
+      PickItem(dialog.cb_LanguageCode, 127);
+      PickItem(dialog.cb_SubtitleType, 7);
+      Click(dialog.bt_Ok);
+    });
+  }
+
+  // Commits the name in the box with the fields every commit needs.
+  void CommitChosenName(const QString& serviceId) {
+    editor->txt_ServiceID->setText(serviceId);
+    editor->txt_PidPmt->setText(QStringLiteral("256"));
+    editor->pcr.in->setText(QStringLiteral("300"));
+    editor->audio[0].in->setText(QStringLiteral("301"));
+    editor->audio[0].out->setText(QStringLiteral("301"));
+    Click(editor->bt_Ok);
   }
 
   // Opens the dialog with a "..." button and runs `drive` while it is shown; `drive` closes it.
@@ -188,14 +222,25 @@ TEST_F(SubtitleDialog, TypingIntoTheLanguageComboUpdatesItsLabel) {
   EXPECT_STREQ(Stream(0, 0).LanguageCode, "fin");
 }
 
+// A long item picked in either box is shown from its start, so its code stays in view.
+TEST_F(SubtitleDialog, PickedItemsShowTheirCode) {
+  RunDialog(editor->bt_Sub1, [](Tfrm_Subtitle& dialog) {
+    Click(dialog.chk_SubtitleEnable);
+    PickItem(dialog.cb_SubtitleType, 10);
+    PickItem(dialog.cb_LanguageCode, 20);
+    for (QComboBox* box : {dialog.cb_SubtitleType, dialog.cb_LanguageCode}) {
+      EXPECT_EQ(box->lineEdit()->cursorPosition(), 0) << box->currentText().toStdString();
+      EXPECT_LT(box->lineEdit()->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), box->lineEdit()->width() / 4)
+          << "scrolled to the end of " << box->currentText().toStdString();
+    }
+    Click(dialog.bt_Ok);
+  });
+}
+
 TEST_F(SubtitleDialog, ButtonsEditTheSlotOfTheChosenName) {
   // Two programs committed in list order; the second row is selected, the first name chosen.
-  MuxConfig& cfg = Record();
-  cfg.A.ProgramCount = 2;
-  std::strcpy(cfg.A.Services[0].ServiceName, "ONE");
-  std::strcpy(cfg.A.Services[1].ServiceName, "TWO");
-  editor = std::make_unique<Tfrm_CfgProg>(nullptr, mainWindow.Access());
-  ShowActive(*editor);
+  StoreProgramName(1, "TWO");
+  OpenEditor();
   ClickRow(editor->lst_Progs, 1);
   editor->cb_NameProg->setItemIndex(0);
   RunDialog(editor->bt_Sub2, [](Tfrm_Subtitle& dialog) {
@@ -204,6 +249,59 @@ TEST_F(SubtitleDialog, ButtonsEditTheSlotOfTheChosenName) {
   });
   EXPECT_EQ(Stream(0, 1).SubtitleEnabled, 1);
   EXPECT_EQ(Stream(1, 1).SubtitleEnabled, 0);
+}
+
+// Names ONE and TWO with only TWO committed, in slot 0: ONE's subtitles wait in the form for its
+// commit and never reach TWO's program.
+class SubtitleOfAnUncommittedName : public SubtitleDialog {
+ protected:
+  void SetUp() override {
+    EditorFormTest::SetUp();
+    mainWindow.names = {QStringLiteral("ONE"), QStringLiteral("TWO")};
+    StoreProgramName(0, "TWO");
+    OpenEditor();
+    ASSERT_EQ(editor->cb_NameProg->currentText(), QStringLiteral("ONE"));
+  }
+};
+
+TEST_F(SubtitleOfAnUncommittedName, ChoiceIsWrittenWithTheProgramByItsCommit) {
+  ChooseEnglishSubtitles(editor->bt_Sub1);
+  EXPECT_EQ(Stream(0, 0).SubtitleEnabled, 0) << "program TWO is not touched";
+  EXPECT_STREQ(Stream(0, 0).LanguageCode, "");
+  RunDialog(editor->bt_Sub1, [](Tfrm_Subtitle& dialog) {
+    EXPECT_TRUE(dialog.chk_SubtitleEnable->isChecked()) << "the form keeps the choice until the commit";
+    EXPECT_EQ(dialog.cb_LanguageCode->currentText(), QStringLiteral("eng English"));
+    Click(dialog.bt_Ok);
+  });
+
+  CommitChosenName(QStringLiteral("100"));
+  ASSERT_EQ(Record().A.ProgramCount, 2);
+  ASSERT_STREQ(Record().A.Services[1].ServiceName, "ONE");
+  EXPECT_EQ(Stream(1, 0).SubtitleEnabled, 1);
+  EXPECT_EQ(Stream(1, 0).Type, 0);
+  EXPECT_STREQ(Stream(1, 0).LanguageCode, "eng");
+  EXPECT_EQ(Stream(1, 0).SubtitlingType, 0x20);
+  EXPECT_EQ(Stream(1, 1).SubtitleEnabled, 0) << "only the stream whose button was used";
+  EXPECT_EQ(Stream(0, 0).SubtitleEnabled, 0);
+
+  // Once committed, the button edits the stored program.
+  RunDialog(editor->bt_Sub1, [](Tfrm_Subtitle& dialog) {
+    Click(dialog.chk_SubtitleEnable);
+    Click(dialog.bt_Cancel);
+  });
+  EXPECT_EQ(Stream(1, 0).SubtitleEnabled, 0);
+}
+
+TEST_F(SubtitleOfAnUncommittedName, ChoosingAnotherNameDropsTheChoice) {
+  ChooseEnglishSubtitles(editor->bt_Sub2);
+  PickItem(editor->cb_NameProg, 1);  // TWO, stored: its program is loaded
+  PickItem(editor->cb_NameProg, 0);
+  RunDialog(editor->bt_Sub2, [](Tfrm_Subtitle& dialog) {
+    EXPECT_FALSE(dialog.chk_SubtitleEnable->isChecked());
+    Click(dialog.bt_Cancel);
+  });
+  CommitChosenName(QStringLiteral("100"));  // TWO's row is still selected: rewritten as ONE
+  for (int slot : {0, 1}) EXPECT_EQ(Stream(slot, 1).SubtitleEnabled, 0) << "slot " << slot;
 }
 
 }  // namespace

@@ -100,6 +100,35 @@ TEST_F(MainWindowTest, StateTableAtStartAfterConnectAndAfterDisconnect) {
   EXPECT_EQ(cfg.B.GhostTable.Count, 1);
 }
 
+// Typing before Connect does nothing, so the edits must not look as they do once enabled.
+TEST_F(MainWindowTest, DisabledEditsLookDisabled) {
+  OpenWindow();
+  const auto fieldColour = [](ui::Edit* edit) {
+    return edit->grab().toImage().pixelColor(edit->width() / 2, edit->height() / 2);
+  };
+  const std::vector<ui::Edit*> edits{window->txt_NetName, window->txt_BitRate, window->txt_TSID, window->txt_NameProg};
+  std::vector<QColor> disabled;
+  for (ui::Edit* edit : edits) disabled.push_back(fieldColour(edit));
+  ConnectToDevice();
+  for (std::size_t i = 0; i < edits.size(); ++i) {
+    EXPECT_NE(fieldColour(edits[i]), disabled[i]) << edits[i]->objectName().toStdString() << " field " << i;
+    EXPECT_NE(edits[i]->palette().color(QPalette::Disabled, QPalette::Base),
+              edits[i]->palette().color(QPalette::Active, QPalette::Base))
+        << "field " << i;
+  }
+}
+
+TEST_F(MainWindowTest, EveryConnectionCaptionFitsTheVisiblePartOfItsLabel) {
+  OpenWindow();
+  const QRect label(window->lbl_Status->mapTo(window.get(), QPoint(0, 0)), window->lbl_Status->size());
+  const QRect portPanel(window->grp_PortSerial->mapTo(window.get(), QPoint(0, 0)), window->grp_PortSerial->size());
+  EXPECT_FALSE(label.intersects(portPanel)) << "the port panel covers part of the caption";
+  const QFontMetrics metrics(window->lbl_Status->font());
+  for (const char* caption : {"Disconnected", "Connected!", "Disconnected!"})
+    EXPECT_LE(metrics.horizontalAdvance(QString::fromLatin1(caption)), window->lbl_Status->contentsRect().width())
+        << caption;
+}
+
 TEST_F(MainWindowTest, ConnectToAPortThatIsNotThereShowsTheLinkMessageAndStaysDisconnected) {
   // No port file: port 0. Then a port whose Config link leads nowhere.
   OpenWindow();
@@ -144,11 +173,19 @@ TEST_F(MainWindowTest, PortFileMarksTheMenuAndAMenuChoiceRewritesIt) {
   EXPECT_EQ(window->ComPort(), 7);
 }
 
-TEST_F(MainWindowTest, PortOutsideTheMenuIsShownButMarksNothing) {
-  ASSERT_TRUE(WritePortFile(paths.portFile, 12));
-  OpenWindow();
-  EXPECT_EQ(window->lbl_PortSerial->text(), " 12 ");
-  for (QAction* item : window->mn_PortItems) EXPECT_FALSE(item->isChecked());
+TEST_F(MainWindowTest, PortOutsideTheMenuIsShownButMarksNothingAndConnectsToNothing) {
+  for (const int16_t port : {int16_t{12}, int16_t{10}, int16_t{0}}) {
+    SCOPED_TRACE(port);
+    ASSERT_TRUE(WritePortFile(paths.portFile, port));
+    OpenWindow();
+    EXPECT_EQ(window->lbl_PortSerial->text(), QStringLiteral(" %1 ").arg(port));
+    for (QAction* item : window->mn_PortItems) EXPECT_FALSE(item->isChecked());
+    dialogs.expectMessage(QString::fromUtf8("COM%1 n\u00e3o disponivel").arg(port), ui::kMbStop, ui::kIdOk,
+                          kLinkCaption);
+    window->bt_Connect->click();
+    EXPECT_TRUE(dialogs.allConsumed());
+    ExpectColumn(*window, kAtStart);
+  }
 }
 
 TEST_F(MainWindowTest, ActivationRereadsThePortFile) {

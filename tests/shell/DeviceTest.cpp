@@ -72,6 +72,17 @@ TEST_F(DeviceTransfer, SendLoadsTheDeviceAndGetReadsTheConfigurationBack) {
     EXPECT_TRUE(b->isEnabled());
 }
 
+TEST_F(DeviceTransfer, SendStoresZeroForAnEmptyTransportStreamIdField) {
+  OpenWindow();
+  ConnectToDevice();
+  ConfigureTwoPrograms("");
+  SharedMuxConfig().A.TransportStreamId = 77;
+  dialogs.expectMessage("Process successful!", ui::kMbInformation);
+  window->bt_SendClick();
+  EXPECT_EQ(SharedMuxConfig().A.TransportStreamId, 0);
+  EXPECT_EQ(device->completedLoads(), 1);
+}
+
 TEST_F(DeviceTransfer, SendWithoutTheLinkChangesNothing) {
   OpenWindow();
   MuxConfig& cfg = SharedMuxConfig();
@@ -89,17 +100,15 @@ TEST_F(DeviceTransfer, SendRefusesWhatTheImageCannotCarryBeforeAnythingChanges) 
   ConnectToDevice();
   MuxConfig& cfg = SharedMuxConfig();
   window->txt_TSID->setText("5");
-  const auto refuse = [&](const char* what) {
-    const std::optional<std::string> refusal = SendRefusal(cfg);
-    ASSERT_TRUE(refusal.has_value()) << what;
+  const auto refuse = [&](const char* message) {
     const MuxConfig before = cfg;
-    dialogs.expectMessage(QString::fromStdString(*refusal), ui::kMbExclamation);
+    dialogs.expectMessage(message, ui::kMbExclamation);
     window->bt_SendClick();
-    EXPECT_EQ(std::memcmp(&before, &cfg, sizeof before), 0) << what;
+    EXPECT_EQ(std::memcmp(&before, &cfg, sizeof before), 0) << message;
   };
-  refuse("an empty configuration");
+  refuse("Nothing to send: add programs or ghost PIDs first.");
   for (int16_t pid = 0; pid < kMaxPidsPerInput + 1; ++pid) AddGhostEntry(cfg, 1, pid, static_cast<int16_t>(pid + 1000));
-  refuse("45 map entries on input 1");
+  refuse("Input 1 needs 45 PID entries; the device holds 44 per input.");
   EXPECT_EQ(SharedPsiVersion(), 0);
   EXPECT_EQ(device->completedLoads(), 0);
 }
@@ -108,15 +117,19 @@ TEST_F(DeviceTransfer, SendWithARefusedRateSendsNothing) {
   OpenWindow();
   ConnectToDevice();
   AddSimpleProgram(SharedMuxConfig(), "One");
-  window->txt_BitRate->setText("999999999");
-  const BitRateRange range = AcceptedBitRateRange(true);
-  dialogs.expectMessage(QString("Bit rate out of range. In Byte mode enter a rate from %1 to %2 bit/s, please.")
-                            .arg(range.lowest)
-                            .arg(range.highest),
-                        ui::kMbExclamation);
-  window->bt_SendClick();
-  EXPECT_EQ(SharedPsiVersion(), 0);
-  EXPECT_EQ(device->completedLoads(), 0);
+  TypeAndLeave(window->txt_BitRate, "38000000");
+  // An empty or zero rate has no pacing: it is refused as any rate outside the range.
+  for (const char* typed : {"999999999", "", "0", ".5"}) {
+    window->txt_BitRate->setText(typed);
+    const MuxConfig before = SharedMuxConfig();
+    dialogs.expectMessage("Bit rate out of range. In Byte mode enter a rate from 358070 to 216000000 bit/s, please.",
+                          ui::kMbExclamation);
+    window->bt_SendClick();
+    EXPECT_TRUE(dialogs.allConsumed()) << "rate \"" << typed << "\"";
+    EXPECT_EQ(std::memcmp(&before, &SharedMuxConfig(), sizeof before), 0) << "rate \"" << typed << "\"";
+    EXPECT_EQ(SharedPsiVersion(), 0);
+    EXPECT_EQ(device->completedLoads(), 0);
+  }
 }
 
 TEST_F(DeviceTransfer, FailedVerificationShowsItsCodeAndKeepsTheNewValues) {

@@ -69,6 +69,16 @@ TEST_F(MuxFiles, SaveThenOpenGivesTheSameRecordAndRefillsTheWindow) {
   EXPECT_EQ(std::memcmp(&saved, &SharedMuxConfig(), sizeof saved), 0);
 }
 
+TEST_F(MuxFiles, SaveStoresZeroForAnEmptyTransportStreamIdField) {
+  ConfigureTwoPrograms("");
+  SharedMuxConfig().A.TransportStreamId = 77;
+  const QString path = SaveThroughWindow("empty-tsid.mux");
+  EXPECT_EQ(SharedMuxConfig().A.TransportStreamId, 0);
+  MuxConfig stored{};
+  ASSERT_EQ(LoadMuxFile(path.toStdString(), stored), MuxLoadResult::Loaded);
+  EXPECT_EQ(stored.A.TransportStreamId, 0);
+}
+
 TEST_F(MuxFiles, OpenRecomputesThePacingInTheModeSelectedNow) {
   ConfigureTwoPrograms("0042");
   const QString path = SaveThroughWindow("mode.mux");

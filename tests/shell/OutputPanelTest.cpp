@@ -1,5 +1,7 @@
 // The output panel driven by typing: the bit rate turned into pacing and the effective rate, the
 // refusal of rates whose pacing does not fit, the transport stream id.
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QTest>
 
 #include "MainWindowFixture.h"
@@ -78,7 +80,13 @@ TEST_F(MainWindowTest, EmptyOrZeroRateChangesNothing) {
 struct RefusedCase {
   const char* typed;
   int mode;
+  const char* message;
 };
+
+constexpr const char* kByteRangeMessage =
+    "Bit rate out of range. In Byte mode enter a rate from 358070 to 216000000 bit/s, please.";
+constexpr const char* kPackRangeMessage =
+    "Bit rate out of range. In Pack mode enter a rate from 617865 to 216000000 bit/s, please.";
 
 class BitRateRefused : public MainWindowTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -87,12 +95,7 @@ TEST_P(BitRateRefused, NamesTheAcceptedRangeOfTheModeAndLeavesTheRecord) {
   OpenWindow();
   ConnectToDevice();
   window->rdg_Mode->setItemIndex(c.mode);
-  const BitRateRange range = AcceptedBitRateRange(c.mode == 0);
-  dialogs.expectMessage(QString("Bit rate out of range. In %1 mode enter a rate from %2 to %3 bit/s, please.")
-                            .arg(c.mode == 0 ? "Byte" : "Pack")
-                            .arg(range.lowest)
-                            .arg(range.highest),
-                        ui::kMbExclamation);
+  dialogs.expectMessage(c.message, ui::kMbExclamation);
   const MuxConfig before = SharedMuxConfig();
   TypeAndLeave(window->txt_BitRate, c.typed);
   EXPECT_EQ(std::memcmp(&before, &SharedMuxConfig(), sizeof before), 0);
@@ -100,8 +103,10 @@ TEST_P(BitRateRefused, NamesTheAcceptedRangeOfTheModeAndLeavesTheRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutOfRange, BitRateRefused,
-                         ::testing::Values(RefusedCase{"216000001", 0}, RefusedCase{"300000", 0},
-                                           RefusedCase{"500000", 1}, RefusedCase{"999999999", 1}));
+                         ::testing::Values(RefusedCase{"216000001", 0, kByteRangeMessage},
+                                           RefusedCase{"358069", 0, kByteRangeMessage},
+                                           RefusedCase{"617864", 1, kPackRangeMessage},
+                                           RefusedCase{"999999999", 1, kPackRangeMessage}));
 
 TEST_F(MainWindowTest, TransportStreamIdTakesDigitsOnly) {
   OpenWindow();
@@ -118,6 +123,25 @@ TEST_F(MainWindowTest, TransportStreamIdTakesDigitsOnly) {
     EXPECT_EQ(window->txt_TSID->text(), c.shown);
     EXPECT_EQ(SharedMuxConfig().A.TransportStreamId, c.stored) << c.typed;
   }
+}
+
+// Pasted and composed text goes through the fields' filters as typed keys do: a TSID of -5 would
+// otherwise be stored as 65531.
+TEST_F(MainWindowTest, PastedAndComposedTextKeepsOnlyWhatTheKeyFiltersLetThrough) {
+  OpenWindow();
+  ConnectToDevice();
+  QApplication::clipboard()->setText(QStringLiteral("-5"));
+  window->txt_TSID->setFocus();
+  QTest::keyClick(window->txt_TSID, Qt::Key_Insert, Qt::ShiftModifier);
+  Leave();
+  EXPECT_EQ(window->txt_TSID->text(), QStringLiteral("5"));
+  EXPECT_EQ(SharedMuxConfig().A.TransportStreamId, 5);
+
+  window->txt_BitRate->setFocus();
+  QInputMethodEvent composed;
+  composed.setCommitString(QStringLiteral("-38,000 bit"));
+  QApplication::sendEvent(window->txt_BitRate, &composed);
+  EXPECT_EQ(window->txt_BitRate->text(), QStringLiteral("38,000"));
 }
 
 TEST_F(MainWindowTest, NetworkNameTakesWindows1252TextOfTenBytes) {

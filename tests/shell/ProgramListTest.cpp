@@ -115,7 +115,7 @@ TEST_F(ProgramList, RenameStoresTheTrimmedNameOnlyWhenProgramsExist) {
 TEST_F(ProgramList, RenameStoresWindows1252Bytes) {
   AddName("Caf\u00e9");  // typed as a user would
   MuxConfig& cfg = SharedMuxConfig();
-  AddSimpleProgram(cfg, "x");
+  AddSimpleProgram(cfg, "Caf\xe9");  // the program the line names, found by its Windows-1252 name
   dialogs.expectMessage("Do you wish change Program Name?", ui::kMbYesNo, ui::kIdYes);
   Select(0);
   AddName(QString::fromUtf8("S\u00e3o Paulo 1"));
@@ -164,6 +164,69 @@ TEST_F(ProgramList, DeleteOfALineBeyondTheProgramsNeverDropsAnotherProgram) {
   window->bt_DeleteClick();
   EXPECT_EQ(cfg.A.ProgramCount, 1);
   EXPECT_EQ(ListLines(), QStringList{"One"});
+}
+
+// Names listed A, B and committed B first: slot 0 is B, slot 1 is A. Delete and Rename act on the
+// program that carries the line's name, wherever its slot is.
+class ProgramsOutOfListOrder : public ProgramList {
+ protected:
+  void SetUp() override {
+    ProgramList::SetUp();
+    for (const char* name : {"A", "B"}) AddName(name);
+    AddSimpleProgram(SharedMuxConfig(), "B");
+    AddSimpleProgram(SharedMuxConfig(), "A");
+  }
+};
+
+TEST_F(ProgramsOutOfListOrder, DeleteRemovesTheNamedProgramAndLeavesNoLineSelected) {
+  MuxConfig& cfg = SharedMuxConfig();
+  Select(0);
+  window->bt_Delete->click();
+  EXPECT_EQ(ListLines(), QStringList{"B"});
+  ASSERT_EQ(cfg.A.ProgramCount, 1);
+  EXPECT_EQ(Name(0), "B");
+  EXPECT_EQ(cfg.A.Programs[0].PmtPid, 0x100) << "program B kept its streams";
+  EXPECT_TRUE(window->lst_Prog->selectedItems().isEmpty());
+
+  // Nothing is selected now: a second Delete asks for a line and removes nothing.
+  dialogs.expectMessage("Choose item, please.", ui::kMbExclamation);
+  window->bt_Delete->click();
+  EXPECT_EQ(ListLines(), QStringList{"B"});
+  EXPECT_EQ(cfg.A.ProgramCount, 1);
+
+  // A new name is added, not offered as a rename of the next line.
+  AddName("C");
+  EXPECT_EQ(ListLines(), (QStringList{"B", "C"}));
+  EXPECT_TRUE(dialogs.allConsumed());
+}
+
+TEST_F(ProgramsOutOfListOrder, DeleteOfTheSecondLineRemovesItsOwnProgram) {
+  MuxConfig& cfg = SharedMuxConfig();
+  Select(1);
+  window->bt_Delete->click();
+  EXPECT_EQ(ListLines(), QStringList{"A"});
+  ASSERT_EQ(cfg.A.ProgramCount, 1);
+  EXPECT_EQ(Name(0), "A");
+}
+
+TEST_F(ProgramsOutOfListOrder, RenameRenamesTheNamedProgram) {
+  dialogs.expectMessage("Do you wish change Program Name?", ui::kMbYesNo, ui::kIdYes);
+  Select(0);
+  AddName("Alpha");
+  EXPECT_EQ(ListLines(), (QStringList{"Alpha", "B"}));
+  EXPECT_EQ(Name(0), "B");
+  EXPECT_EQ(Name(1), "Alpha");
+}
+
+TEST_F(ProgramList, DeleteOfALineWhoseNameNoProgramCarriesKeepsEveryProgram) {
+  MuxConfig& cfg = SharedMuxConfig();
+  for (const char* name : {"New", "One"}) AddName(name);
+  AddSimpleProgram(cfg, "One");
+  const MuxConfig before = cfg;
+  Select(0);  // position 0 is below ProgramCount, but no program is named "New"
+  window->bt_Delete->click();
+  EXPECT_EQ(ListLines(), QStringList{"One"});
+  EXPECT_EQ(std::memcmp(&before, &cfg, sizeof before), 0);
 }
 
 TEST_F(ProgramList, DeleteWithoutSelectionAsksForOneAndEmptiesTheName) {

@@ -1,6 +1,11 @@
 // The controls driven as a user would: typing through the key filters, leaving fields, picking.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -120,6 +125,91 @@ TEST_F(TwoEdits, Cp1252EditRefusesCharactersOutsideTheCodePageAndCountsBytes) {
   QTest::keyClicks(first, "123456789");
   EXPECT_EQ(first->text().size(), 10);
 }
+
+// Text that arrives whole rather than key by key, each way a user can bring it into an edit.
+enum class TextArrival { ShiftInsert, ControlV, ContextMenuPaste, Drop, InputMethod };
+
+void PrintTo(TextArrival arrival, std::ostream* out) { *out << static_cast<int>(arrival); }
+
+void BringText(ui::Edit& edit, TextArrival arrival, const QString& text) {
+  switch (arrival) {
+    case TextArrival::ShiftInsert:
+      QApplication::clipboard()->setText(text);
+      QTest::keyClick(&edit, Qt::Key_Insert, Qt::ShiftModifier);
+      break;
+    case TextArrival::ControlV:
+      QApplication::clipboard()->setText(text);
+      QTest::sendKeyEvent(QTest::Click, &edit, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
+      break;
+    case TextArrival::ContextMenuPaste: {
+      QApplication::clipboard()->setText(text);
+      QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), edit.mapToGlobal(QPoint(2, 2)));
+      QApplication::sendEvent(&edit, &event);
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      ASSERT_NE(menu, nullptr) << "no context menu";
+      QAction* paste = nullptr;
+      for (QAction* action : menu->actions())
+        if (action->text().startsWith(QStringLiteral("&Paste"))) paste = action;
+      ASSERT_NE(paste, nullptr) << "no Paste in the context menu";
+      paste->trigger();
+      menu->close();
+      break;
+    }
+    case TextArrival::Drop: {
+      QMimeData mime;
+      mime.setText(text);
+      QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&edit, &enter);
+      QDropEvent event(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(&edit, &event);
+      break;
+    }
+    case TextArrival::InputMethod: {
+      QInputMethodEvent event;
+      event.setCommitString(text);
+      QApplication::sendEvent(&edit, &event);
+      break;
+    }
+  }
+  QApplication::processEvents();
+}
+
+class TextArrivingWhole : public TwoEdits, public ::testing::WithParamInterface<TextArrival> {};
+
+TEST_P(TextArrivingWhole, KeepsOnlyTheCharactersTheFieldHolds) {
+  first->OnKeyPress = [](char16_t& key) {
+    if (key == 22) return;  // lets Ctrl+V through to paste
+    if (!ui::IsDigitKey(key) && key != ui::kKeyBackspace) key = 0;
+  };
+  first->setCharacterFilter(ui::IsDigitKey);
+  BringText(*first, GetParam(), QStringLiteral("-5x7"));
+  EXPECT_EQ(first->text(), QStringLiteral("57"));
+
+  // The length limit holds for what is left, as for typing.
+  first->setMaxLength(3);
+  BringText(*first, GetParam(), QStringLiteral("1.2"));
+  EXPECT_EQ(first->text(), QStringLiteral("57")) << "five digits do not fit in three";
+}
+
+TEST_P(TextArrivingWhole, WithoutAFilterKeepsPrintableCharactersOnly) {
+  BringText(*first, GetParam(), QStringLiteral("a\x1b" "b\tc"));
+  EXPECT_EQ(first->text(), QStringLiteral("abc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, TextArrivingWhole,
+                         ::testing::Values(TextArrival::ShiftInsert, TextArrival::ControlV,
+                                           TextArrival::ContextMenuPaste, TextArrival::Drop,
+                                           TextArrival::InputMethod),
+                         [](const ::testing::TestParamInfo<TextArrival>& param) {
+                           switch (param.param) {
+                             case TextArrival::ShiftInsert: return "ShiftInsert";
+                             case TextArrival::ControlV: return "ControlV";
+                             case TextArrival::ContextMenuPaste: return "ContextMenuPaste";
+                             case TextArrival::Drop: return "Drop";
+                             case TextArrival::InputMethod: break;
+                           }
+                           return "InputMethod";
+                         });
 
 TEST(ListCombo, TypingIsDiscardedAndPickingClicks) {
   ui::ListCombo combo;

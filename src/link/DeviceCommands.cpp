@@ -5,7 +5,7 @@
 
 #include "image/Capacity.h"
 #include "image/ImageWriter.h"
-#include "link/StdioFile.h"
+#include "sys/StdioFile.h"
 
 namespace {
 

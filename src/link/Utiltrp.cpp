@@ -10,7 +10,7 @@
 #include "image/DevicePacket.h"
 #include "link/ReceiveRing.h"
 #include "link/Ser350.h"
-#include "link/StdioFile.h"
+#include "sys/StdioFile.h"
 
 namespace {
 

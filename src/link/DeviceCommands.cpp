@@ -35,7 +35,7 @@ std::optional<std::string> GhostPidProblem(const MuxConfig& cfg) {
 // every poll so a window can repaint; tells the link's message sink why when it cannot have them.
 class ImageFilesTurn {
  public:
-  ImageFilesTurn(const AppPaths& paths, const TransferProgressFn& progress)
+  ImageFilesTurn(const AppPaths& paths, TransferPhase phase, const TransferProgressFn& progress)
       : lock_(paths.imageToSend.parent_path() / kLockFileName) {
     if (!lock_.result()) {
       LinkMessage("The image files in the Config folder cannot be locked: " + lock_.result().Reason() + ".");
@@ -47,7 +47,7 @@ class ImageFilesTurn {
         LinkMessage(kImageFilesBusy);
         return;
       }
-      if (progress) progress({TransferPhase::Loading, 0, 0});
+      if (progress) progress({phase, 0, 0});
       std::this_thread::sleep_for(kLockPoll);
     }
   }
@@ -70,7 +70,7 @@ InputBytes ReadPlayedBackImage(const std::filesystem::path& path) { return ReadI
 
 int BuildImage(const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
                const TransferProgressFn& progress) {
-  const ImageFilesTurn turn(paths, progress);
+  const ImageFilesTurn turn(paths, TransferPhase::Loading, progress);
   if (!turn.held() || !WriteImageFile(paths.imageToSend, cfg, psiVersion)) return 1;
   return TransferImage(paths.imageToSend, paths.imageReadBack, progress);
 }
@@ -78,7 +78,7 @@ int BuildImage(const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
 GetOutcome GetFromDevice(MuxConfig& cfg, int& psiVersion, const AppPaths& paths,
                          const TransferProgressFn& progress) {
   GetOutcome outcome;
-  const ImageFilesTurn turn(paths, progress);
+  const ImageFilesTurn turn(paths, TransferPhase::PlayingBack, progress);
   if (!turn.held()) {
     outcome.receiveResult = 1;
     return outcome;

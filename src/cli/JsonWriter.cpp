@@ -1,6 +1,6 @@
 #include "cli/JsonWriter.h"
 
-#include <cstdio>
+#include "cli/EscapedText.h"
 
 void JsonWriter::Key(std::string_view key) {
   if (!hasMembers_.empty()) {
@@ -37,19 +37,4 @@ void JsonWriter::String(std::string_view key, std::string_view utf8) {
   Quoted(utf8);
 }
 
-void JsonWriter::Quoted(std::string_view text) {
-  out_ << '"';
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out_ << '\\' << c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out_ << escaped;
-    } else {
-      out_ << c;
-    }
-  }
-  out_ << '"';
-}
+void JsonWriter::Quoted(std::string_view text) { out_ << '"' << EscapedText(text, "\"\\") << '"'; }

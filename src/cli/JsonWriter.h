@@ -1,5 +1,6 @@
 #pragma once
 // A small streaming JSON writer: objects, arrays, numbers and UTF-8 strings, indented for people.
+// Control characters in strings are written escaped.
 
 #include <cstdint>
 #include <ostream>

@@ -83,7 +83,7 @@ int RunSend(int argc, char** argv) {
   LinkSession session;
   const int result = BuildImage(*cfg, static_cast<int>(*version), *paths);
   if (result != 0) {
-    std::cout << "Error " << result << '\n';
+    std::cerr << "Error " << result << '\n';
     return kExitFailure;
   }
   std::cout << "Process successful!\n";
@@ -111,7 +111,11 @@ int RunGet(int argc, char** argv) {
     std::cerr << "Mux memory is empty!\n";
     return kExitFailure;
   }
-  for (int i = 0; i < outcome.parsed.badMapPackets; ++i) std::cerr << "Error in file.\n";
+  if (!outcome.fileRead) {
+    std::cerr << paths->imageReadBack.string() << ": Cannot open input file.\n";
+    return kExitFailure;
+  }
+  if (ReportBadMaps(outcome.parsed)) return kExitFailure;
   if (!SaveRecord(*args->Option("o"), *cfg)) return kExitFailure;
   std::cout << "PAT version " << psiVersion << ", " << outcome.parsed.programCount << " programs\n";
   return kExitOk;

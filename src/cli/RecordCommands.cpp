@@ -32,8 +32,8 @@ int RunImage(int argc, char** argv) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
   }
-  if (!WriteImageFile(*args->Option("o"), *cfg, static_cast<int>(*version))) {
-    std::cerr << *args->Option("o") << ": the image file cannot be written.\n";
+  if (const FileResult written = WriteImageFile(*args->Option("o"), *cfg, static_cast<int>(*version)); !written) {
+    std::cerr << *args->Option("o") << ": the image file cannot be written." << CauseText(written) << '\n';
     return kExitFailure;
   }
   return kExitOk;
@@ -47,11 +47,11 @@ int RunParse(int argc, char** argv) {
 
   auto cfg = std::make_unique<MuxConfig>();
   if (const auto base = args->Option("base"); base && !LoadRecord(*base, *cfg)) return kExitFailure;
-  const auto image = ReadWholeFile(args->positional[0]);
+  const auto image = ReadImage(args->positional[0]);
   if (!image) return kExitFailure;
   int psiVersion = 0;
   const ParsedImage parsed = ParsePlayedBackImage(*image, *cfg, psiVersion);
-  for (int i = 0; i < parsed.badMapPackets; ++i) std::cerr << "Error in file.\n";
+  if (ReportBadMaps(parsed)) return kExitFailure;
   return SaveRecord(*args->Option("o"), *cfg) ? kExitOk : kExitFailure;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli/EscapedText.h"
 #include "cli/JsonWriter.h"
 #include "config/Cp1252.h"
 #include "config/Pacing.h"
@@ -12,6 +13,12 @@ namespace {
 template <std::size_t N>
 std::string NameOf(const char (&field)[N]) {
   return Cp1252ToUtf8(FieldText(field, N));
+}
+
+// A name as people see it: control characters and backslashes escaped.
+template <std::size_t N>
+std::string PrintedName(const char (&field)[N]) {
+  return EscapedText(NameOf(field), "\\");
 }
 
 int Clamp(int count, int most) { return count < 0 ? 0 : count > most ? most : count; }
@@ -118,7 +125,7 @@ void PrintRecordText(std::ostream& out, const MuxConfig& cfg) {
   const int ghosts = Clamp(cfg.B.GhostTable.Count, kMaxGhostEntries);
   const Pacing pacing = ActivePacing(cfg);
   const int64_t bitRate = n > 0 ? cfg.A.NetworkParams.BitRate : cfg.B.NetworkParamsCopy.BitRate;
-  out << "Network name:        " << NameOf(cfg.A.NetworkName) << '\n'
+  out << "Network name:        " << PrintedName(cfg.A.NetworkName) << '\n'
       << "Transport stream id: " << cfg.A.TransportStreamId << '\n'
       << "Bit rate:            " << bitRate << " bit/s (pacing gives " << BitRateFromPacing(pacing)
       << ", " << (pacing.ByteGap != 0 ? "Byte" : "Pack") << " mode)\n"
@@ -129,7 +136,7 @@ void PrintRecordText(std::ostream& out, const MuxConfig& cfg) {
     for (int k = 0; k < n; ++k) {
       const ProgramEntry& p = cfg.A.Programs[k];
       std::snprintf(line, sizeof line, "%3d  %-10s  %2d  %5u  %-5s %-5s %-6s %-5s %-5s %-5s %-5s %-5s %-5s\n", k + 1,
-                    NameOf(cfg.A.Services[k].ServiceName).c_str(), cfg.A.InputOfProgram[k], p.ServiceId,
+                    PrintedName(cfg.A.Services[k].ServiceName).c_str(), cfg.A.InputOfProgram[k], p.ServiceId,
                     PidText(cfg.A.PmtPidOfProgram[k]).c_str(), PidText(p.PcrPidOut).c_str(),
                     PidText(p.VideoPidOut).c_str(), PidText(p.Audio[0].PidOut).c_str(),
                     PidText(p.Audio[1].PidOut).c_str(), PidText(p.Audio[2].PidOut).c_str(),

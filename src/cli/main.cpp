@@ -14,18 +14,23 @@ constexpr Subcommand kSubcommands[] = {
      "image's lists hold) is refused here too. The record is used as stored, pacing included.\n",
      RunImage},
     {"parse", "parse IMAGEFILE -o MUXFILE [--base MUXFILE]", "read a played-back image into a record as Get does",
-     "Starts from the base record (or an empty one) and writes the result as a .MUX file.\n", RunParse},
+     "Starts from the base record (or an empty one) and writes the result as a .MUX file. An image with an\n"
+     "input map that is no map packet (\"Error in file.\") writes nothing and exits 1. Files longer than the\n"
+     "largest image (65535 bytes) are read up to it.\n",
+     RunParse},
     {"show", "show MUXFILE [--json]", "print a record for people, or as JSON for scripts",
      "JSON uses the record's field names; names are decoded from Windows-1252.\n", RunShow},
     {"pacing", "pacing RATE [--pack]", "print the pacing and the effective rate of a bit rate",
      "Byte mode unless --pack. Rates whose pacing does not fit the device are refused with the accepted range.\n",
      RunPacing},
     {"send", "send MUXFILE (--port N | --device PATH) [--version N]", "load a record into the device and verify it",
-     "Prints \"Process successful!\" or \"Error N\" (the transfer's result code); exit 0 only on success.\n"
+     "Prints \"Process successful!\", or \"Error N\" (the transfer's result code) on stderr; exit 0 only on success.\n"
+     "Transfers from one installation take turns with the image files in Config: a second one waits.\n"
      "--port N opens COMn (Config/COMn beside qrmux when it exists); --device opens a path directly.\n",
      RunSend},
     {"get", "get -o MUXFILE (--port N | --device PATH) [--base MUXFILE]", "read the device's configuration back",
-     "Plays the device's image back and writes it as a record, starting from the base record or an empty one.\n",
+     "Plays the device's image back and writes it as a record, starting from the base record or an empty one.\n"
+     "Writes nothing and exits 1 when the play-back fails or holds an input map that is no map packet.\n",
      RunGet},
     {"emulate", "emulate [--link PATH] [--unpaced] [--fault MODE] [--store FILE]", "run the device emulator",
      "Prints the pseudo-terminal's path first, then serves until interrupted. --link makes a symlink to it,\n"

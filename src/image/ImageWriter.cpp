@@ -1,7 +1,6 @@
 #include "image/ImageWriter.h"
 
-#include <cstdio>
-#include <memory>
+#include <span>
 
 #include "image/ControlPackets.h"
 #include "image/ImageLayout.h"
@@ -9,16 +8,13 @@
 #include "image/Pat.h"
 #include "image/Pmt.h"
 #include "image/Sdt.h"
+#include "sys/AtomicFile.h"
 
 namespace {
 
 void Append(std::vector<DevicePacket>& image, const std::vector<DevicePacket>& packets) {
   image.insert(image.end(), packets.begin(), packets.end());
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -45,13 +41,7 @@ std::vector<DevicePacket> BuildImagePackets(const MuxConfig& cfg, int psiVersion
   return image;
 }
 
-bool WriteImageFile(const std::filesystem::path& path, const MuxConfig& cfg, int psiVersion) {
+FileResult WriteImageFile(const std::filesystem::path& path, const MuxConfig& cfg, int psiVersion) {
   const std::vector<DevicePacket> image = BuildImagePackets(cfg, psiVersion);
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "w+b"));
-  if (!file) return false;
-  const bool written = std::fwrite(image.data(), kPacketSize, image.size(), file.get()) == image.size() &&
-                       std::fflush(file.get()) == 0;
-  // fclose flushes what is left and reports a failure to do so; the file is closed either way.
-  const bool closed = std::fclose(file.release()) == 0;
-  return written && closed;
+  return WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(image.data()), image.size() * kPacketSize});
 }

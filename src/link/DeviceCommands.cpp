@@ -1,49 +1,93 @@
 #include "link/DeviceCommands.h"
 
-#include <cstdint>
-#include <vector>
+#include <algorithm>
+#include <thread>
+#include <utility>
 
 #include "image/Capacity.h"
 #include "image/ImageWriter.h"
-#include "link/StdioFile.h"
+#include "link/Ser350.h"
+#include "sys/LockFile.h"
 
 namespace {
 
 constexpr const char* kNothingToSend = "Nothing to send: add programs or ghost PIDs first.";
+constexpr auto kLockPoll = std::chrono::milliseconds(10);
+// Beside the image files; never removed, so every transfer locks the same file.
+constexpr const char* kLockFileName = "CONF_QR7710-4.lock";
 
-// The header's 16-bit size field bounds what a played-back image can hold.
-constexpr std::size_t kLargestImage = 0xFFFF;
-
-// The read-back file's bytes, up to the largest image; nullopt when it cannot be opened.
-std::optional<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& path) {
-  const StdioFile file = OpenStdioFile(path, "rb");
-  if (!file) return std::nullopt;
-  std::vector<uint8_t> bytes(kLargestImage);
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-  return bytes;
+// A ghost entry whose PID IN or OUT an input map cannot carry: 8191 is the map's end marker and
+// other values are no PID at all.
+std::optional<std::string> GhostPidProblem(const MuxConfig& cfg) {
+  const GhostPidTable& ghosts = cfg.B.GhostTable;
+  for (int i = 0; i < std::min<int>(ghosts.Count, kMaxGhostEntries); ++i) {
+    for (const auto& [label, pid] : {std::pair{"PID IN", ghosts.PidIn[i]}, std::pair{"PID OUT", ghosts.PidOut[i]}}) {
+      if (pid < 0 || pid > kHighestMappedPid)
+        return "Ghost PID entry " + std::to_string(i + 1) + " (input " + std::to_string(ghosts.Input[i]) + ") has " +
+               label + " " + std::to_string(pid) + ": a PID must be from 0 to " + std::to_string(kHighestMappedPid) +
+               ".";
+    }
+  }
+  return std::nullopt;
 }
+
+// Holds the image files until it goes. Waits for another transfer's turn, reporting progress at
+// every poll so a window can repaint; tells the link's message sink why when it cannot have them.
+class ImageFilesTurn {
+ public:
+  ImageFilesTurn(const AppPaths& paths, TransferPhase phase, const TransferProgressFn& progress)
+      : lock_(paths.imageToSend.parent_path() / kLockFileName) {
+    if (!lock_.result()) {
+      LinkMessage("The image files in the Config folder cannot be locked: " + lock_.result().Reason() + ".");
+      return;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + kImageFilesWait;
+    while (!(held_ = lock_.TryLock())) {
+      if (std::chrono::steady_clock::now() >= giveUp) {
+        LinkMessage(kImageFilesBusy);
+        return;
+      }
+      if (progress) progress({phase, 0, 0});
+      std::this_thread::sleep_for(kLockPoll);
+    }
+  }
+  bool held() const { return held_; }
+
+ private:
+  LockFile lock_;
+  bool held_ = false;
+};
 
 }  // namespace
 
 std::optional<std::string> SendRefusal(const MuxConfig& cfg) {
   if (IsEmptyConfiguration(cfg)) return std::string(kNothingToSend);
+  if (auto problem = GhostPidProblem(cfg)) return problem;
   return ImageCapacityProblem(cfg);
 }
 
+InputBytes ReadPlayedBackImage(const std::filesystem::path& path) { return ReadInputFile(path, kLargestImageFile); }
+
 int BuildImage(const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
                const TransferProgressFn& progress) {
-  if (!WriteImageFile(paths.imageToSend, cfg, psiVersion)) return 1;
+  const ImageFilesTurn turn(paths, TransferPhase::Loading, progress);
+  if (!turn.held() || !WriteImageFile(paths.imageToSend, cfg, psiVersion)) return 1;
   return TransferImage(paths.imageToSend, paths.imageReadBack, progress);
 }
 
 GetOutcome GetFromDevice(MuxConfig& cfg, int& psiVersion, const AppPaths& paths,
                          const TransferProgressFn& progress) {
   GetOutcome outcome;
+  const ImageFilesTurn turn(paths, TransferPhase::PlayingBack, progress);
+  if (!turn.held()) {
+    outcome.receiveResult = 1;
+    return outcome;
+  }
   outcome.receiveResult = ReceiveImageFile(paths.imageReadBack, progress);
   if (outcome.receiveResult != 0) return outcome;
-  const std::optional<std::vector<uint8_t>> image = ReadImageFile(paths.imageReadBack);
-  if (!image) return outcome;
+  const InputBytes image = ReadPlayedBackImage(paths.imageReadBack);
+  if (!image.result) return outcome;
   outcome.fileRead = true;
-  outcome.parsed = ParsePlayedBackImage(*image, cfg, psiVersion);
+  outcome.parsed = ParsePlayedBackImage(image.bytes, cfg, psiVersion);
   return outcome;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Send's and Get's steps below the window, shared by the window and qrmux.
 
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -8,16 +11,32 @@
 #include "config/MuxConfig.h"
 #include "image/ImageParser.h"
 #include "link/Utiltrp.h"
+#include "sys/InputFile.h"
 
 // The PAT version after `version`: 31 is followed by 0.
 constexpr int NextPsiVersion(int version) { return (version + 1) & 0x1F; }
 
-// Why this configuration must not be sent (empty, or more than the image's lists hold); nullopt
-// when it may be sent. Checked before anything changes or goes on the link.
+// Why this configuration must not be sent (empty, a ghost PID no input map can carry, or more than
+// the image's lists hold); nullopt when it may be sent. Checked before anything changes or goes on
+// the link.
 std::optional<std::string> SendRefusal(const MuxConfig& cfg);
 
+// The header's 16-bit size field bounds what a played-back image can hold. A longer file is read up
+// to the bound: the parser reads nothing past it, so the outcome is the same.
+inline constexpr std::size_t kLargestImageFile = 0xFFFF;
+// A played-back image file read as Get reads it: a regular file only, up to kLargestImageFile bytes.
+InputBytes ReadPlayedBackImage(const std::filesystem::path& path);
+
+// Send and Get hold the image files of the Config folder for their whole transfer, so two transfers
+// from one installation (two qrmux, or the window and qrmux) never load each other's image. Another
+// transfer's turn is awaited this long; then the transfer does not start and the link's message sink
+// is told why (kImageFilesBusy).
+inline constexpr auto kImageFilesWait = std::chrono::seconds(60);
+inline constexpr const char* kImageFilesBusy =
+    "Another transfer is using the image files in the Config folder; try again when it has ended.";
+
 // Writes the image to paths.imageToSend and runs the load-and-verify transfer; 1 when the image
-// file cannot be created, otherwise the transfer's code.
+// file cannot be written (or the image files stay busy), otherwise the transfer's code.
 int BuildImage(const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
                const TransferProgressFn& progress = {});
 
@@ -27,6 +46,7 @@ struct GetOutcome {
   ParsedImage parsed;       // what the parser found (programCount 0 when the file was not read)
 };
 
-// Plays the device's image back into paths.imageReadBack and parses it into `cfg`.
+// Plays the device's image back into paths.imageReadBack and parses it into `cfg`. receiveResult is
+// 1 when the image files stay busy.
 GetOutcome GetFromDevice(MuxConfig& cfg, int& psiVersion, const AppPaths& paths,
                          const TransferProgressFn& progress = {});

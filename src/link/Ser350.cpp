@@ -271,3 +271,5 @@ void LinkError(const std::string& text) {
   LinkClose();
   Deliver(text);
 }
+
+void LinkMessage(const std::string& text) { Deliver(text); }

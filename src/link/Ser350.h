@@ -37,3 +37,5 @@ int LinkReadBytes(uint8_t* buffer, int count);  // reader thread only
 int LinkWriteBytes(const uint8_t* buffer, int count);
 // Closes the link, then hands `text` to the message sink.
 void LinkError(const std::string& text);
+// Hands `text` to the message sink and leaves the link as it is (a transfer that cannot start).
+void LinkMessage(const std::string& text);

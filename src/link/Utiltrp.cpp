@@ -10,7 +10,8 @@
 #include "image/DevicePacket.h"
 #include "link/ReceiveRing.h"
 #include "link/Ser350.h"
-#include "link/StdioFile.h"
+#include "sys/AtomicFile.h"
+#include "sys/StdioFile.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ constexpr int kLinkDown = 11;
 constexpr int kReadBackFileCode = 2;
 constexpr int kReadBackTimeOutCode = 3;
 
+// kReadBackNotCreated also covers a read-back file that could not be written whole.
 enum ReceiveCode { kReceived = 0, kReadBackNotCreated = 1, kReadBackTimedOut = 2 };
 
 void SendRepeated(const DevicePacket& packet, int times) {
@@ -91,8 +93,9 @@ bool WaitForPacket(DevicePacket& packet, const Progress& progress) {
   }
 }
 
-// Records one play-back cycle, from a header packet up to (not including) the next one.
-ReceiveCode RecordCycle(std::FILE* file, Progress& progress) {
+// Records one play-back cycle, from a header packet up to (not including) the next one. A packet
+// that cannot be written ends the recording: a cut read-back must not pass for the device's image.
+ReceiveCode RecordCycle(AtomicFileWriter& file, Progress& progress) {
   DevicePacket packet;
   for (int skipped = 0;; ++skipped) {
     if (skipped > kLongestCyclePackets || !WaitForPacket(packet, progress)) return kReadBackTimedOut;
@@ -100,7 +103,7 @@ ReceiveCode RecordCycle(std::FILE* file, Progress& progress) {
   }
   for (int recorded = 0;;) {
     if (recorded == kLongestCyclePackets) return kReadBackTimedOut;
-    std::fwrite(packet.data(), 1, kPacketSize, file);
+    if (!file.Write(packet)) return kReadBackNotCreated;
     ++recorded;
     progress.PacketDone();
     if (!WaitForPacket(packet, progress)) return kReadBackTimedOut;
@@ -144,9 +147,12 @@ int ReceiveImageFile(const std::filesystem::path& readBack, const TransferProgre
   Progress progress(progressFn, TransferPhase::PlayingBack);
   Drain(progress);
   ReceiveCode result = kReadBackNotCreated;
-  if (const StdioFile file = OpenStdioFile(readBack, "w+b")) {
+  // The file replaces the previous read-back only once it is written whole; after a time-out it
+  // holds what arrived.
+  if (AtomicFileWriter file(readBack); file.result()) {
     SendRepeated(CommandPacket(CommandAction::PlayBack), kCommandRepeats);
-    result = RecordCycle(file.get(), progress);
+    result = RecordCycle(file, progress);
+    if (result != kReadBackNotCreated && !file.Commit()) result = kReadBackNotCreated;
   }
   Drain(progress);
   return result;

@@ -2,21 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <fstream>
+#include <future>
+#include <iterator>
 #include <memory>
 #include <thread>
 
 #include "config/Cp1252.h"
 #include "config/MuxFile.h"
 #include "config/Pacing.h"
+#include "device/DeviceEmulator.h"
+#include "image/ControlPackets.h"
 
 namespace {
 
@@ -24,18 +30,28 @@ namespace fs = std::filesystem;
 
 struct RunResult {
   int exitCode;
-  std::string out;  // stdout and stderr together
+  std::string out;  // stdout
+  std::string err;  // stderr
 };
 
-RunResult Qrmux(const std::string& arguments) {
-  const std::string command = std::string(QRMUX_PATH) + " " + arguments + " 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  std::array<char, 4096> buffer;
-  size_t got;
-  while ((got = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) out.append(buffer.data(), got);
-  const int status = pclose(pipe.release());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Runs qrmux through the shell with the two streams captured apart. `limits` is shell text run
+// first (a `ulimit`, for instance).
+RunResult Qrmux(const std::string& arguments, const std::string& limits = "") {
+  static std::atomic<int> runs{0};
+  const std::string run = std::to_string(::getpid()) + "-" + std::to_string(++runs);
+  const fs::path out = fs::temp_directory_path() / ("qrmux-out-" + run);
+  const fs::path err = fs::temp_directory_path() / ("qrmux-err-" + run);
+  const std::string command = limits + " " + QRMUX_PATH + " " + arguments + " >" + out.string() + " 2>" + err.string();
+  const int status = std::system(command.c_str());
+  RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return result;
 }
 
 // Two programs on inputs 1 and 3 and a ghost PID on input 2.
@@ -94,10 +110,15 @@ TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
   for (const char* arguments : {"", "frobnicate", "image", "image x.MUX", "image x.MUX -o", "show a b",
                                 "image x.MUX -o y --version 32", "pacing", "send x.MUX", "show x --bogus"}) {
     SCOPED_TRACE(arguments);
-    EXPECT_EQ(Qrmux(arguments).exitCode, 2);
+    const RunResult r = Qrmux(arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage: qrmux"), std::string::npos) << r.err;
   }
+  EXPECT_EQ(Qrmux("show a b").err, "qrmux show: give one MUXFILE\nusage: qrmux show MUXFILE [--json]\n");
   const RunResult help = Qrmux("--help");
   EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.err, "");
   for (const char* name : {"image", "parse", "show", "pacing", "send", "get", "emulate"})
     EXPECT_NE(help.out.find(name), std::string::npos) << name;
   EXPECT_EQ(Qrmux("send --help").exitCode, 0);
@@ -105,7 +126,8 @@ TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
 
 TEST_F(QrmuxTest, ShowJsonCarriesTheRecordWithDecodedNames) {
   const RunResult r = Qrmux("show " + Path("sample.MUX") + " --json");
-  ASSERT_EQ(r.exitCode, 0) << r.out;
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err, "");
   for (const char* expected : {"\"ProgramCount\": 2", "\"TransportStreamId\": 5", "\"NetworkName\": \"Rede São\"",
                                "\"ServiceName\": \"Canal 2\"", "\"BitRate\": 38000000", "\"ByteGap\": 4",
                                "\"PcrPidOut\": 211", "\"GhostTable\": {", "\"PidOut\": [\n      400\n    ]"})
@@ -115,16 +137,105 @@ TEST_F(QrmuxTest, ShowJsonCarriesTheRecordWithDecodedNames) {
   EXPECT_NE(text.out.find("Canal 1"), std::string::npos) << text.out;
 }
 
+// A name from a file of unknown origin must not reach the terminal as control codes.
+TEST_F(QrmuxTest, ShowPrintsControlCharactersOfNamesEscaped) {
+  auto cfg = SampleRecord();
+  StoreName(cfg->A.NetworkName, 10, 10, "\x1b]0;x\x07");
+  StoreName(cfg->A.Services[0].ServiceName, 10, 10, "\x1b[2J\x7f\x9d");
+  ASSERT_TRUE(SaveMuxFile(Path("escape.MUX"), *cfg));
+  for (const char* mode : {"", " --json"}) {
+    SCOPED_TRACE(mode);
+    const RunResult r = Qrmux("show " + Path("escape.MUX") + mode);
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x07'), std::string::npos);
+    EXPECT_EQ(r.out.find('\x7f'), std::string::npos);
+    EXPECT_EQ(r.out.find("\xc2\x9d"), std::string::npos) << "a C1 control";
+    EXPECT_NE(r.out.find("\\u001b]0;x\\u0007"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\\u001b[2J\\u007f\\u009d"), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(QrmuxTest, BadRecordFilesAreRefused) {
   std::ofstream(Path("short.MUX")) << "short";
   const RunResult corrupt = Qrmux("show " + Path("short.MUX"));
   EXPECT_EQ(corrupt.exitCode, 1);
-  EXPECT_NE(corrupt.out.find("File corrupted!"), std::string::npos);
-  EXPECT_NE(Qrmux("show " + Path("absent.MUX")).out.find("Cannot open input file."), std::string::npos);
+  EXPECT_EQ(corrupt.err, Path("short.MUX") + ": File corrupted!\n");
+  EXPECT_EQ(corrupt.out, "");
   // An empty configuration has nothing to send, so no image is written for it.
   ASSERT_TRUE(SaveMuxFile(Path("empty.MUX"), MuxConfig{}));
-  EXPECT_EQ(Qrmux("image " + Path("empty.MUX") + " -o " + Path("empty.img")).exitCode, 1);
+  const RunResult empty = Qrmux("image " + Path("empty.MUX") + " -o " + Path("empty.img"));
+  EXPECT_EQ(empty.exitCode, 1);
+  EXPECT_EQ(empty.err, "Nothing to send: add programs or ghost PIDs first.\n");
   EXPECT_FALSE(fs::exists(Path("empty.img")));
+  // Nor for a ghost PID that no input map can carry.
+  auto ghost = SampleRecord();
+  ghost->B.GhostTable.PidOut[0] = 8191;
+  ASSERT_TRUE(SaveMuxFile(Path("ghost.MUX"), *ghost));
+  const RunResult refused = Qrmux("image " + Path("ghost.MUX") + " -o " + Path("ghost.img"));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "Ghost PID entry 1 (input 2) has PID OUT 8191: a PID must be from 0 to 8190.\n");
+  EXPECT_FALSE(fs::exists(Path("ghost.img")));
+}
+
+// Every error goes to stderr with the system's cause beside the tool's own text; stdout stays empty
+// and nothing is waited on.
+TEST_F(QrmuxTest, FileErrorsSayTheirCauseOnStderr) {
+  ASSERT_EQ(Qrmux("image " + Path("sample.MUX") + " -o " + Path("sample.img")).exitCode, 0);
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(Path("folder"));
+  struct Case {
+    std::string arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"show " + Path("absent.MUX"), Path("absent.MUX") + ": Cannot open input file. (No such file or directory)\n"},
+      {"show " + Path("folder"), Path("folder") + ": Cannot open input file. (Is a directory)\n"},
+      {"show " + fifo, fifo + ": Cannot open input file. (not a regular file)\n"},
+      {"image " + fifo + " -o " + Path("x.img"), fifo + ": Cannot open input file. (not a regular file)\n"},
+      {"parse " + fifo + " -o " + Path("x.MUX"), fifo + ": Cannot open input file. (not a regular file)\n"},
+      {"parse /dev/zero -o " + Path("x.MUX"), "/dev/zero: Cannot open input file. (not a regular file)\n"},
+      {"parse " + Path("sample.img") + " -o " + Path("x.MUX") + " --base " + fifo,
+       fifo + ": Cannot open input file. (not a regular file)\n"},
+      {"parse " + Path("sample.img") + " -o " + Path("folder"), Path("folder") + ": Error at Save. (Is a directory)\n"},
+      {"parse " + Path("sample.img") + " -o " + fifo, fifo + ": Error at Save. (not a regular file)\n"},
+      {"image " + Path("sample.MUX") + " -o " + Path("folder"),
+       Path("folder") + ": the image file cannot be written. (Is a directory)\n"},
+      {"image " + Path("sample.MUX") + " -o " + Path("missing/x.img"),
+       Path("missing/x.img") + ": the image file cannot be written. (No such file or directory)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const auto started = std::chrono::steady_clock::now();
+    const RunResult r = Qrmux(c.arguments);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_directory(Path("folder")));
+  EXPECT_FALSE(fs::exists(Path("x.MUX")));
+  EXPECT_FALSE(fs::exists(Path("x.img")));
+}
+
+TEST_F(QrmuxTest, AFullDiskLeavesAnOlderFileWhole) {
+  const std::string older(50000, 'x');
+  std::ofstream(Path("old.img")) << older;
+  std::ofstream(Path("old.MUX")) << older;
+  ASSERT_EQ(Qrmux("image " + Path("sample.MUX") + " -o " + Path("sample.img")).exitCode, 0);
+  // A file-size limit of 512 bytes fails writes as a full disk does (with EFBIG).
+  const std::string fullDisk = "trap '' XFSZ; ulimit -f 1;";
+  const RunResult image = Qrmux("image " + Path("sample.MUX") + " -o " + Path("old.img"), fullDisk);
+  EXPECT_EQ(image.exitCode, 1);
+  EXPECT_EQ(image.err, Path("old.img") + ": the image file cannot be written. (File too large)\n");
+  const RunResult parse = Qrmux("parse " + Path("sample.img") + " -o " + Path("old.MUX"), fullDisk);
+  EXPECT_EQ(parse.exitCode, 1);
+  EXPECT_EQ(parse.err, Path("old.MUX") + ": Error at Save. (File too large)\n");
+  EXPECT_TRUE(FileText(Path("old.img")) == older) << "the older image was cut";
+  EXPECT_TRUE(FileText(Path("old.MUX")) == older) << "the older record was cut";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 4) << "no temporary file is left";
 }
 
 TEST_F(QrmuxTest, PacingPrintsTheEffectiveRateAndRefusesWhatDoesNotFit) {
@@ -136,15 +247,19 @@ TEST_F(QrmuxTest, PacingPrintsTheEffectiveRateAndRefusesWhatDoesNotFit) {
   for (const char* rate : {"216000001", "1000", "abc"}) {
     const RunResult refused = Qrmux(std::string("pacing ") + rate);
     EXPECT_EQ(refused.exitCode, 1) << rate;
-    EXPECT_NE(refused.out.find("between"), std::string::npos) << refused.out;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "The bit rate must be between 358070 and 216000000 bit/s in Byte mode.\n");
   }
+  EXPECT_EQ(Qrmux("pacing 1000 --pack").err, "The bit rate must be between 617865 and 216000000 bit/s in Pack mode.\n");
 }
 
 TEST_F(QrmuxTest, ImageThenParseGivesTheRecordBack) {
   ASSERT_EQ(Qrmux("image " + Path("sample.MUX") + " -o " + Path("sample.img") + " --version 7").exitCode, 0);
   EXPECT_EQ(fs::file_size(Path("sample.img")), 188u * 16);
   const RunResult parsed = Qrmux("parse " + Path("sample.img") + " -o " + Path("back.MUX"));
-  ASSERT_EQ(parsed.exitCode, 0) << parsed.out;
+  ASSERT_EQ(parsed.exitCode, 0) << parsed.err;
+  EXPECT_EQ(parsed.out, "");
+  EXPECT_EQ(parsed.err, "");
   MuxConfig back{};
   ASSERT_EQ(LoadMuxFile(Path("back.MUX"), back), MuxLoadResult::Loaded);
   const auto sample = SampleRecord();
@@ -161,21 +276,53 @@ TEST_F(QrmuxTest, ImageThenParseGivesTheRecordBack) {
   EXPECT_EQ(back.B.GhostTable.Count, 1);
   EXPECT_EQ(back.B.GhostTable.PidOut[0], 400);
   EXPECT_EQ(PacingOf(back.A.NetworkParams), PacingOf(sample->A.NetworkParams));
-  // Garbage is no image: nothing is read from it, and the base record comes out unchanged.
+}
+
+// A file longer than any image is read up to the largest one, as Get reads its read-back: what the
+// parser reads lies inside that, so the outcome is the image's, in bounded memory and time.
+TEST_F(QrmuxTest, ParseReadsNoMoreThanTheLargestImage) {
+  ASSERT_EQ(Qrmux("image " + Path("sample.MUX") + " -o " + Path("long.img")).exitCode, 0);
+  fs::resize_file(Path("long.img"), std::uintmax_t{1} << 32);  // a sparse tail of zeros
+  const RunResult r = Qrmux("parse " + Path("long.img") + " -o " + Path("long.MUX"), "ulimit -t 20;");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  MuxConfig back{};
+  ASSERT_EQ(LoadMuxFile(Path("long.MUX"), back), MuxLoadResult::Loaded);
+  EXPECT_EQ(back.A.ProgramCount, 2);
+}
+
+// What holds no readable image is a failure: exit 1, "Error in file." once per bad input map, and
+// the -o file is left as it was.
+TEST_F(QrmuxTest, ParseOfNothingReadableFailsAndLeavesTheOutputAlone) {
   std::ofstream(Path("noise.img")) << std::string(3000, 'x');
-  EXPECT_EQ(Qrmux("parse " + Path("noise.img") + " -o " + Path("noise.MUX") + " --base " + Path("sample.MUX")).exitCode, 0);
-  MuxConfig noise{};
-  ASSERT_EQ(LoadMuxFile(Path("noise.MUX"), noise), MuxLoadResult::Loaded);
-  EXPECT_EQ(noise.A.ProgramCount, 2);
+  std::ofstream(Path("empty.img"));
+  for (const char* image : {"noise.img", "empty.img"}) {
+    SCOPED_TRACE(image);
+    ASSERT_TRUE(SaveMuxFile(Path("out.MUX"), *SampleRecord()));
+    const std::string before = FileText(Path("out.MUX"));
+    const RunResult r = Qrmux("parse " + Path(image) + " -o " + Path("out.MUX"));
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error in file.\nError in file.\nError in file.\nError in file.\n");
+    EXPECT_TRUE(FileText(Path("out.MUX")) == before) << "the -o file was changed";
+  }
+  const RunResult null = Qrmux("parse /dev/null -o " + Path("null.MUX"));
+  EXPECT_EQ(null.exitCode, 1);
+  EXPECT_EQ(null.err, "/dev/null: Cannot open input file. (not a regular file)\n");
+  EXPECT_FALSE(fs::exists(Path("null.MUX")));
 }
 
 // A device emulator in a child process, stopped when the test ends.
 class EmulatorProcess {
  public:
-  explicit EmulatorProcess(const std::string& link) {
+  explicit EmulatorProcess(const std::string& link, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> words = {QRMUX_PATH, "emulate", "--link", link, "--unpaced"};
+    words.insert(words.end(), options.begin(), options.end());
     pid_ = fork();
     if (pid_ == 0) {
-      execl(QRMUX_PATH, QRMUX_PATH, "emulate", "--link", link.c_str(), "--unpaced", static_cast<char*>(nullptr));
+      std::vector<char*> argv;
+      for (std::string& word : words) argv.push_back(word.data());
+      argv.push_back(nullptr);
+      execv(QRMUX_PATH, argv.data());
       _exit(127);
     }
     for (int i = 0; i < 200 && !fs::is_symlink(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -194,20 +341,82 @@ TEST_F(QrmuxTest, SendThenGetAgainstTheEmulator) {
   EmulatorProcess emulator(device);
   ASSERT_TRUE(fs::is_symlink(device));
   const RunResult sent = Qrmux("send " + Path("sample.MUX") + " --device " + device);
-  EXPECT_EQ(sent.exitCode, 0) << sent.out;
-  EXPECT_NE(sent.out.find("Process successful!"), std::string::npos) << sent.out;
+  EXPECT_EQ(sent.exitCode, 0) << sent.err;
+  EXPECT_EQ(sent.out, "Process successful!\n");
+  EXPECT_EQ(sent.err, "");
   const RunResult got = Qrmux("get -o " + Path("device.MUX") + " --device " + device);
-  ASSERT_EQ(got.exitCode, 0) << got.out;
+  ASSERT_EQ(got.exitCode, 0) << got.err;
+  EXPECT_EQ(got.out, "PAT version 1, 2 programs\n");
+  EXPECT_EQ(got.err, "");
   MuxConfig back{};
   ASSERT_EQ(LoadMuxFile(Path("device.MUX"), back), MuxLoadResult::Loaded);
   EXPECT_EQ(back.A.ProgramCount, 2);
   EXPECT_STREQ(back.A.Services[1].ServiceName, "Canal 2");
 }
 
+TEST_F(QrmuxTest, AFailedTransferSaysItsCodeOnStderr) {
+  const std::string device = Path("COM6");
+  EmulatorProcess emulator(device, {"--fault", "silent"});
+  const RunResult sent = Qrmux("send " + Path("sample.MUX") + " --device " + device);
+  EXPECT_EQ(sent.exitCode, 1);
+  EXPECT_EQ(sent.out, "");
+  EXPECT_EQ(sent.err, "Error 3\n");
+  ASSERT_TRUE(SaveMuxFile(Path("kept.MUX"), *SampleRecord()));
+  const std::string before = FileText(Path("kept.MUX"));
+  const RunResult got = Qrmux("get -o " + Path("kept.MUX") + " --device " + device);
+  EXPECT_EQ(got.exitCode, 1);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, "Mux memory is empty!\n");
+  EXPECT_TRUE(FileText(Path("kept.MUX")) == before);
+}
+
+// A device that plays back a cycle with no input maps in it: "Error in file." four times, exit 1,
+// and the -o file untouched.
+TEST_F(QrmuxTest, GetOfAnUnreadableImageFailsAndLeavesTheOutputAlone) {
+  EmulatorOptions options;
+  options.paced = false;
+  options.linkPath = Path("COM7");
+  const DevicePacket header = BuildHeaderPacket(188 * 3, ComputePacing("38000000", true));
+  options.storedImage.assign(header.begin(), header.end());
+  for (int k = 0; k < 2; ++k) options.storedImage.insert(options.storedImage.end(), 188, static_cast<uint8_t>(0x11 + k));
+  DeviceEmulator device(options);
+  ASSERT_FALSE(device.start());
+  ASSERT_TRUE(SaveMuxFile(Path("kept.MUX"), *SampleRecord()));
+  const std::string before = FileText(Path("kept.MUX"));
+  const RunResult got = Qrmux("get -o " + Path("kept.MUX") + " --device " + Path("COM7"));
+  EXPECT_EQ(got.exitCode, 1);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, "Error in file.\nError in file.\nError in file.\nError in file.\n");
+  EXPECT_TRUE(FileText(Path("kept.MUX")) == before) << "the -o file was changed";
+  device.stop();
+}
+
+// Two sends at once from one installation, to two devices: each device gets its own record's image.
+TEST_F(QrmuxTest, TwoSendsAtOnceEachLoadTheirOwnImage) {
+  auto other = SampleRecord();
+  other->A.ProgramCount = 1;
+  other->A.TransportStreamId = 9;
+  ASSERT_TRUE(SaveMuxFile(Path("other.MUX"), *other));
+  for (const char* name : {"sample", "other"}) {
+    ASSERT_EQ(Qrmux("image " + Path(name + std::string(".MUX")) + " -o " + Path(name + std::string(".img"))).exitCode, 0);
+  }
+  EmulatorProcess first(Path("COM1"), {"--store", Path("first.stored")});
+  EmulatorProcess second(Path("COM2"), {"--store", Path("second.stored")});
+  auto sendFirst = std::async(std::launch::async, [&] { return Qrmux("send " + Path("sample.MUX") + " --device " + Path("COM1")); });
+  auto sendSecond = std::async(std::launch::async, [&] { return Qrmux("send " + Path("other.MUX") + " --device " + Path("COM2")); });
+  const RunResult a = sendFirst.get();
+  const RunResult b = sendSecond.get();
+  EXPECT_EQ(a.out, "Process successful!\n") << a.err;
+  EXPECT_EQ(b.out, "Process successful!\n") << b.err;
+  EXPECT_TRUE(FileText(Path("first.stored")) == FileText(Path("sample.img"))) << "the first device got another image";
+  EXPECT_TRUE(FileText(Path("second.stored")) == FileText(Path("other.img"))) << "the second device got another image";
+}
+
 TEST_F(QrmuxTest, SendToAMissingDeviceSaysSoAtOnce) {
   const RunResult r = Qrmux("send " + Path("sample.MUX") + " --device " + Path("nothing-here"));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("não disponivel"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, Path("nothing-here") + " não disponivel\n");
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
-#include <unistd.h>
 #include <iterator>
 #include <memory>
 #include <random>
 
+#include "FileTestSupport.h"
 #include "config/MuxFile.h"
 
 namespace {
@@ -47,7 +51,7 @@ TEST_F(MuxFileTest, SaveThenLoadIsByteExact) {
   const fs::path path = dir_ / "a.MUX";
   ASSERT_TRUE(SaveMuxFile(path, *saved));
   EXPECT_EQ(fs::file_size(path), 13880u);
-  EXPECT_FALSE(fs::exists(dir_ / "a.MUX.saving"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1) << "no temporary file is left";
 
   auto loaded = std::make_unique<MuxConfig>();
   ASSERT_EQ(LoadMuxFile(path, *loaded), MuxLoadResult::Loaded);
@@ -102,18 +106,82 @@ TEST_F(MuxFileTest, ForeignFilesAreRefusedAndLeaveTheRecordAlone) {
 TEST_F(MuxFileTest, MissingFileCannotBeOpened) {
   MuxConfig cfg{};
   EXPECT_EQ(LoadMuxFile(dir_ / "absent.MUX", cfg), MuxLoadResult::CannotOpen);
-  EXPECT_EQ(LoadMuxFile(dir_, cfg), MuxLoadResult::Corrupted);  // a folder reads as nothing
+}
+
+TEST_F(MuxFileTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+  const fs::path fifo = MakeFifo(dir_ / "fifo.MUX");
+  MuxConfig cfg{};
+  cfg.A.TransportStreamId = 77;
+  MuxLoadResult loaded = MuxLoadResult::Loaded;
+  EXPECT_TRUE(ReturnsWithoutWaitingOn(fifo, [&] { loaded = LoadMuxFile(fifo, cfg); }));
+  EXPECT_EQ(loaded, MuxLoadResult::CannotOpen);
+  EXPECT_EQ(LoadMuxFile(dir_, cfg), MuxLoadResult::CannotOpen);
+  EXPECT_EQ(LoadMuxFile("/dev/zero", cfg), MuxLoadResult::CannotOpen);
+  EXPECT_EQ(cfg.A.TransportStreamId, 77);
+  // The window reads the port file at start-up: a FIFO there is ignored like an unreadable file.
+  std::optional<int16_t> port = 1;
+  EXPECT_TRUE(ReturnsWithoutWaitingOn(fifo, [&] { port = ReadPortFile(fifo); }));
+  EXPECT_FALSE(port.has_value());
 }
 
 TEST_F(MuxFileTest, FailedSaveKeepsThePreviousFile) {
   const fs::path path = dir_ / "keep.MUX";
   Write(path, "previous contents");
-  // The temporary file cannot be created where a folder of that name stands.
-  fs::create_directory(dir_ / "keep.MUX.saving");
-  EXPECT_FALSE(SaveMuxFile(path, *PatternedRecord()));
+  {
+    const FullDiskAfter fullDisk(4096);
+    EXPECT_FALSE(SaveMuxFile(path, *PatternedRecord()));
+  }
   EXPECT_EQ(Bytes(path), "previous contents");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1) << "no temporary file is left";
   // Nor can a file be saved into a folder that does not exist.
   EXPECT_FALSE(SaveMuxFile(dir_ / "missing" / "x.MUX", *PatternedRecord()));
+}
+
+TEST_F(MuxFileTest, AFailedRenameIsAFailedSave) {
+  const fs::path folder = dir_ / "taken.MUX";
+  fs::create_directory(folder);
+  const auto result = SaveMuxFile(folder, *PatternedRecord());
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1) << "no temporary file is left";
+}
+
+TEST_F(MuxFileTest, ALinkPlantedBesideTheTargetIsNotFollowed) {
+  const fs::path victim = dir_ / "victim";
+  Write(victim, "not yours");
+  fs::create_symlink(victim, dir_ / "a.MUX.saving");
+  ASSERT_TRUE(SaveMuxFile(dir_ / "a.MUX", *PatternedRecord()));
+  EXPECT_TRUE(Bytes(victim) == "not yours") << "the planted link's target was written";
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "a.MUX")));
+  EXPECT_EQ(fs::file_size(dir_ / "a.MUX"), 13880u);
+}
+
+TEST_F(MuxFileTest, TargetsThatAreNotRegularFilesAreLeftAsTheyAre) {
+  const fs::path fifo = MakeFifo(dir_ / "fifo.MUX");
+  EXPECT_FALSE(SaveMuxFile(fifo, *PatternedRecord()));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  // A character device of its own (the null device's numbers), where the test may make one.
+  const fs::path device = dir_ / "null.MUX";
+  if (mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+    EXPECT_FALSE(SaveMuxFile(device, *PatternedRecord()));
+    EXPECT_TRUE(fs::is_character_file(device));
+  }
+  EXPECT_FALSE(WritePortFile(fifo, 3));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(MuxFileTest, AReplacedFileKeepsItsModeAndALinkedFileItsLink) {
+  const fs::path path = dir_ / "mode.MUX";
+  Write(path, "previous");
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(SaveMuxFile(path, *PatternedRecord()));
+  EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // A link to a record: the record it names is replaced, and the link still names it.
+  const fs::path link = dir_ / "current.MUX";
+  fs::create_symlink(path, link);
+  ASSERT_TRUE(SaveMuxFile(link, MuxConfig{}));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(Bytes(path), std::string(13880, '\0'));
 }
 
 TEST_F(MuxFileTest, PortFileIsTwoLittleEndianBytes) {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "FileTestSupport.h"
 #include "ImageTestSupport.h"
 #include "image/ControlPackets.h"
 #include "image/ImageLayout.h"
@@ -231,6 +232,19 @@ TEST_F(ImageFile, ReportsFilesThatCannotBeCreatedOrWritten) {
   if (std::filesystem::exists("/dev/full")) {
     EXPECT_FALSE(WriteImageFile("/dev/full", *cfg, 1)) << "a full disk";
   }
+}
+
+TEST_F(ImageFile, AFullDiskLeavesTheOlderImageWhole) {
+  const auto path = dir_ / "CONF.A$B";
+  const std::string older(50000, 'x');
+  std::ofstream(path) << older;
+  {
+    const FullDiskAfter fullDisk(4096);
+    EXPECT_FALSE(WriteImageFile(path, *VariedConfig(40), 1));
+  }
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == older) << "the older image was cut";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
 }  // namespace

@@ -5,12 +5,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
+#include <optional>
+#include <thread>
 
+#include "FileTestSupport.h"
 #include "LinkTestSupport.h"
 #include "image/ImageWriter.h"
 #include "link/DeviceCommands.h"
 #include "link/Ser350.h"
 #include "link/Utiltrp.h"
+#include "sys/LockFile.h"
 
 namespace fs = std::filesystem;
 
@@ -194,6 +199,31 @@ TEST_F(EmulatedDeviceTest, FilesThatCannotBeUsedGiveTheirCodesAndStopTheDevice) 
   EXPECT_FALSE(TakePacketWithin(late, std::chrono::milliseconds(300)));
 }
 
+// The Config folder on a full disk: the read-back file cannot be written whole, which is the
+// read-back file's failure, and nothing of a cut image is parsed or verified.
+TEST_F(EmulatedDeviceTest, AReadBackFileThatCannotBeWrittenIsAFailure) {
+  const auto stored = TestConfig(12, 5);
+  std::vector<uint8_t> image;
+  for (const DevicePacket& packet : BuildImagePackets(*stored, kPsiVersion)) image.insert(image.end(), packet.begin(), packet.end());
+  Connect(Device(kUnpaced, EmulatorFault::None, image));
+  WriteBytes(paths.imageToSend, TestImage(8));  // larger than the disk's room
+  auto cfg = TestConfig(2);
+  const auto before = *cfg;
+  int psiVersion = 9;
+  GetOutcome outcome;
+  int transferred = 0;
+  {
+    const FullDiskAfter fullDisk(1000);
+    outcome = GetFromDevice(*cfg, psiVersion, paths);
+    transferred = TransferImage(paths.imageToSend, paths.imageReadBack);
+  }
+  EXPECT_EQ(outcome.receiveResult, 1);
+  EXPECT_FALSE(outcome.fileRead);
+  EXPECT_EQ(psiVersion, 9);
+  EXPECT_EQ(std::memcmp(cfg.get(), &before, sizeof before), 0);
+  EXPECT_EQ(transferred, 2);
+}
+
 TEST_F(EmulatedDeviceTest, APlayBackWithoutAHeaderEndsInsteadOfRunningForever) {
   // A device that keeps playing packets but never a header: the read-back gives up after what
   // the largest image could hold instead of waiting for a header that never comes.
@@ -206,6 +236,54 @@ TEST_F(EmulatedDeviceTest, APlayBackWithoutAHeaderEndsInsteadOfRunningForever) {
   EXPECT_EQ(ReceiveImageFile(paths.imageReadBack), 2);
   EXPECT_TRUE(ReadBytes(paths.imageReadBack).empty());
   EXPECT_EQ(LinkIsConnected(), 1);
+}
+
+// Another transfer of this installation (another process in real life) holds the image files: this
+// one waits for its turn before it writes any of them, then runs as usual.
+TEST_F(EmulatedDeviceTest, ATransferWaitsWhileAnotherHoldsTheImageFiles) {
+  Connect(Device(kUnpaced));
+  std::optional<LockFile> other(std::in_place, folder.dir() / "CONF_QR7710-4.lock");
+  ASSERT_TRUE(other->TryLock());
+  auto release = std::async(std::launch::async, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const bool touched = fs::exists(paths.imageToSend) || fs::exists(paths.imageReadBack);
+    other.reset();
+    return touched;
+  });
+  const auto cfg = TestConfig(3);
+  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), 0);
+  EXPECT_FALSE(release.get()) << "an image file was written while another transfer held them";
+  EXPECT_EQ(device->storedImage(), ReadBytes(paths.imageToSend));
+  EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST(SendRefusalTest, AGhostPidNoInputMapCanCarryIsNamed) {
+  struct Case {
+    int16_t pidIn;
+    int16_t pidOut;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {8190, 8190, nullptr},
+      {0, 0, nullptr},
+      {300, 8191, "Ghost PID entry 2 (input 3) has PID OUT 8191: a PID must be from 0 to 8190."},
+      {9999, 400, "Ghost PID entry 2 (input 3) has PID IN 9999: a PID must be from 0 to 8190."},
+      {-1, 400, "Ghost PID entry 2 (input 3) has PID IN -1: a PID must be from 0 to 8190."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pidIn) + " -> " + std::to_string(c.pidOut));
+    const auto cfg = TestConfig(2, 3);
+    cfg->B.GhostTable.PidIn[1] = c.pidIn;
+    cfg->B.GhostTable.PidOut[1] = c.pidOut;
+    cfg->B.GhostTable.Input[1] = 3;
+    const auto refusal = SendRefusal(*cfg);
+    if (c.refusal) EXPECT_EQ(refusal, std::optional<std::string>(c.refusal));
+    else EXPECT_FALSE(refusal) << *refusal;
+  }
+  // Entries past the count are not the record's.
+  const auto cfg = TestConfig(2, 3);
+  cfg->B.GhostTable.PidOut[3] = 8191;
+  EXPECT_FALSE(SendRefusal(*cfg));
 }
 
 TEST(SendRefusalTest, OnlyWhatTheImageCanCarryIsSent) {

@@ -1,6 +1,6 @@
 #pragma once
-// A C stream that closes itself: the image files are read and written in whole blocks with the
-// buffered file functions and the modes "rb" and "w+b".
+// A C stream that closes itself: the transfer reads the image files in whole packets with the
+// buffered file functions. Files are written with AtomicFileWriter, never through a C stream.
 
 #include <cstdio>
 #include <filesystem>

@@ -109,6 +109,10 @@ TEST_F(DeviceTransfer, SendRefusesWhatTheImageCannotCarryBeforeAnythingChanges) 
   refuse("Nothing to send: add programs or ghost PIDs first.");
   for (int16_t pid = 0; pid < kMaxPidsPerInput + 1; ++pid) AddGhostEntry(cfg, 1, pid, static_cast<int16_t>(pid + 1000));
   refuse("Input 1 needs 45 PID entries; the device holds 44 per input.");
+  cfg.B.GhostTable.Count = 0;
+  AddGhostEntry(cfg, 2, 100, 200);
+  AddGhostEntry(cfg, 3, 101, kNoPid);  // from a file written elsewhere: the input map's end marker
+  refuse("Ghost PID entry 2 (input 3) has PID OUT 8191: a PID must be from 0 to 8190.");
   EXPECT_EQ(SharedPsiVersion(), 0);
   EXPECT_EQ(device->completedLoads(), 0);
 }

@@ -13,7 +13,7 @@
 #include "config/RecordOps.h"
 #include "config/SharedRecord.h"
 #include "editors/CommandButton.h"
-#include "editors/FormMessages.h"
+#include "editors/EditorMessageBoxes.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/Fonts.h"

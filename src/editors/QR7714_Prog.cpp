@@ -11,7 +11,7 @@
 
 #include "config/SharedRecord.h"
 #include "editors/CommandButton.h"
-#include "editors/FormMessages.h"
+#include "editors/EditorMessageBoxes.h"
 #include "editors/ProgramTableRows.h"
 #include "editors/Subtitle.h"
 #include "ui/Dialogs.h"

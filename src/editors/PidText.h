@@ -13,9 +13,10 @@ enum class PidRadix { Decimal, Hexadecimal };
 // under the exit check's 32 on purpose: 30 and 31, or 0x18 to 0x1F, are stored after a warning.
 inline constexpr int kLowestStoredPidDecimal = 30;
 inline constexpr int kLowestStoredPidHex = 0x18;
-// The range the exit check of a PID field accepts without a warning.
+// The range the exit check of a PID field accepts without a warning, and that warning.
 inline constexpr int kLowestPidWithoutWarning = 32;
 inline constexpr int kHighestPidWithoutWarning = 8190;
+inline constexpr std::string_view kPidRangeWarning = "Values allows (32 - 8190)";
 
 // The text without the blanks (space, tab, line ends) that sscanf skips before a number.
 std::string_view SkipLeadingBlanks(std::string_view text);

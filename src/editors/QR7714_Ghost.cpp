@@ -13,7 +13,7 @@
 #include "config/RecordOps.h"
 #include "config/SharedRecord.h"
 #include "editors/CommandButton.h"
-#include "editors/FormMessages.h"
+#include "editors/EditorMessageBoxes.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/Fonts.h"
@@ -95,7 +95,7 @@ QGroupBox* Tfrm_CfgGhost::BuildGhostGroup() {
   auto newPidEdit = [this](const char* name) {
     auto* edit = new ui::Edit;
     edit->setObjectName(QString::fromUtf8(name));
-    edit->setMaxLength(kPidChars);
+    edit->setTypingLimit(kPidChars);
     edit->setFixedWidth(kPidEditWidth);
     edit->OnKeyPress = [this](char16_t& key) { txt_PidInGhostKeyPress(key); };
     // Pasted text keeps the radix's characters; unlike a typed key, a refused one does not add.

@@ -11,7 +11,7 @@
 
 #include "config/SharedRecord.h"
 #include "editors/CommandButton.h"
-#include "editors/FormMessages.h"
+#include "editors/EditorMessageBoxes.h"
 #include "editors/ProgramTableRows.h"
 #include "editors/Subtitle.h"
 #include "ui/Dialogs.h"
@@ -234,10 +234,10 @@ QGroupBox* Tfrm_CfgProg::BuildTableGroup() {
   return group;
 }
 
-ui::Edit* Tfrm_CfgProg::NewPidEdit(const QString& name, int maxLength) {
+ui::Edit* Tfrm_CfgProg::NewPidEdit(const QString& name, int typingLimit) {
   auto* edit = new ui::Edit;
   edit->setObjectName(name);
-  edit->setMaxLength(maxLength);
+  edit->setTypingLimit(typingLimit);
   edit->setFixedWidth(kPidEditWidth);
   edit->OnKeyPress = [this](char16_t& key) { txt_FreqKeyPress(key); };
   edit->setCharacterFilter([this](char16_t key) { return PidKeyAccepted(key, Radix()); });

@@ -99,7 +99,7 @@ class Tfrm_CfgProg : public ui::FormDialog {
   QLayout* BuildStreamRows();
   QLayout* BuildCommandColumn();
   QGroupBox* BuildTableGroup();
-  ui::Edit* NewPidEdit(const QString& name, int maxLength);
+  ui::Edit* NewPidEdit(const QString& name, int typingLimit);
   ui::ListCombo* NewTypeCombo(const QString& name, StreamKind kind);
   void EditSubtitle(int dataStream);
   void RebuildTable();

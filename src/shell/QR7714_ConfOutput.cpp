@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kBitRateMaxLength = 9;
-constexpr int kTsidMaxLength = 4;
+constexpr int kBitRateTypingLimit = 9;
+constexpr int kTsidTypingLimit = 4;
 
 // What the bit-rate field holds: digits, and "." or "," to group them.
 bool IsBitRateCharacter(char16_t key) { return ui::IsDigitKey(key) || key == u'.' || key == u','; }
@@ -27,10 +27,10 @@ QLabel* PanelLabel(QWidget* parent, const QString& caption, int left, int top) {
   return label;
 }
 
-ui::Edit* PanelEdit(QWidget* parent, int left, int top, int width, int height, int maxLength) {
+ui::Edit* PanelEdit(QWidget* parent, int left, int top, int width, int height, int typingLimit) {
   auto* edit = new ui::Edit(parent);
   edit->setGeometry(left, top, width, height);
-  edit->setMaxLength(maxLength);
+  edit->setTypingLimit(typingLimit);
   // The info-tip background of the output fields, while they take input; disabled, they keep the
   // style's disabled look, so typing before Connect is not invited.
   QPalette palette = edit->palette();
@@ -68,14 +68,14 @@ void Tfrm_CfgMux::BuildOutputPanel(QWidget* client) {
   rdg_Mode->setItemIndex(kModeByte);
 
   lbl_BitRate = PanelLabel(panel, "Bit Rate:", 48, 150);
-  txt_BitRate = PanelEdit(panel, 106, 142, 81, 23, kBitRateMaxLength);
+  txt_BitRate = PanelEdit(panel, 106, 142, 81, 23, kBitRateTypingLimit);
   txt_BitRate->OnKeyPress = [this](char16_t& key) { txt_SymbRateKeyPress(key); };
   txt_BitRate->setCharacterFilter(IsBitRateCharacter);
   txt_BitRate->OnExit = [this] { txt_BitRateExit(); };
   lbl_Bps = PanelLabel(panel, "(Bps)", 196, 146);
 
   lbl_TSID = PanelLabel(panel, "Transport Stream ID:", 10, 196);
-  txt_TSID = PanelEdit(panel, 140, 190, 49, 23, kTsidMaxLength);
+  txt_TSID = PanelEdit(panel, 140, 190, 49, 23, kTsidTypingLimit);
   txt_TSID->OnKeyPress = [this](char16_t& key) { txt_TSIDKeyPress(key); };
   txt_TSID->setCharacterFilter(ui::IsDigitKey);
   txt_TSID->OnExit = [this] { txt_TSIDExit(); };

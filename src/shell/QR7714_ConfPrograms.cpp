@@ -44,7 +44,7 @@ void Tfrm_CfgMux::BuildProgramPanel(QWidget* client) {
   lbl_NameProg->move(8, 40);
   txt_NameProg = new ui::Edit(panel);
   txt_NameProg->setGeometry(56, 32, 89, 23);
-  txt_NameProg->setMaxLength(kNameBytes);
+  txt_NameProg->setTypingLimit(kNameBytes);
   txt_NameProg->setCp1252Only(true);
   txt_NameProg->setEnabled(false);
   txt_NameProg->OnKeyPress = [this](char16_t& key) { txt_NameProgKeyPress(key); };

@@ -21,7 +21,7 @@ class TypingValidator final : public QValidator {
  public:
   explicit TypingValidator(Edit& edit) : QValidator(&edit), edit_(edit) {}
   State validate(QString& input, int&) const override {
-    if (edit_.maxLength() >= 0 && input.size() > edit_.maxLength()) return Invalid;
+    if (edit_.typingLimit() >= 0 && input.size() > edit_.typingLimit()) return Invalid;
     if (edit_.cp1252Only() && !EncodableInCp1252(input)) return Invalid;
     return Acceptable;
   }

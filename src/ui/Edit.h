@@ -7,8 +7,9 @@
 //  - OnChange(): after every change of the text, typed or set by the program.
 //  - OnExit(): the focus moved from this edit to another control of the window. Not raised while
 //    the window merely loses activation (a message box opened from OnExit does not re-enter it).
-// setMaxLength limits the characters the user types or pastes; text set by the program is kept
+// setTypingLimit limits the characters the user types or pastes; text set by the program is kept
 // whole, so a value read from a file or the device shows as it is and is not cut to the limit.
+// QLineEdit's setMaxLength would cut that text, so it is hidden here.
 // setCp1252Only additionally refuses characters Windows-1252 cannot hold, so the text is exactly
 // as many bytes in the record as it has characters.
 
@@ -30,8 +31,10 @@ class Edit : public QLineEdit {
   // only its printable characters that pass the filter; unset, every printable character passes.
   // Typed keys go to OnKeyPress, which should refuse what this refuses.
   void setCharacterFilter(std::function<bool(char16_t)> holds) { holds_ = std::move(holds); }
-  void setMaxLength(int length) { typingLimit_ = length; }
-  int maxLength() const { return typingLimit_; }  // -1: no limit
+  void setTypingLimit(int length) { typingLimit_ = length; }
+  int typingLimit() const { return typingLimit_; }  // -1: no limit
+  void setMaxLength(int) = delete;
+  int maxLength() const = delete;
 
   std::function<void(char16_t& key)> OnKeyPress;
   std::function<void()> OnChange;

@@ -63,7 +63,7 @@ TEST_F(GhostEditor, EmptyListStartsUnlocked) {
   EXPECT_FALSE(form->bt_Clear->isEnabled());
   EXPECT_TRUE(form->rdg_PidEdit->isEnabled());
   EXPECT_EQ(form->cb_InASI->currentText(), QStringLiteral("1"));
-  EXPECT_EQ(form->txt_PidInGhost->maxLength(), 4);
+  EXPECT_EQ(form->txt_PidInGhost->typingLimit(), 4);
 }
 
 TEST_F(GhostEditor, HexadecimalEntryAddedByEnterIsStoredAsNumbers) {

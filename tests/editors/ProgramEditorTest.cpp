@@ -188,8 +188,8 @@ TEST_F(ProgramEditor, OpeningWithoutProgramsShowsTheInitialState) {
     EXPECT_EQ(combo->itemIndex(), 0);
     EXPECT_EQ(combo->currentText(), QStringLiteral("MPEG1"));
   }
-  EXPECT_EQ(form->txt_ServiceID->maxLength(), 5);
-  EXPECT_EQ(form->txt_PidPmt->maxLength(), 4);
+  EXPECT_EQ(form->txt_ServiceID->typingLimit(), 5);
+  EXPECT_EQ(form->txt_PidPmt->typingLimit(), 4);
   EXPECT_EQ(form->lst_Progs->columnCount(), 14);
 }
 

@@ -73,7 +73,7 @@ TEST_F(TwoEdits, ControlCharactersReachKeyPressButKeysWithoutACharacterDoNot) {
 }
 
 TEST_F(TwoEdits, LengthLimitsTypingButNotTextSetByTheProgram) {
-  first->setMaxLength(4);
+  first->setTypingLimit(4);
   first->setText("20000");  // a value read from a file or the device is shown whole
   EXPECT_EQ(first->text(), "20000");
   QTest::keyClicks(first, "1");
@@ -119,7 +119,7 @@ TEST_F(TwoEdits, MessageBoxFromExitDoesNotReenterIt) {
 
 TEST_F(TwoEdits, Cp1252EditRefusesCharactersOutsideTheCodePageAndCountsBytes) {
   first->setCp1252Only(true);
-  first->setMaxLength(10);
+  first->setTypingLimit(10);
   TypeText(first, QString::fromUtf8("Caf\u00e9 \u20ac\u0151\u4e2d"));
   EXPECT_EQ(first->text(), QString::fromUtf8("Caf\u00e9 \u20ac"));
   QTest::keyClicks(first, "123456789");
@@ -186,7 +186,7 @@ TEST_P(TextArrivingWhole, KeepsOnlyTheCharactersTheFieldHolds) {
   EXPECT_EQ(first->text(), QStringLiteral("57"));
 
   // The length limit holds for what is left, as for typing.
-  first->setMaxLength(3);
+  first->setTypingLimit(3);
   BringText(*first, GetParam(), QStringLiteral("1.2"));
   EXPECT_EQ(first->text(), QStringLiteral("57")) << "five digits do not fit in three";
 }

@@ -1,12 +1,10 @@
 #pragma once
-// The editors' message boxes: the application's caption, texts kept as the forms' constants.
+// The editors' message boxes, with the application's caption, over the texts of EditorMessages.h.
 
 #include <string_view>
 
 #include "editors/EditorMessages.h"
 #include "ui/Dialogs.h"
-
-inline constexpr std::string_view kPidRangeWarning = "Values allows (32 - 8190)";
 
 // Shows the message with the given flags (ui::kMbExclamation, ui::kMbStop, ui::kMbYesNo).
 int ShowFormMessage(std::string_view text, int flags = ui::kMbExclamation);

@@ -5,7 +5,7 @@
 #include "config/Cp1252.h"
 #include "config/Pacing.h"
 #include "config/RecordOps.h"
-#include "editors/FormMessages.h"
+#include "editors/EditorMessageBoxes.h"
 #include "editors/QR7714_Prog.h"
 #include "editors/SubtitleRules.h"
 #include "ui/Edit.h"

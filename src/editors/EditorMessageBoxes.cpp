@@ -1,4 +1,4 @@
-#include "editors/FormMessages.h"
+#include "editors/EditorMessageBoxes.h"
 
 #include <QString>
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr const char* kNothingToSend = "Nothing to send: add programs or ghost PIDs first.";
-
 // The header's 16-bit size field bounds what a played-back image can hold.
 constexpr std::size_t kLargestImage = 0xFFFF;
 

@@ -1,5 +1,7 @@
 #include "check/OutputPidUses.h"
 
+#include <iterator>
+
 #include "image/ImageLayout.h"
 
 bool SameSource(const OutputPidUse& a, const OutputPidUse& b) {
@@ -18,10 +20,10 @@ std::vector<OutputPidUse> OutputPidUses(const MuxConfig& cfg) {
     auto stream = [&](UseKind kind, int index, int16_t in, int16_t out) {
       if (out != kNoPid) uses.push_back({kind, k, index, out, input, in});
     };
-    stream(UseKind::Pcr, 0, p.PcrPidIn, p.PcrPidOut);
     stream(UseKind::Video, 0, p.VideoPidIn, p.VideoPidOut);
-    for (int j = 0; j < 4; ++j) stream(UseKind::Audio, j, p.Audio[j].PidIn, p.Audio[j].PidOut);
-    for (int j = 0; j < 2; ++j) stream(UseKind::Data, j, p.Data[j].PidIn, p.Data[j].PidOut);
+    stream(UseKind::Pcr, 0, p.PcrPidIn, p.PcrPidOut);
+    for (int j = 0; j < static_cast<int>(std::size(p.Audio)); ++j) stream(UseKind::Audio, j, p.Audio[j].PidIn, p.Audio[j].PidOut);
+    for (int j = 0; j < static_cast<int>(std::size(p.Data)); ++j) stream(UseKind::Data, j, p.Data[j].PidIn, p.Data[j].PidOut);
     uses.push_back({UseKind::Pmt, k, 0, cfg.A.PmtPidOfProgram[k], 0, kNoPid});
   }
   const GhostPidTable& table = cfg.B.GhostTable;

@@ -8,7 +8,7 @@
 
 #include "config/MuxConfig.h"
 
-enum class UseKind { Pcr, Video, Audio, Data, Pmt, Ghost };
+enum class UseKind { Video, Pcr, Audio, Data, Pmt, Ghost };
 
 struct OutputPidUse {
   UseKind kind;
@@ -25,7 +25,7 @@ struct OutputPidUse {
 // Two uses that take the same packets: the same (input, input PID), or the same program's PMT.
 bool SameSource(const OutputPidUse& a, const OutputPidUse& b);
 
-// In program order (each program's PCR, video, audio 1..4, data 1..2, then its PMT), then the ghost
+// In program order (each program's video, PCR, audio 1..4, data 1..2, then its PMT), then the ghost
 // entries in table order. Stream slots without an output PID are left out; a PMT and a ghost entry
 // always send something out, whatever their PIDs hold.
 std::vector<OutputPidUse> OutputPidUses(const MuxConfig& cfg);

@@ -108,7 +108,10 @@ std::vector<Value> SettingValues(const MuxConfig& cfg, bool withPsi, DiffScope s
   const std::string_view name = FieldText(cfg.A.NetworkName, sizeof cfg.A.NetworkName);
   const Pacing pacing = ActivePacing(cfg);
   std::string gaps;
-  for (uint16_t gap : pacing.PacketGap) gaps += (gaps.empty() ? "" : " ") + std::to_string(gap);
+  for (uint16_t gap : pacing.PacketGap) {
+    if (!gaps.empty()) gaps += ' ';
+    gaps += std::to_string(gap);
+  }
   if (!ReadsBack(scope)) {
     const int64_t bitRate = cfg.A.ProgramCount > 0 ? cfg.A.NetworkParams.BitRate : cfg.B.NetworkParamsCopy.BitRate;
     return {Text(name), Number(cfg.A.TransportStreamId), Text(gaps), Number(pacing.ByteGap), Number(bitRate)};

@@ -33,7 +33,8 @@ std::unique_ptr<MuxConfig> FullConfig() {
     p.ServiceId = service.ServiceId;
     p.GeneratePmt = 1;
     p.PcrPidIn = p.PcrPidOut = p.VideoPidIn = p.VideoPidOut = static_cast<int16_t>(pid + 1);
-    for (int j = 0; j < 4; ++j) p.Audio[j].PidIn = p.Audio[j].PidOut = j < 2 ? static_cast<int16_t>(pid + 2 + j) : kNoPid;
+    for (int j = 0; j < 4; ++j)
+      p.Audio[j].PidIn = p.Audio[j].PidOut = j < 2 ? static_cast<int16_t>(pid + 2 + j) : kNoPid;
     p.Data[0].PidIn = p.Data[0].PidOut = static_cast<int16_t>(pid + 4);
     p.Data[0].SubtitleEnabled = 1;
     std::strcpy(p.Data[0].LanguageCode, "por");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <span>
 
 #include "check/OutputPidUses.h"
 #include "config/Cp1252.h"
@@ -119,9 +118,12 @@ template <class Same>
 std::vector<UseGroup> SplitBy(const UseGroup& uses, Same sameKey) {
   std::vector<UseGroup> groups;
   for (const OutputPidUse* use : uses) {
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const UseGroup& g) { return sameKey(*g.front(), *use); });
-    if (group == groups.end()) groups.push_back({use});
-    else group->push_back(use);
+    auto group =
+        std::find_if(groups.begin(), groups.end(), [&](const UseGroup& g) { return sameKey(*g.front(), *use); });
+    if (group == groups.end())
+      groups.push_back({use});
+    else
+      group->push_back(use);
   }
   return groups;
 }
@@ -152,14 +154,14 @@ void CheckPidRanges(Context& c) {
     return a.IsGhost() == b.IsGhost() && a.slot == b.slot;
   };
   const auto samePid = [](const OutputPidUse& a, const OutputPidUse& b) { return a.pidOut == b.pidOut; };
-  for (const UseGroup& owner : SplitBy(AllUses(c), sameOwner)) {
+  const auto checkOwner = [&c, &samePid](const UseGroup& owner) {
     for (const UseGroup& onPid : SplitBy(owner, samePid)) {
       const OutputPidUse& first = *onPid.front();
       const PidClass pidClass = ClassOf(first.pidOut);
       if (pidClass == PidClass::Ordinary || (pidClass == PidClass::DvbTable && first.IsGhost())) continue;
       const std::string what = "PID " + std::to_string(first.pidOut) + " is " + DescribeUses(c, onPid) +
                                (first.IsGhost() ? SourceText(first) : std::string()) + ": ";
-      Finding& f = pidClass == PidClass::DvbTable ? c.Add(Severity::Warning, finding_code::kDvbReservedPid)
+      Finding& f = pidClass == PidClass::DvbTable  ? c.Add(Severity::Warning, finding_code::kDvbReservedPid)
                    : pidClass == PidClass::NotAPid ? c.Add(Severity::Error, finding_code::kNotAPid)
                                                    : c.Add(Severity::Error, finding_code::kReservedPid);
       f.pid = first.pidOut;
@@ -169,14 +171,20 @@ void CheckPidRanges(Context& c) {
     }
     const OutputPidUse& use = *owner.front();
     const PidClass inClass = ClassOf(use.pidIn);
-    if (!use.IsGhost() || (inClass != PidClass::NullPid && inClass != PidClass::NotAPid)) continue;
-    Finding& f = c.Add(Severity::Error, inClass == PidClass::NullPid ? finding_code::kReservedPid : finding_code::kNotAPid);
+    if (!use.IsGhost() || (inClass != PidClass::NullPid && inClass != PidClass::NotAPid)) return;
+    Finding& f =
+        c.Add(Severity::Error, inClass == PidClass::NullPid ? finding_code::kReservedPid : finding_code::kNotAPid);
     f.pid = use.pidIn;
     f.input = use.input;
     f.message = UsePlace(use) + " takes input " + std::to_string(use.input) + " PID " + std::to_string(use.pidIn) +
                 ": " + ReasonAgainst(use.pidIn);
     Concern(c, f, use);
-  }
+  };
+  // The uses come in owner order already; the stable sort keeps them so.
+  const auto ownerOrder = [](const OutputPidUse* a, const OutputPidUse* b) {
+    return std::pair(a->IsGhost(), a->slot) < std::pair(b->IsGhost(), b->slot);
+  };
+  ForEachGroup(AllUses(c), ownerOrder, sameOwner, checkOwner);
 }
 
 // One output PID fed by two different sources. The same source on one PID in several places (a PCR
@@ -314,7 +322,8 @@ std::vector<Finding> CheckConfiguration(const MuxConfig& cfg) {
   CheckDuplicatedInputPids(c);
   CheckPrograms(c);
   for (Finding& f : findings) {
-    std::sort(f.programs.begin(), f.programs.end(), [](const ProgramRef& a, const ProgramRef& b) { return a.number < b.number; });
+    std::sort(f.programs.begin(), f.programs.end(),
+              [](const ProgramRef& a, const ProgramRef& b) { return a.number < b.number; });
     std::sort(f.ghostEntries.begin(), f.ghostEntries.end());
   }
   std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {

@@ -17,11 +17,11 @@ enum class Severity { Error, Warning };
 // The stable codes of the findings, what scripts match on.
 namespace finding_code {
 // Errors
-inline constexpr std::string_view kEmpty = "empty";                  // no programs and no ghost entries
-inline constexpr std::string_view kCapacity = "capacity";            // more than the image's lists hold
-inline constexpr std::string_view kPidClash = "pid-clash";           // one output PID, two sources
-inline constexpr std::string_view kReservedPid = "reserved-pid";     // 0, 16, 17 out; 8191 for a PMT or ghost
-inline constexpr std::string_view kNotAPid = "not-a-pid";            // below 0 or above 8191
+inline constexpr std::string_view kEmpty = "empty";               // no programs and no ghost entries
+inline constexpr std::string_view kCapacity = "capacity";         // more than the image's lists hold
+inline constexpr std::string_view kPidClash = "pid-clash";        // one output PID, two sources
+inline constexpr std::string_view kReservedPid = "reserved-pid";  // 0, 16, 17 out; 8191 for a PMT or ghost
+inline constexpr std::string_view kNotAPid = "not-a-pid";         // below 0 or above 8191
 inline constexpr std::string_view kServiceIdZero = "service-id-zero";
 inline constexpr std::string_view kServiceIdTwice = "service-id-twice";
 // Warnings
@@ -41,7 +41,7 @@ struct Finding {
   std::optional<int> pid;            // the output PID, or the input PID (with `input`) concerned
   std::optional<int> input;          // the ASI input of an input PID
   std::optional<int> serviceId;
-  std::string message;               // one line for people, without severity or code
+  std::string message;  // one line for people, without severity or code
 };
 
 // Every finding, errors first; within each severity the findings on the whole configuration, then

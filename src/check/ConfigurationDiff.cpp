@@ -57,7 +57,8 @@ std::string HexByte(int64_t number) {
 }
 
 std::string TypeText(StreamKind kind, int64_t code) {
-  if (kind == StreamKind::Data) return code == 0 || code == 1 ? HexByte(StreamTypeFor(kind, static_cast<int16_t>(code))) : std::to_string(code);
+  if (kind == StreamKind::Data)
+    return code == 0 || code == 1 ? HexByte(StreamTypeFor(kind, static_cast<int16_t>(code))) : std::to_string(code);
   for (const StreamTypeCode& entry : kStreamTypeCodes)
     if (entry.kind == kind && entry.code == code) return std::string(entry.comboText);
   return std::to_string(code);
@@ -174,7 +175,8 @@ std::array<const Stream*, N> StreamsInUse(const Stream (&slots)[N], DiffScope sc
 
 bool HasMappedOutput(const ProgramEntry& p) {
   auto used = [](const auto& s) { return s.PidOut != kNoPid; };
-  return p.PcrPidOut != kNoPid || p.VideoPidOut != kNoPid || std::any_of(std::begin(p.Audio), std::end(p.Audio), used) ||
+  return p.PcrPidOut != kNoPid || p.VideoPidOut != kNoPid ||
+         std::any_of(std::begin(p.Audio), std::end(p.Audio), used) ||
          std::any_of(std::begin(p.Data), std::end(p.Data), used);
 }
 
@@ -214,7 +216,8 @@ std::vector<Value> ProgramValues(const MuxConfig& cfg, int k, DiffScope scope) {
     v.push_back(d ? Number(TypeAsCarried(StreamKind::Data, d->Type, scope)) : None());
     v.push_back(d ? Flag(subtitles) : None());
     // The descriptors carry three letters and the subtitling type's low byte.
-    v.push_back(subtitles ? Text(FieldText(d->LanguageCode, back ? kLanguageLetters : sizeof d->LanguageCode)) : None());
+    v.push_back(subtitles ? Text(FieldText(d->LanguageCode, back ? kLanguageLetters : sizeof d->LanguageCode))
+                          : None());
     v.push_back(subtitles ? Number(back ? d->SubtitlingType & 0xFF : d->SubtitlingType) : None());
   }
   return v;
@@ -317,10 +320,23 @@ void DiffValues(const std::vector<Field>& fields, const std::vector<Value>& va, 
 
 }  // namespace
 
+std::string_view DifferenceKindName(DifferenceKind kind) {
+  switch (kind) {
+    case DifferenceKind::Setting: return "setting";
+    case DifferenceKind::ProgramField: return "program-field";
+    case DifferenceKind::ProgramOnlyInA: return "program-only-in-a";
+    case DifferenceKind::ProgramOnlyInB: return "program-only-in-b";
+    case DifferenceKind::GhostOnlyInA: return "ghost-only-in-a";
+    case DifferenceKind::GhostOnlyInB: break;
+  }
+  return "ghost-only-in-b";
+}
+
 std::vector<Difference> DiffConfigurations(const MuxConfig& a, const MuxConfig& b, DiffScope scope) {
   std::vector<Difference> out;
   const bool withPsi = ProgramsInImage(a) > 0 && ProgramsInImage(b) > 0;
-  DiffValues(SettingFields(), SettingValues(a, withPsi, scope), SettingValues(b, withPsi, scope), Difference{}, "", out);
+  DiffValues(SettingFields(), SettingValues(a, withPsi, scope), SettingValues(b, withPsi, scope), Difference{}, "",
+             out);
 
   const std::vector<int> partner = PairPrograms(a, b);
   std::vector<bool> paired(static_cast<std::size_t>(ProgramsInImage(b)), false);

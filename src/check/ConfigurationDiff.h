@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check/ProgramRef.h"
@@ -16,8 +17,8 @@ enum class DiffScope {
 };
 
 enum class DifferenceKind {
-  Setting,         // network name, transport stream id, pacing, bit rate
-  ProgramField,    // one field of a program both configurations hold
+  Setting,       // network name, transport stream id, pacing, bit rate
+  ProgramField,  // one field of a program both configurations hold
   ProgramOnlyInA,
   ProgramOnlyInB,
   GhostOnlyInA,
@@ -36,11 +37,15 @@ struct Difference {
   std::optional<ProgramRef> programA;  // the program concerned in A, and its partner in B
   std::optional<ProgramRef> programB;
   std::optional<GhostEntryRef> ghost;
-  std::string field;                   // "audio 1 PID out", "network name"; empty for the only-in kinds
-  std::string valueA;                  // as people read it ("301", "none", "\"ITV\""); empty for the only-in kinds
+  std::string field;   // "audio 1 PID out", "network name"; empty for the only-in kinds
+  std::string valueA;  // as people read it ("301", "none", "\"ITV\""); empty for the only-in kinds
   std::string valueB;
-  std::string line;                    // program 2 "ITV": audio 1 PID out 301 -> 302
+  std::string line;  // program 2 "ITV": audio 1 PID out 301 -> 302
 };
+
+// "setting", "program-field", "program-only-in-a", "program-only-in-b", "ghost-only-in-a",
+// "ghost-only-in-b": the names scripts see.
+std::string_view DifferenceKindName(DifferenceKind kind);
 
 // Settings first, then the programs in A's order (programs only in B after them, in B's order), then
 // the ghost entries only in A and those only in B. Programs are paired by service ID, then by name,

@@ -22,8 +22,10 @@ std::vector<OutputPidUse> OutputPidUses(const MuxConfig& cfg) {
     };
     stream(UseKind::Video, 0, p.VideoPidIn, p.VideoPidOut);
     stream(UseKind::Pcr, 0, p.PcrPidIn, p.PcrPidOut);
-    for (int j = 0; j < static_cast<int>(std::size(p.Audio)); ++j) stream(UseKind::Audio, j, p.Audio[j].PidIn, p.Audio[j].PidOut);
-    for (int j = 0; j < static_cast<int>(std::size(p.Data)); ++j) stream(UseKind::Data, j, p.Data[j].PidIn, p.Data[j].PidOut);
+    for (int j = 0; j < static_cast<int>(std::size(p.Audio)); ++j)
+      stream(UseKind::Audio, j, p.Audio[j].PidIn, p.Audio[j].PidOut);
+    for (int j = 0; j < static_cast<int>(std::size(p.Data)); ++j)
+      stream(UseKind::Data, j, p.Data[j].PidIn, p.Data[j].PidOut);
     uses.push_back({UseKind::Pmt, k, 0, cfg.A.PmtPidOfProgram[k], 0, kNoPid});
   }
   const GhostPidTable& table = cfg.B.GhostTable;

@@ -12,11 +12,11 @@ enum class UseKind { Video, Pcr, Audio, Data, Pmt, Ghost };
 
 struct OutputPidUse {
   UseKind kind;
-  int slot;        // 0-based program slot, or ghost entry for a ghost
-  int stream;      // 0-based audio or data stream; 0 for the others
+  int slot;    // 0-based program slot, or ghost entry for a ghost
+  int stream;  // 0-based audio or data stream; 0 for the others
   int16_t pidOut;
-  int16_t input;   // ASI input; 0 for a PMT, which comes from no input
-  int16_t pidIn;   // kNoPid for a PMT
+  int16_t input;  // ASI input; 0 for a PMT, which comes from no input
+  int16_t pidIn;  // kNoPid for a PMT
 
   bool IsGhost() const { return kind == UseKind::Ghost; }
   bool IsPmt() const { return kind == UseKind::Pmt; }

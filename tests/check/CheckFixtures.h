@@ -33,4 +33,6 @@ inline ProgramEntry& Itv(MuxConfig& cfg) { return cfg.A.Programs[1]; }
 // Sets both copies the record keeps of a program's PMT PID.
 inline void SetPmtPid(MuxConfig& cfg, int k, int16_t pid) { cfg.A.PmtPidOfProgram[k] = cfg.A.Programs[k].PmtPid = pid; }
 // Sets both copies the record keeps of a program's service ID.
-inline void SetServiceId(MuxConfig& cfg, int k, uint16_t id) { cfg.A.Services[k].ServiceId = cfg.A.Programs[k].ServiceId = id; }
+inline void SetServiceId(MuxConfig& cfg, int k, uint16_t id) {
+  cfg.A.Services[k].ServiceId = cfg.A.Programs[k].ServiceId = id;
+}

@@ -52,7 +52,9 @@ const DiffCase kCases[] = {
      {"packet gaps 0 0 0 0 0 0 0 0 0 0 -> 0 0 0 0 0 0 0 0 0 7", "byte gap 0 -> 3"}},
     {"bit rate", [](MuxConfig& c) { c.A.NetworkParams.BitRate = 38000000; }, {"bit rate 0 -> 38000000"}},
     // A program's fields
-    {"audio PID out", [](MuxConfig& c) { Itv(c).Audio[0].PidOut = 515; }, {"program 2 \"ITV\": audio 1 PID out 514 -> 515"}},
+    {"audio PID out",
+     [](MuxConfig& c) { Itv(c).Audio[0].PidOut = 515; },
+     {"program 2 \"ITV\": audio 1 PID out 514 -> 515"}},
     {"audio PID in", [](MuxConfig& c) { Itv(c).Audio[0].PidIn = 99; }, {"program 2 \"ITV\": audio 1 PID in 102 -> 99"}},
     {"audio type", [](MuxConfig& c) { Itv(c).Audio[0].Type = 4; }, {"program 2 \"ITV\": audio 1 type MPEG1 -> AC3"}},
     {"an audio added",
@@ -61,12 +63,14 @@ const DiffCase kCases[] = {
      },
      {"program 1 \"BBC\": audio 2 PID in none -> 103", "program 1 \"BBC\": audio 2 PID out none -> 259",
       "program 1 \"BBC\": audio 2 type none -> MPEG2"}},
-    {"video type and PID", [](MuxConfig& c) {
+    {"video type and PID",
+     [](MuxConfig& c) {
        Bbc(c).VideoType = 1;
        Bbc(c).VideoPidOut = 260;
      },
      {"program 1 \"BBC\": video PID out 257 -> 260", "program 1 \"BBC\": video type MPEG2 -> H.264"}},
-    {"PCR", [](MuxConfig& c) {
+    {"PCR",
+     [](MuxConfig& c) {
        Bbc(c).PcrPidIn = 100;
        Bbc(c).PcrPidOut = 256;
        Bbc(c).PcrAdjust = 1;
@@ -75,11 +79,16 @@ const DiffCase kCases[] = {
       "program 1 \"BBC\": PCR adjust off -> on"}},
     {"input", [](MuxConfig& c) { c.A.InputOfProgram[1] = 4; }, {"program 2 \"ITV\": input 2 -> 4"}},
     {"PMT PID", [](MuxConfig& c) { SetPmtPid(c, 1, 600); }, {"program 2 \"ITV\": PMT PID 512 -> 600"}},
-    {"PMT PID of the PMT packet alone", [](MuxConfig& c) { Itv(c).PmtPid = 600; },
+    {"PMT PID of the PMT packet alone",
+     [](MuxConfig& c) { Itv(c).PmtPid = 600; },
      {"program 2 \"ITV\": PMT PID 512 -> 512 (PMT packet 600)"}},
     {"generate PMT", [](MuxConfig& c) { Itv(c).GeneratePmt = 0; }, {"program 2 \"ITV\": generate PMT on -> off"}},
-    {"service ID, paired by name", [](MuxConfig& c) { SetServiceId(c, 1, 7); }, {"program 2 \"ITV\": service ID 2 -> 7"}},
-    {"name, paired by service ID", [](MuxConfig& c) { SetName(c, 1, "ITV2"); }, {"program 2 \"ITV\": name \"ITV\" -> \"ITV2\""}},
+    {"service ID, paired by name",
+     [](MuxConfig& c) { SetServiceId(c, 1, 7); },
+     {"program 2 \"ITV\": service ID 2 -> 7"}},
+    {"name, paired by service ID",
+     [](MuxConfig& c) { SetName(c, 1, "ITV2"); },
+     {"program 2 \"ITV\": name \"ITV\" -> \"ITV2\""}},
     {"provider and EIT flags",
      [](MuxConfig& c) {
        StoreName(c.A.Services[0].ProviderName, sizeof c.A.Services[0].ProviderName, kNameBytes, "Beeb");
@@ -100,7 +109,8 @@ const DiffCase kCases[] = {
     // Programs and ghost entries on one side only
     {"a program added", [](MuxConfig& c) { AddProgram(c, 3, 768, 3, "News"); }, {"program 3 \"News\": only in B"}},
     {"a program removed", [](MuxConfig& c) { c.A.ProgramCount = 1; }, {"program 2 \"ITV\": only in A"}},
-    {"a ghost entry changed", [](MuxConfig& c) { c.B.GhostTable.PidOut[0] = 19; },
+    {"a ghost entry changed",
+     [](MuxConfig& c) { c.B.GhostTable.PidOut[0] = 19; },
      {"ghost input 3 PID 18 -> 18: only in A", "ghost input 3 PID 18 -> 19: only in B"}},
     // Bytes without meaning
     {"slots, streams and bytes that mean nothing",
@@ -111,10 +121,10 @@ const DiffCase kCases[] = {
        c.A.NetworkParams.Gap[2] = 1;
        Bbc(c).Gap1[0] = Bbc(c).Gap2[1] = 1;
        Bbc(c).Audio[0].Claimed = Bbc(c).Data[0].Claimed = 1;
-       Bbc(c).Audio[2].Type = 4;      // unused slot
-       Bbc(c).Data[0].PidIn = 77;     // unused slot
+       Bbc(c).Audio[2].Type = 4;              // unused slot
+       Bbc(c).Data[0].PidIn = 77;             // unused slot
        Itv(c).Data[0].SubtitlingType = 0x20;  // unused slot
-       c.B.GhostTable.PidIn[200] = 5;  // beyond the count
+       c.B.GhostTable.PidIn[200] = 5;         // beyond the count
      },
      {}},
 };
@@ -194,7 +204,7 @@ void ChangeBeyondTheImage(MuxConfig& cfg) {
   cfg.A.NetworkParams.BitRate = 38000000;
   SetNetworkName(cfg, " Example ");
   ProgramEntry& p = cfg.A.Programs[0];
-  p.VideoType = 4;  // outside the table: goes out as MPEG-2
+  p.VideoType = 4;                                                    // outside the table: goes out as MPEG-2
   for (int j = 3; j > 0; --j) std::swap(p.Audio[j], p.Audio[j - 1]);  // a gap before the audio streams
   cfg.A.Services[0].EitSchedule = 2;
   ProgramEntry& last = cfg.A.Programs[cfg.A.ProgramCount - 1];

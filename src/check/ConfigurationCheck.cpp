@@ -1,0 +1,336 @@
+#include "check/ConfigurationCheck.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "check/OutputPidUses.h"
+#include "config/Cp1252.h"
+#include "image/Capacity.h"
+#include "image/ImageLayout.h"
+#include "image/PsiSection.h"
+
+namespace {
+
+// The SDT section: 12 bytes of its own and 30 per service. DVB limits a section to 1021 bytes.
+constexpr int kSdtFixedLength = 12;
+constexpr int kSdtServiceLength = 30;
+constexpr int kDvbMaxSectionLength = 1021;
+// PIDs 1..31 carry DVB's other tables (EIT, TDT, ...): legal for a ghost entry passing one through.
+constexpr int16_t kHighestDvbTablePid = 31;
+
+enum class PidClass { Ordinary, DeviceTable, NullPid, NotAPid, DvbTable };
+
+PidClass ClassOf(int16_t pid) {
+  if (pid < 0 || pid > kNoPid) return PidClass::NotAPid;
+  if (pid == kNoPid) return PidClass::NullPid;
+  if (pid == kPatPid || pid == kNitPid || pid == kSdtPid) return PidClass::DeviceTable;
+  if (pid <= kHighestDvbTablePid) return PidClass::DvbTable;
+  return PidClass::Ordinary;
+}
+
+// Why nothing of a program or ghost entry may leave on `pid`, for the classes that are errors.
+std::string ReasonAgainst(int16_t pid) {
+  switch (pid) {
+    case kPatPid: return "the device sends its PAT there";
+    case kNitPid: return "the device sends its NIT there";
+    case kSdtPid: return "the device sends its SDT there";
+    case kNoPid: return "it is the null PID and ends the input map";
+    default: return "not a PID (PIDs run from 0 to 8191)";
+  }
+}
+
+// "a", "a and b", "a, b and c"
+std::string JoinList(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
+struct Context {
+  const MuxConfig& cfg;
+  std::vector<ProgramRef> programs;
+  std::vector<OutputPidUse> uses;
+  std::vector<Finding>& findings;
+
+  Finding& Add(Severity severity, std::string_view code) {
+    Finding& f = findings.emplace_back();
+    f.severity = severity;
+    f.code = code;
+    return f;
+  }
+  std::string Label(int k) const { return ProgramLabel(programs[k]); }
+};
+
+using UseGroup = std::vector<const OutputPidUse*>;
+
+void Concern(const Context& c, Finding& f, const OutputPidUse& use) {
+  if (use.IsGhost()) {
+    if (std::find(f.ghostEntries.begin(), f.ghostEntries.end(), use.slot + 1) == f.ghostEntries.end())
+      f.ghostEntries.push_back(use.slot + 1);
+  } else if (std::find(f.programs.begin(), f.programs.end(), c.programs[use.slot]) == f.programs.end()) {
+    f.programs.push_back(c.programs[use.slot]);
+  }
+}
+
+// "video and PCR of program 1 "BBC"", "audio 1 of program 2 "ITV" and ghost entry 3"
+std::string DescribeUses(const Context& c, const UseGroup& uses) {
+  std::vector<std::string> parts;
+  std::vector<std::string> places;
+  for (std::size_t i = 0; i < uses.size(); ++i) {
+    const OutputPidUse& use = *uses[i];
+    if (use.IsGhost()) {
+      parts.push_back(UsePlace(use));
+      continue;
+    }
+    places.push_back(UsePlace(use));
+    const bool ownerEnds = i + 1 == uses.size() || uses[i + 1]->IsGhost() || uses[i + 1]->slot != use.slot;
+    if (ownerEnds) {
+      parts.push_back(JoinList(places) + " of " + c.Label(use.slot));
+      places.clear();
+    }
+  }
+  return JoinList(parts);
+}
+
+// " (input 1 PID 101)"; nothing for a PMT, which comes from no input.
+std::string SourceText(const OutputPidUse& use) {
+  if (use.IsPmt()) return {};
+  return " (input " + std::to_string(use.input) + " PID " + std::to_string(use.pidIn) + ")";
+}
+
+// Calls `each` with every run of `items` that `sameKey` holds together, after a stable sort by `less`.
+template <class Less, class Same>
+void ForEachGroup(UseGroup items, Less less, Same sameKey, const std::function<void(const UseGroup&)>& each) {
+  std::stable_sort(items.begin(), items.end(), less);
+  for (std::size_t from = 0; from < items.size();) {
+    std::size_t to = from + 1;
+    while (to < items.size() && sameKey(*items[from], *items[to])) ++to;
+    each(UseGroup(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(to)));
+    from = to;
+  }
+}
+
+// Splits `uses` into groups by `sameKey`, keeping the order of first appearance.
+template <class Same>
+std::vector<UseGroup> SplitBy(const UseGroup& uses, Same sameKey) {
+  std::vector<UseGroup> groups;
+  for (const OutputPidUse* use : uses) {
+    auto group =
+        std::find_if(groups.begin(), groups.end(), [&](const UseGroup& g) { return sameKey(*g.front(), *use); });
+    if (group == groups.end())
+      groups.push_back({use});
+    else
+      group->push_back(use);
+  }
+  return groups;
+}
+
+UseGroup AllUses(const Context& c) {
+  UseGroup all;
+  all.reserve(c.uses.size());
+  for (const OutputPidUse& use : c.uses) all.push_back(&use);
+  return all;
+}
+
+void CheckWholeConfiguration(Context& c) {
+  if (IsEmptyConfiguration(c.cfg)) c.Add(Severity::Error, finding_code::kEmpty).message = kNothingToSend;
+  if (std::optional<std::string> problem = ImageCapacityProblem(c.cfg))
+    c.Add(Severity::Error, finding_code::kCapacity).message = std::move(*problem);
+  const int n = ProgramsInImage(c.cfg);
+  const int sdtLength = kSdtFixedLength + kSdtServiceLength * n;
+  if (sdtLength > kDvbMaxSectionLength)
+    c.Add(Severity::Warning, finding_code::kSdtTooLong).message =
+        std::to_string(n) + " programs make an SDT section of " + std::to_string(sdtLength) +
+        " bytes, longer than the " + std::to_string(kDvbMaxSectionLength) + " DVB allows; some receivers refuse it";
+}
+
+// PIDs that a program or ghost entry must not leave on: the device's own tables, the null PID,
+// values that are no PID; and, for programs only, the PIDs of DVB's other tables.
+void CheckPidRanges(Context& c) {
+  const auto sameOwner = [](const OutputPidUse& a, const OutputPidUse& b) {
+    return a.IsGhost() == b.IsGhost() && a.slot == b.slot;
+  };
+  const auto samePid = [](const OutputPidUse& a, const OutputPidUse& b) { return a.pidOut == b.pidOut; };
+  const auto checkOwner = [&c, &samePid](const UseGroup& owner) {
+    for (const UseGroup& onPid : SplitBy(owner, samePid)) {
+      const OutputPidUse& first = *onPid.front();
+      const PidClass pidClass = ClassOf(first.pidOut);
+      if (pidClass == PidClass::Ordinary || (pidClass == PidClass::DvbTable && first.IsGhost())) continue;
+      const std::string what = "PID " + std::to_string(first.pidOut) + " is " + DescribeUses(c, onPid) +
+                               (first.IsGhost() ? SourceText(first) : std::string()) + ": ";
+      Finding& f = pidClass == PidClass::DvbTable  ? c.Add(Severity::Warning, finding_code::kDvbReservedPid)
+                   : pidClass == PidClass::NotAPid ? c.Add(Severity::Error, finding_code::kNotAPid)
+                                                   : c.Add(Severity::Error, finding_code::kReservedPid);
+      f.pid = first.pidOut;
+      f.message = what + (pidClass == PidClass::DvbTable ? "PIDs 1 to 31 are kept for other DVB tables"
+                                                         : ReasonAgainst(first.pidOut));
+      Concern(c, f, first);
+    }
+    const OutputPidUse& use = *owner.front();
+    const PidClass inClass = ClassOf(use.pidIn);
+    if (!use.IsGhost() || (inClass != PidClass::NullPid && inClass != PidClass::NotAPid)) return;
+    Finding& f =
+        c.Add(Severity::Error, inClass == PidClass::NullPid ? finding_code::kReservedPid : finding_code::kNotAPid);
+    f.pid = use.pidIn;
+    f.input = use.input;
+    f.message = UsePlace(use) + " takes input " + std::to_string(use.input) + " PID " + std::to_string(use.pidIn) +
+                ": " + ReasonAgainst(use.pidIn);
+    Concern(c, f, use);
+  };
+  // The uses come in owner order already; the stable sort keeps them so.
+  const auto ownerOrder = [](const OutputPidUse* a, const OutputPidUse* b) {
+    return std::pair(a->IsGhost(), a->slot) < std::pair(b->IsGhost(), b->slot);
+  };
+  ForEachGroup(AllUses(c), ownerOrder, sameOwner, checkOwner);
+}
+
+// One output PID fed by two different sources. The same source on one PID in several places (a PCR
+// on its video PID, one audio shared by two programs of an input) is sharing, not a clash.
+void CheckPidClashes(Context& c) {
+  ForEachGroup(
+      AllUses(c), [](const OutputPidUse* a, const OutputPidUse* b) { return a->pidOut < b->pidOut; },
+      [](const OutputPidUse& a, const OutputPidUse& b) { return a.pidOut == b.pidOut; },
+      [&c](const UseGroup& onPid) {
+        const int16_t pid = onPid.front()->pidOut;
+        if (ClassOf(pid) == PidClass::NotAPid || ClassOf(pid) == PidClass::NullPid) return;
+        const std::vector<UseGroup> sources = SplitBy(onPid, SameSource);
+        if (sources.size() < 2) return;
+        Finding& f = c.Add(Severity::Error, finding_code::kPidClash);
+        f.pid = pid;
+        std::vector<std::string> parts;
+        for (const UseGroup& source : sources) parts.push_back(DescribeUses(c, source) + SourceText(*source.front()));
+        f.message = "PID " + std::to_string(pid) + " is " + JoinList(parts);
+        for (const OutputPidUse* use : onPid) Concern(c, f, *use);
+      });
+}
+
+// One (input, input PID) sent out on two different PIDs: the device may not copy a PID.
+void CheckDuplicatedInputPids(Context& c) {
+  UseGroup mapped;
+  for (const OutputPidUse* use : AllUses(c))
+    if (!use->IsPmt()) mapped.push_back(use);
+  ForEachGroup(
+      mapped,
+      [](const OutputPidUse* a, const OutputPidUse* b) {
+        return a->input != b->input ? a->input < b->input : a->pidIn < b->pidIn;
+      },
+      SameSource,
+      [&c](const UseGroup& source) {
+        const std::vector<UseGroup> outputs =
+            SplitBy(source, [](const OutputPidUse& a, const OutputPidUse& b) { return a.pidOut == b.pidOut; });
+        if (outputs.size() < 2) return;
+        const OutputPidUse& first = *source.front();
+        Finding& f = c.Add(Severity::Warning, finding_code::kDuplicatedInputPid);
+        f.pid = first.pidIn;
+        f.input = first.input;
+        std::vector<std::string> parts;
+        for (const UseGroup& out : outputs)
+          parts.push_back(std::to_string(out.front()->pidOut) + " (" + DescribeUses(c, out) + ")");
+        f.message = "input " + std::to_string(first.input) + " PID " + std::to_string(first.pidIn) +
+                    " leaves on PIDs " + JoinList(parts) + "; the device may not copy one PID to two";
+        for (const OutputPidUse* use : source) Concern(c, f, *use);
+      });
+}
+
+// Programs that share a key, in program order, for each key held by two or more.
+template <class Key>
+void ForEachShared(const std::vector<Key>& keyOfProgram, const std::function<bool(const Key&)>& counts,
+                   const std::function<void(const Key&, const std::vector<int>&)>& each) {
+  std::vector<int> order(keyOfProgram.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keyOfProgram[a] < keyOfProgram[b]; });
+  for (std::size_t from = 0; from < order.size();) {
+    std::size_t to = from + 1;
+    while (to < order.size() && keyOfProgram[order[to]] == keyOfProgram[order[from]]) ++to;
+    if (to - from >= 2 && counts(keyOfProgram[order[from]]))
+      each(keyOfProgram[order[from]], std::vector<int>(order.begin() + static_cast<std::ptrdiff_t>(from),
+                                                       order.begin() + static_cast<std::ptrdiff_t>(to)));
+    from = to;
+  }
+}
+
+std::vector<std::string> Labels(const Context& c, const std::vector<int>& slots) {
+  std::vector<std::string> labels;
+  for (int k : slots) labels.push_back(c.Label(k));
+  return labels;
+}
+
+void CheckPrograms(Context& c) {
+  const int n = ProgramsInImage(c.cfg);
+  std::vector<uint16_t> serviceIds(static_cast<std::size_t>(n));
+  std::vector<std::string_view> names(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const ProgramEntry& p = c.cfg.A.Programs[k];
+    serviceIds[k] = p.ServiceId;
+    names[k] = TrimBlanks(FieldText(c.cfg.A.Services[k].ServiceName, sizeof c.cfg.A.Services[k].ServiceName));
+    if (p.ServiceId == 0) {
+      Finding& f = c.Add(Severity::Error, finding_code::kServiceIdZero);
+      f.programs = {c.programs[k]};
+      f.serviceId = 0;
+      f.message = c.Label(k) + " has service ID 0, which the PAT keeps for the NIT";
+    }
+    if (p.PcrPidIn != kNoPid && p.PcrPidOut == kNoPid) {
+      Finding& f = c.Add(Severity::Warning, finding_code::kPcrNotAnnounced);
+      f.programs = {c.programs[k]};
+      f.pid = p.PcrPidIn;
+      f.input = c.cfg.A.InputOfProgram[k];
+      f.message = c.Label(k) + " takes a PCR from input PID " + std::to_string(p.PcrPidIn) +
+                  " but sends it out on no PID: its PMT announces no PCR";
+    }
+    if (names[k].empty()) {
+      Finding& f = c.Add(Severity::Warning, finding_code::kEmptyName);
+      f.programs = {c.programs[k]};
+      f.message = "program " + std::to_string(k + 1) + " has no service name";
+    }
+  }
+  ForEachShared<uint16_t>(
+      serviceIds, [](const uint16_t&) { return true; },
+      [&c](const uint16_t& id, const std::vector<int>& slots) {
+        Finding& f = c.Add(Severity::Error, finding_code::kServiceIdTwice);
+        for (int k : slots) f.programs.push_back(c.programs[k]);
+        f.serviceId = id;
+        f.message = JoinList(Labels(c, slots)) + " have the same service ID " + std::to_string(id);
+      });
+  ForEachShared<std::string_view>(
+      names, [](const std::string_view& name) { return !name.empty(); },
+      [&c](const std::string_view&, const std::vector<int>& slots) {
+        Finding& f = c.Add(Severity::Warning, finding_code::kNameTwice);
+        for (int k : slots) f.programs.push_back(c.programs[k]);
+        f.message = JoinList(Labels(c, slots)) + " have the same name; the editors find programs by name";
+      });
+}
+
+// Whole-configuration findings first, then by first program, then by first ghost entry.
+int OrderOf(const Finding& f) {
+  if (!f.programs.empty()) return f.programs.front().number;
+  if (!f.ghostEntries.empty()) return kMaxPrograms + f.ghostEntries.front();
+  return 0;
+}
+
+}  // namespace
+
+std::vector<Finding> CheckConfiguration(const MuxConfig& cfg) {
+  std::vector<Finding> findings;
+  Context c{cfg, {}, OutputPidUses(cfg), findings};
+  for (int k = 0; k < ProgramsInImage(cfg); ++k) c.programs.push_back(ProgramRefOf(cfg, k));
+  CheckWholeConfiguration(c);
+  CheckPidRanges(c);
+  CheckPidClashes(c);
+  CheckDuplicatedInputPids(c);
+  CheckPrograms(c);
+  for (Finding& f : findings) {
+    std::sort(f.programs.begin(), f.programs.end(),
+              [](const ProgramRef& a, const ProgramRef& b) { return a.number < b.number; });
+    std::sort(f.ghostEntries.begin(), f.ghostEntries.end());
+  }
+  std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+    if (a.severity != b.severity) return a.severity == Severity::Error;
+    return OrderOf(a) < OrderOf(b);
+  });
+  return findings;
+}
+
+std::string_view SeverityName(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }

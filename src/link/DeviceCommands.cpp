@@ -11,8 +11,6 @@
 
 namespace {
 
-<<<<<<< HEAD
-constexpr const char* kNothingToSend = "Nothing to send: add programs or ghost PIDs first.";
 constexpr auto kLockPoll = std::chrono::milliseconds(10);
 // Beside the image files; never removed, so every transfer locks the same file.
 constexpr const char* kLockFileName = "CONF_QR7710-4.lock";
@@ -30,18 +28,6 @@ std::optional<std::string> GhostPidProblem(const MuxConfig& cfg) {
     }
   }
   return std::nullopt;
-=======
-// The header's 16-bit size field bounds what a played-back image can hold.
-constexpr std::size_t kLargestImage = 0xFFFF;
-
-// The read-back file's bytes, up to the largest image; nullopt when it cannot be opened.
-std::optional<std::vector<uint8_t>> ReadImageFile(const std::filesystem::path& path) {
-  const StdioFile file = OpenStdioFile(path, "rb");
-  if (!file) return std::nullopt;
-  std::vector<uint8_t> bytes(kLargestImage);
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
-  return bytes;
->>>>>>> wt-check
 }
 
 // Holds the image files until it goes. Waits for another transfer's turn, reporting progress at

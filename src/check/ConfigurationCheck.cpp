@@ -139,7 +139,7 @@ void CheckWholeConfiguration(Context& c) {
   if (IsEmptyConfiguration(c.cfg)) c.Add(Severity::Error, finding_code::kEmpty).message = kNothingToSend;
   if (std::optional<std::string> problem = ImageCapacityProblem(c.cfg))
     c.Add(Severity::Error, finding_code::kCapacity).message = std::move(*problem);
-  const int n = ProgramsInImage(c.cfg);
+  const int n = StoredProgramCount(c.cfg);
   const int sdtLength = kSdtFixedLength + kSdtServiceLength * n;
   if (sdtLength > kDvbMaxSectionLength)
     c.Add(Severity::Warning, finding_code::kSdtTooLong).message =
@@ -259,7 +259,7 @@ std::vector<std::string> Labels(const Context& c, const std::vector<int>& slots)
 }
 
 void CheckPrograms(Context& c) {
-  const int n = ProgramsInImage(c.cfg);
+  const int n = StoredProgramCount(c.cfg);
   std::vector<uint16_t> serviceIds(static_cast<std::size_t>(n));
   std::vector<std::string_view> names(static_cast<std::size_t>(n));
   for (int k = 0; k < n; ++k) {
@@ -315,7 +315,7 @@ int OrderOf(const Finding& f) {
 std::vector<Finding> CheckConfiguration(const MuxConfig& cfg) {
   std::vector<Finding> findings;
   Context c{cfg, {}, OutputPidUses(cfg), findings};
-  for (int k = 0; k < ProgramsInImage(cfg); ++k) c.programs.push_back(ProgramRefOf(cfg, k));
+  for (int k = 0; k < StoredProgramCount(cfg); ++k) c.programs.push_back(ProgramRefOf(cfg, k));
   CheckWholeConfiguration(c);
   CheckPidRanges(c);
   CheckPidClashes(c);

@@ -229,8 +229,8 @@ std::string_view TrimmedName(const MuxConfig& cfg, int k) {
 
 // B's partner of each program of A (-1 for none): by service ID, then by name, then by position.
 std::vector<int> PairPrograms(const MuxConfig& a, const MuxConfig& b) {
-  const int na = ProgramsInImage(a);
-  const int nb = ProgramsInImage(b);
+  const int na = StoredProgramCount(a);
+  const int nb = StoredProgramCount(b);
   std::vector<int> partner(static_cast<std::size_t>(na), -1);
   std::vector<bool> taken(static_cast<std::size_t>(nb), false);
   auto pairBy = [&](auto same) {
@@ -261,7 +261,7 @@ using GhostKey = std::tuple<int16_t, int16_t, int16_t, int>;  // input, PID in, 
 std::vector<GhostKey> GhostKeys(const MuxConfig& cfg, DiffScope scope) {
   const GhostPidTable& t = cfg.B.GhostTable;
   std::vector<GhostKey> keys;
-  for (int g = 0; g < GhostsInImage(cfg); ++g) {
+  for (int g = 0; g < StoredGhostCount(cfg); ++g) {
     if (ReadsBack(scope) && (t.Input[g] < 1 || t.Input[g] > kAsiInputs || t.PidIn[g] == kNoPid)) continue;
     keys.emplace_back(t.Input[g], t.PidIn[g], t.PidOut[g], g + 1);
   }
@@ -334,13 +334,13 @@ std::string_view DifferenceKindName(DifferenceKind kind) {
 
 std::vector<Difference> DiffConfigurations(const MuxConfig& a, const MuxConfig& b, DiffScope scope) {
   std::vector<Difference> out;
-  const bool withPsi = ProgramsInImage(a) > 0 && ProgramsInImage(b) > 0;
+  const bool withPsi = StoredProgramCount(a) > 0 && StoredProgramCount(b) > 0;
   DiffValues(SettingFields(), SettingValues(a, withPsi, scope), SettingValues(b, withPsi, scope), Difference{}, "",
              out);
 
   const std::vector<int> partner = PairPrograms(a, b);
-  std::vector<bool> paired(static_cast<std::size_t>(ProgramsInImage(b)), false);
-  for (int ka = 0; ka < ProgramsInImage(a); ++ka) {
+  std::vector<bool> paired(static_cast<std::size_t>(StoredProgramCount(b)), false);
+  for (int ka = 0; ka < StoredProgramCount(a); ++ka) {
     Difference base;
     base.programA = ProgramRefOf(a, ka);
     if (partner[ka] < 0) {
@@ -356,7 +356,7 @@ std::vector<Difference> DiffConfigurations(const MuxConfig& a, const MuxConfig& 
     DiffValues(ProgramFields(), ProgramValues(a, ka, scope), ProgramValues(b, kb, scope), base,
                PairLabel(*base.programA, *base.programB) + ": ", out);
   }
-  for (int kb = 0; kb < ProgramsInImage(b); ++kb) {
+  for (int kb = 0; kb < StoredProgramCount(b); ++kb) {
     if (paired[kb]) continue;
     Difference d;
     d.kind = DifferenceKind::ProgramOnlyInB;

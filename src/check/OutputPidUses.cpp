@@ -11,8 +11,8 @@ bool SameSource(const OutputPidUse& a, const OutputPidUse& b) {
 
 std::vector<OutputPidUse> OutputPidUses(const MuxConfig& cfg) {
   std::vector<OutputPidUse> uses;
-  const int programs = ProgramsInImage(cfg);
-  const int ghosts = GhostsInImage(cfg);
+  const int programs = StoredProgramCount(cfg);
+  const int ghosts = StoredGhostCount(cfg);
   uses.reserve(static_cast<std::size_t>(programs * 9 + ghosts));
   for (int k = 0; k < programs; ++k) {
     const int16_t input = cfg.A.InputOfProgram[k];

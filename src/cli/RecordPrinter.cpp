@@ -21,8 +21,6 @@ std::string PrintedName(const char (&field)[N]) {
   return EscapedText(NameOf(field), "\\");
 }
 
-int Clamp(int count, int most) { return count < 0 ? 0 : count > most ? most : count; }
-
 template <class Params>
 void PacingJson(JsonWriter& json, const char* key, const Params& params) {
   json.BeginObject(key);
@@ -77,8 +75,8 @@ std::string PidText(int16_t pid) { return pid == kNoPid ? "-" : std::to_string(p
 }  // namespace
 
 void PrintRecordJson(std::ostream& out, const MuxConfig& cfg) {
-  const int n = Clamp(cfg.A.ProgramCount, kMaxPrograms);
-  const int ghosts = Clamp(cfg.B.GhostTable.Count, kMaxGhostEntries);
+  const int n = StoredProgramCount(cfg);
+  const int ghosts = StoredGhostCount(cfg);
   JsonWriter json(out);
   json.BeginObject();
   json.Number("ProgramCount", cfg.A.ProgramCount);
@@ -121,8 +119,8 @@ void PrintRecordJson(std::ostream& out, const MuxConfig& cfg) {
 }
 
 void PrintRecordText(std::ostream& out, const MuxConfig& cfg) {
-  const int n = Clamp(cfg.A.ProgramCount, kMaxPrograms);
-  const int ghosts = Clamp(cfg.B.GhostTable.Count, kMaxGhostEntries);
+  const int n = StoredProgramCount(cfg);
+  const int ghosts = StoredGhostCount(cfg);
   const Pacing pacing = ActivePacing(cfg);
   const int64_t bitRate = n > 0 ? cfg.A.NetworkParams.BitRate : cfg.B.NetworkParamsCopy.BitRate;
   out << "Network name:        " << PrintedName(cfg.A.NetworkName) << '\n'

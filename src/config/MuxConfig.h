@@ -2,6 +2,7 @@
 // The configuration record. Its layout is the .MUX file format: Block A then Block B, little-endian,
 // every reserved byte and alignment gap kept, so a saved file reopens byte for byte.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -164,6 +165,10 @@ void StorePacing(Params& params, const Pacing& p) {
 inline Pacing ActivePacing(const MuxConfig& cfg) {
   return cfg.A.ProgramCount > 0 ? PacingOf(cfg.A.NetworkParams) : PacingOf(cfg.B.NetworkParamsCopy);
 }
+
+// The counts as far as the record's arrays go: a file from elsewhere may hold any number.
+inline int StoredProgramCount(const MuxConfig& cfg) { return std::clamp<int>(cfg.A.ProgramCount, 0, kMaxPrograms); }
+inline int StoredGhostCount(const MuxConfig& cfg) { return std::clamp<int>(cfg.B.GhostTable.Count, 0, kMaxGhostEntries); }
 
 inline bool IsEmptyConfiguration(const MuxConfig& cfg) {
   return cfg.A.ProgramCount <= 0 && cfg.B.GhostTable.Count <= 0;

@@ -26,7 +26,7 @@ void Tfrm_CfgProg::ShowProgramRow(int16_t slot, bool found) {
 void Tfrm_CfgProg::RebuildTable() {
   lst_Progs->clearRowSelection();
   lst_Progs->clearRows();
-  for (int16_t slot = 0; slot < std::min<int>(cfg_.A.ProgramCount, kMaxPrograms); ++slot) ShowProgramRow(slot, false);
+  for (int16_t slot = 0; slot < StoredProgramCount(cfg_); ++slot) ShowProgramRow(slot, false);
 }
 
 ProgramTableState Tfrm_CfgProg::TableState() const { return {lst_Progs->rowCount(), lst_Progs->selectedRow()}; }
@@ -39,7 +39,7 @@ void Tfrm_CfgProg::lst_ProgsClick() {
   const int row = lst_Progs->selectedRow();
   if (lst_Progs->rowCount() == 0 || row < 0) return;
   const int slot = lst_Progs->caption(row).toInt() - 1;
-  if (slot < 0 || slot >= std::min<int>(cfg_.A.ProgramCount, kMaxPrograms)) return;
+  if (slot < 0 || slot >= StoredProgramCount(cfg_)) return;
 
   // The program's own name is chosen when the list has it: names committed out of list order
   // would otherwise put another program's name in the box, and the next commit would rename it.

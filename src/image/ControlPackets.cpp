@@ -11,7 +11,7 @@ std::vector<MapEntry> InputMapEntries(const MuxConfig& cfg, int inputIndex) {
   auto add = [&entries](int16_t in, int16_t out) {
     if (out != kNoPid) entries.push_back({in, out});
   };
-  for (int k = 0; k < ProgramsInImage(cfg); ++k) {
+  for (int k = 0; k < StoredProgramCount(cfg); ++k) {
     if (cfg.A.InputOfProgram[k] != input) continue;
     const ProgramEntry& p = cfg.A.Programs[k];
     add(p.PcrPidIn, p.PcrPidOut);
@@ -20,14 +20,14 @@ std::vector<MapEntry> InputMapEntries(const MuxConfig& cfg, int inputIndex) {
     for (const DataStream& d : p.Data) add(d.PidIn, d.PidOut);
   }
   const GhostPidTable& ghosts = cfg.B.GhostTable;
-  for (int g = 0; g < GhostsInImage(cfg); ++g)
+  for (int g = 0; g < StoredGhostCount(cfg); ++g)
     if (ghosts.Input[g] == input) entries.push_back({ghosts.PidIn[g], ghosts.PidOut[g]});
   return entries;
 }
 
 std::vector<PcrListEntry> ProgramsWithPcr(const MuxConfig& cfg) {
   std::vector<PcrListEntry> list;
-  for (int k = 0; k < ProgramsInImage(cfg); ++k) {
+  for (int k = 0; k < StoredProgramCount(cfg); ++k) {
     const ProgramEntry& p = cfg.A.Programs[k];
     if (p.PcrPidOut != kNoPid) list.push_back({p.PcrPidOut, p.PcrAdjust != 0});
   }

@@ -29,12 +29,6 @@ inline constexpr int kMaxPatProgramsPerSection = 42;
 inline constexpr int kSdtServicesFirstPacket = 5;
 inline constexpr int kSdtServicesPerContinuation = 6;
 
-constexpr int ClampedCount(int count, int limit) { return std::clamp(count, 0, limit); }
-
-// Programs the image carries: ProgramCount, kept inside the record's 100 slots.
-inline int ProgramsInImage(const MuxConfig& cfg) { return ClampedCount(cfg.A.ProgramCount, kMaxPrograms); }
-inline int GhostsInImage(const MuxConfig& cfg) { return ClampedCount(cfg.B.GhostTable.Count, kMaxGhostEntries); }
-
 constexpr int PatSectionCount(int programs) {
   if (programs <= kMaxPatProgramsFirstSection) return 1;
   const int rest = programs - kMaxPatProgramsFirstSection;

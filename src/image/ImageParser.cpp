@@ -39,7 +39,7 @@ bool AssignMapEntry(MuxConfig& cfg, int16_t input, int16_t in, int16_t out) {
     streamIn = in;
     matched = true;
   };
-  for (int k = 0; k < ProgramsInImage(cfg); ++k) {
+  for (int k = 0; k < StoredProgramCount(cfg); ++k) {
     ProgramEntry& p = cfg.A.Programs[k];
     match(p.PcrPidOut, p.PcrPidIn, k);
     match(p.VideoPidOut, p.VideoPidIn, k);

@@ -19,13 +19,13 @@ void Append(std::vector<DevicePacket>& image, const std::vector<DevicePacket>& p
 }  // namespace
 
 std::vector<DevicePacket> BuildImagePackets(const MuxConfig& cfg, int psiVersion) {
-  const int n = ProgramsInImage(cfg);
+  const int n = StoredProgramCount(cfg);
   const PsiLayout layout = PsiLayout::ForPrograms(n);
   std::vector<DevicePacket> image;
   image.reserve(static_cast<std::size_t>(layout.PacketCount()));
 
   // Without programs and ghost entries there is nothing to pace: the image starts at the first map.
-  if (n > 0 || GhostsInImage(cfg) > 0) {
+  if (n > 0 || StoredGhostCount(cfg) > 0) {
     const int packets = n > 0 ? layout.PacketCount() : kControlPacketsWithHeader;
     image.push_back(BuildHeaderPacket(static_cast<uint16_t>(PacketOffset(packets)), ActivePacing(cfg)));
   }

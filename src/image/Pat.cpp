@@ -27,7 +27,7 @@ void ReadEntries(const PacketReader& packet, ByteReader& r, std::vector<int16_t>
 }  // namespace
 
 std::vector<DevicePacket> BuildPat(const MuxConfig& cfg, int psiVersion) {
-  const int n = ProgramsInImage(cfg);
+  const int n = StoredProgramCount(cfg);
   const int sections = PatSectionCount(n);
   std::vector<DevicePacket> packets(static_cast<std::size_t>(sections));
   int k = 0;

@@ -65,7 +65,7 @@ std::optional<std::vector<uint8_t>> JoinSdtPackets(std::span<const uint8_t> pack
 }  // namespace
 
 std::vector<uint8_t> BuildSdtBuffer(const MuxConfig& cfg) {
-  const int n = ProgramsInImage(cfg);
+  const int n = StoredProgramCount(cfg);
   std::vector<uint8_t> buffer(kPacketSize * static_cast<std::size_t>(1 + SdtContinuationPackets(n)), 0xFF);
   StartTablePacket(std::span(buffer).first(kPacketSize), kSdtPid);
   const SectionHead head{kSdtActualTableId, static_cast<uint16_t>(cfg.A.TransportStreamId)};

@@ -19,7 +19,7 @@ constexpr const char* kLockFileName = "CONF_QR7710-4.lock";
 // other values are no PID at all.
 std::optional<std::string> GhostPidProblem(const MuxConfig& cfg) {
   const GhostPidTable& ghosts = cfg.B.GhostTable;
-  for (int i = 0; i < std::min<int>(ghosts.Count, kMaxGhostEntries); ++i) {
+  for (int i = 0; i < StoredGhostCount(cfg); ++i) {
     for (const auto& [label, pid] : {std::pair{"PID IN", ghosts.PidIn[i]}, std::pair{"PID OUT", ghosts.PidOut[i]}}) {
       if (pid < 0 || pid > kHighestMappedPid)
         return "Ghost PID entry " + std::to_string(i + 1) + " (input " + std::to_string(ghosts.Input[i]) + ") has " +

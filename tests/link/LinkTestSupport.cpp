@@ -63,10 +63,20 @@ CapturedMessages::CapturedMessages() {
     std::lock_guard guard(lock_);
     texts_.push_back(text);
   });
+  SetLinkClosedSink([this] {
+    std::lock_guard guard(lock_);
+    ++closedNotices_;
+  });
 }
 
 CapturedMessages::~CapturedMessages() {
   SetLinkMessageSink([](const std::string&) {});
+  SetLinkClosedSink({});
+}
+
+int CapturedMessages::closedNotices() const {
+  std::lock_guard guard(lock_);
+  return closedNotices_;
 }
 
 std::vector<std::string> CapturedMessages::texts() const {

@@ -31,16 +31,18 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Collects what the link reports through its message sink (from any thread).
+// Collects what the link reports through its message and closed sinks (from any thread).
 class CapturedMessages {
  public:
-  CapturedMessages();   // installs itself as the link's sink
-  ~CapturedMessages();  // installs a sink that drops messages
+  CapturedMessages();   // installs itself as the link's sinks
+  ~CapturedMessages();  // installs sinks that drop what comes
   std::vector<std::string> texts() const;
+  int closedNotices() const;  // how often an error closed the link
 
  private:
   mutable std::mutex lock_;
   std::vector<std::string> texts_;
+  int closedNotices_ = 0;
 };
 
 // The test's own end of a link: a port opened through a COM<n> entry of a temporary Config folder,

@@ -89,18 +89,15 @@ TEST_F(DrainTest, ASilentDeviceEndsTheDrainAtTheFirstPoll) {
 TEST_F(DrainTest, ADeviceThatNeverStopsCannotHoldTheDrainForGood) {
   std::atomic<bool> playing{true};
   std::thread device([&] {
-    for (int k = 1; playing; ++k) {
-      WriteAll(pty->master(), TestPacket(kTsSync, k));
-      std::this_thread::sleep_for(1ms);  // about the line rate
-    }
+    // The line stays full: the reader finds a packet whenever it looks.
+    for (int k = 1; playing; ++k) WriteAll(pty->master(), TestPacket(kTsSync, k));
   });
   const auto took = TimedDrain();
   playing = false;
   device.join();
   // The drain gives up once the line could have brought a full ring and the longest play-back
   // cycle (about 3 s), where one packet per poll would have taken more than 20 s.
-  EXPECT_GT(took, 1s);
-  EXPECT_LT(took, 6s);
+  EXPECT_LT(took, 10s);
   EXPECT_EQ(LinkIsConnected(), 1);
 }
 

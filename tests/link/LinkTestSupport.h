@@ -40,9 +40,12 @@ class CapturedMessages {
   int closedNotices() const;  // how often an error closed the link
 
  private:
-  mutable std::mutex lock_;
-  std::vector<std::string> texts_;
-  int closedNotices_ = 0;
+  struct Reports {
+    std::mutex lock;
+    std::vector<std::string> texts;
+    int closedNotices = 0;
+  };
+  std::shared_ptr<Reports> reports_;
 };
 
 // The test's own end of a link: a port opened through a COM<n> entry of a temporary Config folder,

@@ -1,29 +1,43 @@
 // Wall times of Send and Get against the emulator paced at the line rate, each beside its floor,
 // and a check that the reader keeps up with a long full-rate play-back.
 //
-// The floor of an operation is what the protocol itself costs: the one-second pause after the load
-// packet, the image's bytes at 150,000 bytes/s in each direction it travels, one 10 ms poll per
-// drain (four in a Send, two in a Get) and one 5 ms poll while the play-back starts.
-// The protocol floor adds what the play-back cannot avoid: the device plays on until the stop that
-// follows the closing header, and the packets that arrived during the read-back's last 5 ms poll
-// (four at the line rate) each cost the drain one 10 ms poll.
+// Each operation is timed twice over: through a link this process holds open (as the window does
+// between Connect and Disconnect), and as a fresh `qrmux send` / `qrmux get` child process that
+// opens the link itself (as a script does).
 //
-// Usage: link_timing [--runs N] [--playback-packets N]
+// The floor of an operation is what the protocol itself costs:
+//   Send: the one-second pause after the load packet, the image's bytes at 150,000 bytes/s in each
+//         direction, one 10 ms poll for each of the four drains and one 5 ms poll while the
+//         play-back starts. A fresh process pays the reader's one-second start delay during the
+//         pause, so its floor is the same.
+//   Get through an open link: one play-back cycle on the line, the 10 ms poll of each of the two
+//         drains and one 5 ms poll while the play-back starts.
+//   Get from a fresh process: the reader's one-second start delay (the opening drain's poll passes
+//         within it), one play-back cycle on the line and the closing drain's 10 ms poll.
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <thread>
 #include <tuple>
-#include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "config/AppPaths.h"
 #include "config/MuxConfig.h"
+#include "config/MuxFile.h"
 #include "device/DeviceEmulator.h"
 #include "image/DevicePacket.h"
 #include "image/ImageWriter.h"
@@ -37,14 +51,23 @@ namespace {
 
 constexpr double kLineBytesPerMs = 150.0;  // 1,500,000 baud, ten bits a byte
 constexpr double kLoadPauseMs = 1000.0;
+constexpr double kReaderStartDelayMs = 1000.0;
 constexpr double kDrainPollMs = 10.0;
 constexpr double kReadBackPollMs = 5.0;
 constexpr int kDrainsPerSend = 4;
 constexpr int kDrainsPerGet = 2;
 constexpr double kGoal = 1.15;
 constexpr int kPlaybackImagePackets = 100;
-// Packets the line brings during one read-back poll: drained one per 10 ms after the closing header.
-constexpr double kPacketsPerReadBackPoll = 4;
+constexpr int kProgramCounts[] = {1, 41, 100};
+
+constexpr const char* kUsage =
+    "usage: link_timing [--runs N] [--playback-packets N]\n"
+    "  Times Send and Get against the paced emulator, through an open link and as fresh qrmux\n"
+    "  processes (qrmux beside link_timing), for 1, 41 and 100 programs, beside their floors;\n"
+    "  then plays back N packets (10000) at the line rate and checks the reader keeps up.\n"
+    "  --runs N  timed runs of each operation (3); the table shows their median.\n";
+
+extern "C" char** environ;
 
 double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -55,11 +78,13 @@ double Median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// `programs` programs spread over the four inputs, each with video and one audio stream, the PCR
-// on the video PID for as many as the PCR list holds.
+// `programs` programs spread over the four inputs, each with video, the PCR on the video PID for as
+// many as the PCR list holds, and one audio stream for as many as the input maps then still hold,
+// so that the record is one Send accepts.
 std::unique_ptr<MuxConfig> BenchConfig(int programs) {
   constexpr int kProgramsWithPcr = 54;
   constexpr int kAdjusted = 32;
+  constexpr int kProgramsWithAudio = 20;
   auto cfg = std::make_unique<MuxConfig>();
   cfg->A.ProgramCount = static_cast<int16_t>(programs);
   cfg->A.TransportStreamId = 1;
@@ -80,7 +105,7 @@ std::unique_ptr<MuxConfig> BenchConfig(int programs) {
     p.PcrAdjust = k < kAdjusted;
     for (AudioStream& a : p.Audio) a.PidIn = a.PidOut = kNoPid;
     for (DataStream& d : p.Data) d.PidIn = d.PidOut = kNoPid;
-    p.Audio[0].PidIn = p.Audio[0].PidOut = static_cast<int16_t>(0x200 + k);
+    if (k < kProgramsWithAudio) p.Audio[0].PidIn = p.Audio[0].PidOut = static_cast<int16_t>(0x200 + k);
   }
   return cfg;
 }
@@ -106,6 +131,94 @@ struct Folder {
   fs::path path;
 };
 
+// One row of the table: an operation, how it was run, its median and its floor.
+struct Timing {
+  const char* op;
+  const char* from;
+  double medianMs;
+  double floorMs;
+};
+
+struct Floors {
+  double send;
+  double getThroughLink;
+  double getFresh;
+};
+
+Floors FloorsOf(double imageBytes) {
+  const double lineMs = imageBytes / kLineBytesPerMs;
+  return {kLoadPauseMs + 2 * lineMs + kDrainsPerSend * kDrainPollMs + kReadBackPollMs,
+          lineMs + kDrainsPerGet * kDrainPollMs + kReadBackPollMs, kReaderStartDelayMs + lineMs + kDrainPollMs};
+}
+
+// Send and Get `runs` times each through the open link; false when one of them failed.
+bool TimeThroughLink(const MuxConfig& cfg, const AppPaths& paths, int runs, std::vector<double>& sends,
+                     std::vector<double>& gets) {
+  for (int run = 0; run < runs; ++run) {
+    auto start = Clock::now();
+    const int sent = BuildImage(cfg, 1, paths);
+    sends.push_back(MsSince(start));
+    auto readBack = std::make_unique<MuxConfig>();
+    int version = 0;
+    start = Clock::now();
+    const GetOutcome got = GetFromDevice(*readBack, version, paths);
+    gets.push_back(MsSince(start));
+    if (sent != 0 || got.receiveResult != 0) {
+      std::fprintf(stderr, "through the link: Send gave %d, Get gave %d\n", sent, got.receiveResult);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Runs qrmux with `args` (its output discarded) and returns its wall time; nullopt when it could
+// not be started or did not exit with 0.
+std::optional<double> TimeQrmux(const fs::path& qrmux, std::vector<std::string> args) {
+  args.insert(args.begin(), qrmux.string());
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, qrmux.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    std::fprintf(stderr, "%s: %s\n", qrmux.c_str(), std::strerror(spawned));
+    return std::nullopt;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  const double elapsed = MsSince(start);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "qrmux %s failed\n", args[1].c_str());
+    return std::nullopt;
+  }
+  return elapsed;
+}
+
+// `qrmux send` and `qrmux get` `runs` times each against the device; false when one failed.
+bool TimeFreshProcesses(const MuxConfig& cfg, const fs::path& folder, const fs::path& device, int runs,
+                        std::vector<double>& sends, std::vector<double>& gets) {
+  const fs::path qrmux = PathsOfRunningExecutable().exeDir / "qrmux";
+  const fs::path record = folder / "bench.MUX";
+  if (!SaveMuxFile(record, cfg)) {
+    std::fprintf(stderr, "%s cannot be written\n", record.c_str());
+    return false;
+  }
+  for (int run = 0; run < runs; ++run) {
+    const auto sent = TimeQrmux(qrmux, {"send", record.string(), "--device", device.string()});
+    const auto got = TimeQrmux(qrmux, {"get", "-o", (folder / "back.MUX").string(), "--device", device.string()});
+    if (!sent || !got) return false;
+    sends.push_back(*sent);
+    gets.push_back(*got);
+  }
+  return true;
+}
+
 bool TimeTransfers(int runs) {
   Folder folder;
   const AppPaths paths = folder.Paths();
@@ -114,42 +227,44 @@ bool TimeTransfers(int runs) {
     std::fprintf(stderr, "emulator: %s\n", error->c_str());
     return false;
   }
-  if (!LinkOpenDevice(device.ptyPath(), "COM1")) return false;
+  double load[3] = {};
+  if (getloadavg(load, 3) == 3) std::printf("load average before: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 
-  std::printf("%-9s %-5s %6s %9s %7s %15s %7s\n", "programs", "op", "bytes", "median ms", "floor", "protocol floor", "ratio");
+  std::printf("%-9s %-5s %-8s %6s %9s %7s %6s\n", "programs", "op", "from", "bytes", "median ms", "floor", "ratio");
   bool allWithinGoal = true;
-  for (const int programs : {1, 41, 100}) {
+  for (const int programs : kProgramCounts) {
     const auto cfg = BenchConfig(programs);
+    if (const auto refusal = SendRefusal(*cfg)) {
+      std::fprintf(stderr, "%d programs: %s\n", programs, refusal->c_str());
+      return false;
+    }
     std::vector<double> sends;
     std::vector<double> gets;
-    for (int run = 0; run < runs; ++run) {
-      auto start = Clock::now();
-      const int sent = BuildImage(*cfg, 1, paths);
-      sends.push_back(MsSince(start));
-      auto readBack = std::make_unique<MuxConfig>();
-      int version = 0;
-      start = Clock::now();
-      const GetOutcome got = GetFromDevice(*readBack, version, paths);
-      gets.push_back(MsSince(start));
-      if (sent != 0 || got.receiveResult != 0) {
-        std::fprintf(stderr, "%d programs: Send gave %d, Get gave %d\n", programs, sent, got.receiveResult);
-        return false;
-      }
+    std::vector<double> freshSends;
+    std::vector<double> freshGets;
+    // The child processes open the device themselves: this process lets go of it meanwhile.
+    if (!LinkOpenDevice(device.ptyPath(), "COM1")) return false;
+    const bool linked = TimeThroughLink(*cfg, paths, runs, sends, gets);
+    LinkClose();
+    if (!linked || !TimeFreshProcesses(*cfg, folder.path, device.ptyPath(), runs, freshSends, freshGets)) {
+      std::fprintf(stderr, "%d programs: a transfer failed\n", programs);
+      return false;
     }
     const double bytes = static_cast<double>(fs::file_size(paths.imageToSend));
-    const double lineMs = bytes / kLineBytesPerMs;
-    const double sendFloor = kLoadPauseMs + 2 * lineMs + kDrainsPerSend * kDrainPollMs + kReadBackPollMs;
-    const double getFloor = lineMs + kDrainsPerGet * kDrainPollMs + kReadBackPollMs;
-    const double closingDrain = kPacketsPerReadBackPoll * kDrainPollMs;
-    for (const auto& [op, floor, times] : {std::tuple{"Send", sendFloor, sends}, std::tuple{"Get", getFloor, gets}}) {
-      const double median = Median(times);
-      allWithinGoal = allWithinGoal && median <= kGoal * floor;
-      std::printf("%-9d %-5s %6.0f %9.1f %7.1f %15.1f %7.2f   %5.2f\n", programs, op, bytes, median, floor,
-                  floor + closingDrain, median / floor, median / (floor + closingDrain));
+    const Floors floors = FloorsOf(bytes);
+    const Timing rows[] = {
+        {"Send", "link", Median(sends), floors.send},
+        {"Send", "process", Median(freshSends), floors.send},
+        {"Get", "link", Median(gets), floors.getThroughLink},
+        {"Get", "process", Median(freshGets), floors.getFresh},
+    };
+    for (const Timing& row : rows) {
+      allWithinGoal = allWithinGoal && row.medianMs <= kGoal * row.floorMs;
+      std::printf("%-9d %-5s %-8s %6.0f %9.1f %7.1f %6.2f\n", programs, row.op, row.from, bytes, row.medianMs,
+                  row.floorMs, row.medianMs / row.floorMs);
     }
   }
-  LinkClose();
-  std::printf("(ratios: to the floor, then to the protocol floor)\n");
+  if (getloadavg(load, 3) == 3) std::printf("load average after: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
   std::printf("goal: at most %.2f x the floor: %s\n\n", kGoal, allWithinGoal ? "met" : "not met everywhere");
   return true;
 }
@@ -212,14 +327,33 @@ bool CheckReaderKeepsUp(int packets) {
   return received == packets && outOfOrder == 0;
 }
 
+// Reads a whole number of at least `least` from the argument after `argv[i]`; false when there is none.
+bool CountOption(int argc, char** argv, int& i, int least, int& value) {
+  if (i + 1 >= argc) return false;
+  char* end = nullptr;
+  const long parsed = std::strtol(argv[++i], &end, 10);
+  if (*end != '\0' || parsed < least || parsed > 1'000'000) return false;
+  value = static_cast<int>(parsed);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int runs = 3;
   int playbackPackets = 10'000;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--runs") == 0) runs = std::max(1, std::atoi(argv[i + 1]));
-    if (std::strcmp(argv[i], "--playback-packets") == 0) playbackPackets = std::max(2, std::atoi(argv[i + 1]));
+  for (int i = 1; i < argc; ++i) {
+    const bool known = (std::strcmp(argv[i], "--runs") == 0 && CountOption(argc, argv, i, 1, runs)) ||
+                       (std::strcmp(argv[i], "--playback-packets") == 0 &&
+                        CountOption(argc, argv, i, 2, playbackPackets));
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (!known) {
+      std::fputs(kUsage, stderr);
+      return 2;
+    }
   }
   SetLinkMessageSink([](const std::string& text) { std::fprintf(stderr, "link: %s\n", text.c_str()); });
   const bool timed = TimeTransfers(runs);

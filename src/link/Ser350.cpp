@@ -46,7 +46,8 @@ struct LinkState {
   ReceiveRing ring;
 
   std::mutex sinkLock;
-  LinkMessageSink sink;  // guarded by `sinkLock`
+  LinkMessageSink sink;        // guarded by `sinkLock`
+  LinkClosedSink closedSink;   // guarded by `sinkLock`
 };
 
 // Never destroyed: a reader still running at process exit must not find its state gone.
@@ -60,13 +61,18 @@ thread_local bool tOnReaderThread = false;
 std::string NotAvailableText(const std::string& name) { return name + " não disponivel"; }
 std::string SettingsRefusedText(const std::string& name) { return "Erro de configuracao de " + name; }
 
+// Tells the closed sink, then hands `text` to the message sink (stderr without one). Both are
+// copied under the lock and called outside it, so a sink may itself call into the link.
 void Deliver(const std::string& text) {
   LinkState& s = Link();
   LinkMessageSink sink;
+  LinkClosedSink closedSink;
   {
     std::lock_guard guard(s.sinkLock);
     sink = s.sink;
+    closedSink = s.closedSink;
   }
+  if (closedSink) closedSink();
   if (sink) {
     sink(text);
   } else {
@@ -167,6 +173,12 @@ void SetLinkMessageSink(LinkMessageSink sink) {
   LinkState& s = Link();
   std::lock_guard guard(s.sinkLock);
   s.sink = std::move(sink);
+}
+
+void SetLinkClosedSink(LinkClosedSink sink) {
+  LinkState& s = Link();
+  std::lock_guard guard(s.sinkLock);
+  s.closedSink = std::move(sink);
 }
 
 void SetLinkConfigDir(const std::filesystem::path& configDir) {

@@ -13,6 +13,11 @@ inline constexpr const char* kLinkCaption = "QR7710-8 Multiplixer 8x1 - Corvane"
 // command line prints to stderr. May be called from the reader thread; must not block on the UI.
 using LinkMessageSink = std::function<void(const std::string& text)>;
 void SetLinkMessageSink(LinkMessageSink sink);
+// Told when an error has closed the link (a lost line whose reconnect failed, a failed open), just
+// before the message goes to the message sink, so a window can show its disconnected state. Same
+// rules: may be called from the reader thread; must not block on the UI.
+using LinkClosedSink = std::function<void()>;
+void SetLinkClosedSink(LinkClosedSink sink);
 
 // The folder holding Config/COMn symlinks (the executable's Config folder by default).
 void SetLinkConfigDir(const std::filesystem::path& configDir);
@@ -35,7 +40,7 @@ uint32_t LinkDroppedPackets();
 // bytes returns after at most 50 + n ms with what arrived; a write of n bytes gives up after n ms.
 int LinkReadBytes(uint8_t* buffer, int count);  // reader thread only
 int LinkWriteBytes(const uint8_t* buffer, int count);
-// Closes the link, then hands `text` to the message sink.
+// Closes the link, tells the closed sink, then hands `text` to the message sink.
 void LinkError(const std::string& text);
 // Hands `text` to the message sink and leaves the link as it is (a transfer that cannot start).
 void LinkMessage(const std::string& text);

@@ -30,9 +30,13 @@ constexpr std::size_t kCompareBufferSlack = 10;
 // The header's 16-bit size field bounds an image, so a play-back that goes on longer without a
 // header is no cycle of a stored image: the read-back gives up instead of recording for ever.
 constexpr int kLongestCyclePackets = 0xFFFF / static_cast<int>(kPacketSize);
-// A drain that keeps finding packets after a full ring and a whole cycle is facing a device that
-// does not stop; it gives up rather than block the window for good.
-constexpr int kLongestDrainPackets = static_cast<int>(kReceiveRingSlots) + kLongestCyclePackets;
+// A drain that keeps finding packets for as long as the line takes to bring a full ring and a
+// whole cycle is facing a device that does not stop; it gives up rather than block the window.
+constexpr double kLineBytesPerMs = 150.0;  // 1,500,000 baud, ten bits a byte
+constexpr int kLongestDrainPolls =
+    static_cast<int>((kReceiveRingSlots + kLongestCyclePackets) * kPacketSize / kLineBytesPerMs /
+                     static_cast<double>(kDrainPoll.count())) +
+    1;
 
 // The transfer's codes for the verification's: 1 (image not readable) gives 4, ..., 7 gives 10.
 constexpr int kCompareCodeOffset = 3;
@@ -74,13 +78,18 @@ class Progress {
   TransferProgress state_;
 };
 
+// Stops the device and discards what arrives until a poll finds the ring empty. Each poll takes
+// every packet waiting, so the packets already on the line when the stop went out cost no poll
+// each; the drain still ends at the first poll after the device has fallen silent.
 void Drain(const Progress& progress) {
   const DevicePacket stop = CommandPacket(CommandAction::Stop);
   LinkSendPacket(stop.data());
   DevicePacket discarded;
-  for (int taken = 0; taken < kLongestDrainPackets; ++taken) {
+  for (int poll = 0; poll < kLongestDrainPolls; ++poll) {
     progress.Sleep(kDrainPoll);
     if (!LinkTakePacket(discarded.data())) return;
+    while (LinkTakePacket(discarded.data())) {
+    }
   }
 }
 

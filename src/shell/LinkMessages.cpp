@@ -1,6 +1,7 @@
 #include "shell/LinkMessages.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -13,13 +14,18 @@ namespace {
 
 constexpr int kRetryWhileBusyMs = 100;
 
-void ShowLinkMessage(const QString& text) {
-  // A box in the middle of a transfer would stall it: wait until the progress window has gone.
+// A box or a change of the window in the middle of a transfer would stall or upset it: `action`
+// waits until the progress window has gone.
+void RunOutsideTransfers(const std::function<void()>& action) {
   if (qobject_cast<ui::BusyDialog*>(QApplication::activeModalWidget()) != nullptr) {
-    QTimer::singleShot(kRetryWhileBusyMs, qApp, [text] { ShowLinkMessage(text); });
+    QTimer::singleShot(kRetryWhileBusyMs, qApp, [action] { RunOutsideTransfers(action); });
     return;
   }
-  ui::MessageBox(text, kLinkCaption, ui::kMbStop);
+  action();
+}
+
+void ShowLinkMessage(const QString& text) {
+  RunOutsideTransfers([text] { ui::MessageBox(text, kLinkCaption, ui::kMbStop); });
 }
 
 }  // namespace
@@ -34,5 +40,22 @@ void InstallLinkMessageBoxes() {
       return;
     }
     QMetaObject::invokeMethod(app, [text] { ShowLinkMessage(text); }, Qt::QueuedConnection);
+  });
+}
+
+void InstallLinkClosedHandler(QObject* receiver, std::function<void()> onClosed) {
+  // Always posted, also from the UI thread: the window changes once the handler that was using
+  // the link has returned.
+  SetLinkClosedSink([guard = QPointer<QObject>(receiver), onClosed = std::move(onClosed)] {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr) return;
+    QMetaObject::invokeMethod(
+        app,
+        [guard, onClosed] {
+          RunOutsideTransfers([guard, onClosed] {
+            if (guard) onClosed();
+          });
+        },
+        Qt::QueuedConnection);
   });
 }

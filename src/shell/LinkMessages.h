@@ -3,4 +3,12 @@
 // thread. A message raised on the reader thread is posted to the UI thread and never waits for
 // it; one raised on the UI thread itself (a failed Connect) is shown before the link call returns.
 
+#include <functional>
+
+class QObject;
+
 void InstallLinkMessageBoxes();
+
+// Runs `onClosed` on the UI thread, later, whenever an error has closed the link; never while a
+// transfer's progress window is up, and not at all once `receiver` is gone.
+void InstallLinkClosedHandler(QObject* receiver, std::function<void()> onClosed);

@@ -17,6 +17,7 @@
 #include "config/MuxFile.h"
 #include "config/SharedRecord.h"
 #include "link/Ser350.h"
+#include "shell/LinkMessages.h"
 #include "shell/QR7714_About.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
@@ -47,6 +48,21 @@ QLabel* StatusLabel(QWidget* parent, const QString& caption) {
   auto* label = new QLabel(caption, parent);
   label->setFont(ui::StatusFont());
   return label;
+}
+
+// The controls of a window without a link: light, label, buttons, menus and fields as Disconnect
+// leaves them. What the window holds is not touched here.
+void ShowDisconnected(Tfrm_CfgMux& w) {
+  for (QWidget* control : std::initializer_list<QWidget*>{w.bt_Edit, w.bt_Delete, w.bt_Clear, w.bt_Save, w.bt_Send,
+                                                          w.bt_Disconnect, w.bt_Add, w.bt_Get, w.bt_Open, w.bt_Ghost})
+    control->setEnabled(false);
+  w.bt_Connect->setEnabled(true);
+  w.mn_Connect->setEnabled(true);
+  w.mn_Disconnect->setEnabled(false);
+  w.RedLed->show();
+  w.lbl_Status->setText("Disconnected!");
+  for (ui::Edit* edit : {w.txt_NameProg, w.txt_NetName, w.txt_TSID, w.txt_BitRate}) edit->setEnabled(false);
+  w.mn_Port->menuAction()->setEnabled(true);
 }
 
 }  // namespace
@@ -82,6 +98,12 @@ Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
   cfg.B.GhostTable.Count = 0;
   ShowPortLabel(" %d ");
 
+  // A lost line whose reconnect failed has closed the link: a window that still shows the
+  // connection shows its disconnected state, and keeps the list and fields so nothing is lost.
+  InstallLinkClosedHandler(this, [this] {
+    if (!LinkIsConnected() && !bt_Connect->isEnabled()) ShowDisconnected(*this);
+  });
+
   Timer1 = new ui::SecondTimer(this);
   Timer1->OnTimer = [this] { Timer1Timer(); };
   Timer1Timer();
@@ -93,7 +115,9 @@ Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
 }
 
 Tfrm_CfgMux::~Tfrm_CfgMux() {
-  if (frm_CfgMux == this) frm_CfgMux = nullptr;
+  if (frm_CfgMux != this) return;
+  frm_CfgMux = nullptr;
+  SetLinkClosedSink({});
 }
 
 void Tfrm_CfgMux::BuildToolbar(QWidget* client) {
@@ -222,16 +246,7 @@ void Tfrm_CfgMux::bt_DisconnectClick() {
   cfg.A.ProgramCount = 0;
   cfg.A.TransportStreamId = 0;
   for (ui::Edit* edit : {txt_NameProg, txt_NetName, txt_TSID, txt_BitRate}) edit->setText(QString());
-  for (QWidget* control : std::initializer_list<QWidget*>{bt_Edit, bt_Delete, bt_Clear, bt_Save, bt_Send,
-                                                          bt_Disconnect, bt_Add, bt_Get, bt_Open, bt_Ghost})
-    control->setEnabled(false);
-  bt_Connect->setEnabled(true);
-  mn_Connect->setEnabled(true);
-  mn_Disconnect->setEnabled(false);
-  RedLed->show();
-  lbl_Status->setText("Disconnected!");
-  for (ui::Edit* edit : {txt_NameProg, txt_NetName, txt_TSID, txt_BitRate}) edit->setEnabled(false);
-  mn_Port->menuAction()->setEnabled(true);
+  ShowDisconnected(*this);
 }
 
 void Tfrm_CfgMux::bt_ExitClick() {

@@ -58,20 +58,32 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-CapturedMessages::CapturedMessages() {
-  SetLinkMessageSink([this](const std::string& text) {
-    std::lock_guard guard(lock_);
-    texts_.push_back(text);
+// The sinks share what they collect, so a report that the reader thread is still handing over
+// while the test ends lands in storage that outlives the collector.
+CapturedMessages::CapturedMessages() : reports_(std::make_shared<Reports>()) {
+  SetLinkMessageSink([reports = reports_](const std::string& text) {
+    std::lock_guard guard(reports->lock);
+    reports->texts.push_back(text);
+  });
+  SetLinkClosedSink([reports = reports_] {
+    std::lock_guard guard(reports->lock);
+    ++reports->closedNotices;
   });
 }
 
 CapturedMessages::~CapturedMessages() {
   SetLinkMessageSink([](const std::string&) {});
+  SetLinkClosedSink({});
+}
+
+int CapturedMessages::closedNotices() const {
+  std::lock_guard guard(reports_->lock);
+  return reports_->closedNotices;
 }
 
 std::vector<std::string> CapturedMessages::texts() const {
-  std::lock_guard guard(lock_);
-  return texts_;
+  std::lock_guard guard(reports_->lock);
+  return reports_->texts;
 }
 
 ConfigFolder::ConfigFolder() : config_(root_.path() / "Config") {

@@ -31,16 +31,21 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-// Collects what the link reports through its message sink (from any thread).
+// Collects what the link reports through its message and closed sinks (from any thread).
 class CapturedMessages {
  public:
-  CapturedMessages();   // installs itself as the link's sink
-  ~CapturedMessages();  // installs a sink that drops messages
+  CapturedMessages();   // installs itself as the link's sinks
+  ~CapturedMessages();  // installs sinks that drop what comes
   std::vector<std::string> texts() const;
+  int closedNotices() const;  // how often an error closed the link
 
  private:
-  mutable std::mutex lock_;
-  std::vector<std::string> texts_;
+  struct Reports {
+    std::mutex lock;
+    std::vector<std::string> texts;
+    int closedNotices = 0;
+  };
+  std::shared_ptr<Reports> reports_;
 };
 
 // The test's own end of a link: a port opened through a COM<n> entry of a temporary Config folder,

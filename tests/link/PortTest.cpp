@@ -136,6 +136,7 @@ TEST_F(PortTest, ALostLineReconnectsThroughTheSavedPort) {
   EXPECT_EQ(got, TestPacket(kTsSync, 9));
   EXPECT_EQ(LinkIsConnected(), 1);
   EXPECT_TRUE(messages.texts().empty());
+  EXPECT_EQ(messages.closedNotices(), 0);  // a reconnect that worked is no closed link
 }
 
 TEST_F(PortTest, AFailedReconnectClosesTheLinkAndSaysWhy) {
@@ -153,8 +154,11 @@ TEST_F(PortTest, AFailedReconnectClosesTheLinkAndSaysWhy) {
   while (messages.texts().empty() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(messages.texts(), std::vector<std::string>{"COM3 não disponivel"});
   EXPECT_EQ(LinkIsConnected(), 0);
+  EXPECT_EQ(messages.closedNotices(), 1);  // a window learns it is disconnected
   LinkSendPacket(TestPacket(kControlSync, 1).data());  // dropped: the link is stopped
   EXPECT_EQ(messages.texts().size(), 1u);
+  LinkClose();  // closing a closed link is no error
+  EXPECT_EQ(messages.closedNotices(), 1);
 }
 
 TEST_F(PortTest, ConnectingAHundredTimesLeavesNoThreadOrDescriptor) {

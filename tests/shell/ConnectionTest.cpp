@@ -13,6 +13,7 @@
 #include "config/SharedRecord.h"
 #include "link/Ser350.h"
 #include "shell/QR7714_About.h"
+#include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/Led.h"
 #include "ui/PictureButton.h"
@@ -153,6 +154,72 @@ TEST_F(MainWindowTest, LostDeviceIsReportedFromTheReaderThreadOnTheUiThread) {
   dialogs.expectMessage(QString::fromUtf8("COM3 n\u00e3o disponivel"), ui::kMbStop, ui::kIdOk, kLinkCaption);
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.allConsumed(); }, 5000));
   EXPECT_FALSE(LinkIsConnected());
+}
+
+// Message boxes as they come, in whatever order: a link message raised on the reader thread and
+// an operation's own result may come either way round.
+class AnyOrderMessages final : public ui::DialogHook {
+ public:
+  AnyOrderMessages() : previous_(ui::SetDialogHook(this)) {}
+  ~AnyOrderMessages() override { ui::SetDialogHook(previous_); }
+  AnyOrderMessages(const AnyOrderMessages&) = delete;
+  AnyOrderMessages& operator=(const AnyOrderMessages&) = delete;
+
+  int messageBox(const QString& text, const QString&, int) override {
+    texts.push_back(text);
+    return ui::kIdOk;
+  }
+  void showMessage(const QString& text) override { texts.push_back(text); }
+  int showModal(QDialog&) override { return 0; }
+  std::optional<QString> chooseFile(ui::FileDialogKind, const ui::FileDialogSpec&) override { return std::nullopt; }
+  bool shown(const QString& text) const { return texts.contains(text); }
+
+  QStringList texts;
+
+ private:
+  ui::DialogHook* previous_;
+};
+
+// A pulled cable or a line that drops in the middle of a Send closes the link when the reconnect
+// fails: the window shows its disconnected state as Disconnect does, keeps what it holds, and a
+// new Connect works once the device is back.
+TEST_F(MainWindowTest, ALinkClosedByAnErrorLeavesTheWindowDisconnected) {
+  const QString portGone = QString::fromUtf8("COM3 n\u00e3o disponivel");
+  struct Case {
+    const char* what;
+    EmulatorFault fault;
+    bool send;  // the loss comes during a Send, else while the window is idle
+  };
+  const Case cases[] = {
+      {"cable pulled while idle", EmulatorFault::None, false},
+      {"line lost in the middle of a load", EmulatorFault::LinkLostMidLoad, true},
+      {"line hung up after a load", EmulatorFault::HangUpAfterLoad, true},
+  };
+  OpenWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConnectToDevice(c.fault);
+    ConfigureTwoPrograms("5");
+    AnyOrderMessages messages;
+    if (c.send) {
+      window->bt_SendClick();
+      EXPECT_TRUE(messages.shown("Error 11")) << messages.texts.join(" | ").toStdString();
+    } else {
+      device->stop();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages.shown(portGone); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->lbl_Status->text() == "Disconnected!"; }, 2000));
+    ExpectColumn(*window, kAfterDisconnect);
+    EXPECT_FALSE(LinkIsConnected());
+    // Nothing the user made is lost with the line.
+    EXPECT_EQ(ListLines(), (QStringList{"One", "Two"}));
+    EXPECT_EQ(SharedMuxConfig().A.ProgramCount, 2);
+
+    StartDevice();
+    window->bt_Connect->click();
+    EXPECT_EQ(window->lbl_Status->text(), "Connected!");
+    window->bt_Disconnect->click();
+  }
 }
 
 TEST_F(MainWindowTest, PortFileMarksTheMenuAndAMenuChoiceRewritesIt) {

@@ -1,7 +1,6 @@
 #include "device/DeviceEmulator.h"
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -17,6 +15,8 @@
 #include "device/DeviceProtocol.h"
 #include "device/PacketFramer.h"
 #include "device/PseudoTerminal.h"
+#include "sys/AtomicFile.h"
+#include "sys/WakeEvent.h"
 
 namespace {
 
@@ -41,21 +41,12 @@ timespec Until(Clock::time_point due, Clock::time_point now) {
           static_cast<long>(std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds).count())};
 }
 
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 }  // namespace
 
 struct DeviceEmulator::Engine {
   explicit Engine(EmulatorOptions opts)
       : options(std::move(opts)), protocol(options.fault, options.storedImage),
         stored(protocol.storedImage()) {}
-  ~Engine() {
-    if (wakeFd >= 0) close(wakeFd);
-  }
-
   void Run();
   // Handles one received packet; false when the line drops.
   bool OnPacket(const DevicePacket& packet);
@@ -63,7 +54,7 @@ struct DeviceEmulator::Engine {
   EmulatorOptions options;
   std::unique_ptr<PseudoTerminal> pty;  // touched by the device's thread only while it runs
   std::filesystem::path ptyPath;
-  int wakeFd = -1;
+  WakeEvent stopEvent;  // ends the device's thread
   std::thread thread;
   DeviceProtocol protocol;  // the device's thread only
 
@@ -77,7 +68,7 @@ bool DeviceEmulator::Engine::OnPacket(const DevicePacket& packet) {
   const ProtocolEvent event = protocol.OnPacket(packet);
   if (event.loadCompleted) {
     std::vector<uint8_t> image = protocol.storedImage();
-    if (!options.storePath.empty()) WriteFile(options.storePath, image);
+    if (!options.storePath.empty()) WriteFileAtomically(options.storePath, image);
     std::lock_guard guard(lock);
     stored = std::move(image);
     ++loads;
@@ -132,7 +123,7 @@ void DeviceEmulator::Engine::Run() {
     if (nextChunkWaits) wakeAt = std::min(wakeAt.value_or(outputDue), paced ? outputDue : now);
     pollfd fds[2] = {
         {master, static_cast<short>((inputOpen ? POLLIN : 0) | (outputPending ? POLLOUT : 0)), 0},
-        {wakeFd, POLLIN, 0}};
+        {stopEvent.fd(), POLLIN, 0}};
     const timespec timeout = wakeAt ? Until(*wakeAt, now) : timespec{};
     if (ppoll(fds, 2, wakeAt ? &timeout : nullptr, nullptr) < 0 && errno != EINTR) return;
     if (fds[1].revents & POLLIN) return;
@@ -168,7 +159,7 @@ std::optional<std::string> DeviceEmulator::start() {
     }
   }
 
-  e.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  e.stopEvent.Clear();
   e.thread = std::thread([&e] { e.Run(); });
   return std::nullopt;
 }
@@ -176,13 +167,8 @@ std::optional<std::string> DeviceEmulator::start() {
 void DeviceEmulator::stop() {
   Engine& e = *engine_;
   if (e.thread.joinable()) {
-    const uint64_t one = 1;
-    [[maybe_unused]] const auto written = write(e.wakeFd, &one, sizeof one);
+    e.stopEvent.Signal();
     e.thread.join();
-  }
-  if (e.wakeFd >= 0) {
-    close(e.wakeFd);
-    e.wakeFd = -1;
   }
   e.pty.reset();
   if (!e.options.linkPath.empty()) {

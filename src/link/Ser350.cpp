@@ -12,7 +12,7 @@
 #include "image/DevicePacket.h"
 #include "link/ReceiveRing.h"
 #include "link/SerialPort.h"
-#include "link/WakeEvent.h"
+#include "sys/WakeEvent.h"
 
 namespace {
 

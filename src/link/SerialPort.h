@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "link/PollDeadline.h"
+#include "sys/PollDeadline.h"
 
 enum class PortOpenError { NotAvailable, SettingsRefused };
 

@@ -1,4 +1,4 @@
-#include "link/WakeEvent.h"
+#include "sys/WakeEvent.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -7,27 +7,23 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "link/PollDeadline.h"
+#include "sys/PollDeadline.h"
 
 WakeEvent::WakeEvent() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
-WakeEvent::~WakeEvent() {
-  if (fd_ >= 0) close(fd_);
-}
-
 void WakeEvent::Signal() {
   const uint64_t one = 1;
-  [[maybe_unused]] const auto written = write(fd_, &one, sizeof one);  // only fails when already saturated
+  [[maybe_unused]] const auto written = write(fd_.get(), &one, sizeof one);  // only fails when already saturated
 }
 
 void WakeEvent::Clear() {
   uint64_t count = 0;
-  [[maybe_unused]] const auto got = read(fd_, &count, sizeof count);  // EAGAIN when not signalled
+  [[maybe_unused]] const auto got = read(fd_.get(), &count, sizeof count);  // EAGAIN when not signalled
 }
 
 bool WakeEvent::WaitFor(std::chrono::milliseconds timeout) const {
   const PollDeadline deadline(timeout);
-  pollfd event{fd_, POLLIN, 0};
+  pollfd event{fd_.get(), POLLIN, 0};
   for (;;) {
     const int ready = poll(&event, 1, deadline.RemainingMs());
     if (ready > 0) return true;

@@ -1,13 +1,14 @@
 #pragma once
-// An event a thread can wait on with a time-out, also usable inside poll() beside a port: the
+// An event a thread can wait on with a time-out, also usable inside poll() beside a port: the link's
 // reader's sleeps and reads end at once when the link is told to stop.
 
 #include <chrono>
 
+#include "sys/OwnedFd.h"
+
 class WakeEvent {
  public:
   WakeEvent();
-  ~WakeEvent();
   WakeEvent(const WakeEvent&) = delete;
   WakeEvent& operator=(const WakeEvent&) = delete;
 
@@ -15,8 +16,8 @@ class WakeEvent {
   void Clear();
   // Sleeps up to `timeout`; true when the event was (or becomes) signalled.
   bool WaitFor(std::chrono::milliseconds timeout) const;
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
-  int fd_;
+  OwnedFd fd_;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// An event a thread can wait on with a time-out, also usable inside poll() beside a port: the link's
-// reader's sleeps and reads end at once when the link is told to stop.
+// An event a thread can wait on with a time-out, also usable inside poll() beside a descriptor: the
+// link's reader and the emulator's thread end their waits at once when told to stop.
 
 #include <chrono>
 

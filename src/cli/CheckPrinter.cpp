@@ -1,0 +1,95 @@
+#include "cli/CheckPrinter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "cli/EscapedText.h"
+#include "cli/JsonWriter.h"
+
+namespace {
+
+// Lines carry service names from files of any origin: their control characters are escaped.
+std::string Printed(std::string_view utf8) { return EscapedText(utf8, "\\"); }
+
+// "1 error", "2 warnings"
+std::string Counted(std::size_t count, std::string_view what) {
+  return std::to_string(count) + ' ' + std::string(what) + (count == 1 ? "" : "s");
+}
+
+void ProgramJson(JsonWriter& json, std::string_view key, const ProgramRef& program) {
+  json.BeginObject(key);
+  json.Number("number", program.number);
+  json.String("name", program.name);
+  json.EndObject();
+}
+
+}  // namespace
+
+bool HasError(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Error; });
+}
+
+void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings) {
+  for (const Finding& f : findings) out << SeverityName(f.severity) << ' ' << f.code << ": " << Printed(f.message) << '\n';
+  if (findings.empty()) {
+    out << "No problems found.\n";
+    return;
+  }
+  const auto errors = static_cast<std::size_t>(
+      std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Error; }));
+  out << Counted(errors, "error") << ", " << Counted(findings.size() - errors, "warning") << ".\n";
+}
+
+void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings) {
+  JsonWriter json(out);
+  json.BeginArray();
+  for (const Finding& f : findings) {
+    json.BeginObject();
+    json.String("severity", SeverityName(f.severity));
+    json.String("code", f.code);
+    json.String("message", f.message);
+    json.BeginArray("programs");
+    for (const ProgramRef& program : f.programs) ProgramJson(json, {}, program);
+    json.EndArray();
+    json.BeginArray("ghostEntries");
+    for (int entry : f.ghostEntries) json.Number(entry);
+    json.EndArray();
+    if (f.pid) json.Number("pid", *f.pid);
+    if (f.input) json.Number("input", *f.input);
+    if (f.serviceId) json.Number("serviceId", *f.serviceId);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
+void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& differences) {
+  for (const Difference& d : differences) out << Printed(d.line) << '\n';
+  if (!differences.empty()) out << Counted(differences.size(), "difference") << ".\n";
+}
+
+void PrintDifferencesJson(std::ostream& out, const std::vector<Difference>& differences) {
+  JsonWriter json(out);
+  json.BeginArray();
+  for (const Difference& d : differences) {
+    json.BeginObject();
+    json.String("kind", DifferenceKindName(d.kind));
+    json.String("message", d.line);
+    if (d.programA) ProgramJson(json, "programA", *d.programA);
+    if (d.programB) ProgramJson(json, "programB", *d.programB);
+    if (d.ghost) {
+      json.BeginObject("ghost");
+      json.Number("entry", d.ghost->entry);
+      json.Number("input", d.ghost->input);
+      json.Number("pidIn", d.ghost->pidIn);
+      json.Number("pidOut", d.ghost->pidOut);
+      json.EndObject();
+    }
+    if (!d.field.empty()) {
+      json.String("field", d.field);
+      json.String("a", d.valueA);
+      json.String("b", d.valueB);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+}

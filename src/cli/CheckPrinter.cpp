@@ -1,6 +1,5 @@
 #include "cli/CheckPrinter.h"
 
-#include <algorithm>
 #include <string>
 
 #include "cli/EscapedText.h"
@@ -11,11 +10,6 @@ namespace {
 // Lines carry service names from files of any origin: their control characters are escaped.
 std::string Printed(std::string_view utf8) { return EscapedText(utf8, "\\"); }
 
-// "1 error", "2 warnings"
-std::string Counted(std::size_t count, std::string_view what) {
-  return std::to_string(count) + ' ' + std::string(what) + (count == 1 ? "" : "s");
-}
-
 void ProgramJson(JsonWriter& json, std::string_view key, const ProgramRef& program) {
   json.BeginObject(key);
   json.Number("number", program.number);
@@ -25,19 +19,9 @@ void ProgramJson(JsonWriter& json, std::string_view key, const ProgramRef& progr
 
 }  // namespace
 
-bool HasError(const std::vector<Finding>& findings) {
-  return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Error; });
-}
-
 void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings) {
   for (const Finding& f : findings) out << SeverityName(f.severity) << ' ' << f.code << ": " << Printed(f.message) << '\n';
-  if (findings.empty()) {
-    out << "No problems found.\n";
-    return;
-  }
-  const auto errors = static_cast<std::size_t>(
-      std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Error; }));
-  out << Counted(errors, "error") << ", " << Counted(findings.size() - errors, "warning") << ".\n";
+  out << FindingsSummary(findings) << '\n';
 }
 
 void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings) {
@@ -64,7 +48,8 @@ void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings) 
 
 void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& differences) {
   for (const Difference& d : differences) out << Printed(d.line) << '\n';
-  if (!differences.empty()) out << Counted(differences.size(), "difference") << ".\n";
+  if (differences.size() == 1) out << "1 difference.\n";
+  if (differences.size() > 1) out << differences.size() << " differences.\n";
 }
 
 void PrintDifferencesJson(std::ostream& out, const std::vector<Difference>& differences) {

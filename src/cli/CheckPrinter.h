@@ -9,13 +9,10 @@
 #include "check/ConfigurationCheck.h"
 #include "check/ConfigurationDiff.h"
 
-// "error pid-clash: PID 257 is ...", one line per finding, then "1 error, 2 warnings." or
-// "No problems found."
+// "error pid-clash: PID 257 is ...", one line per finding, then the summary line.
 void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings);
 void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings);
 
 // One line per difference, then "3 differences." (or nothing when there are none).
 void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& differences);
 void PrintDifferencesJson(std::ostream& out, const std::vector<Difference>& differences);
-
-bool HasError(const std::vector<Finding>& findings);

@@ -46,10 +46,10 @@ void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings) 
   json.EndArray();
 }
 
-void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& differences) {
+void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& differences, std::string_view sides) {
+  if (differences.empty()) return;
   for (const Difference& d : differences) out << Printed(d.line) << '\n';
-  if (differences.size() == 1) out << "1 difference.\n";
-  if (differences.size() > 1) out << differences.size() << " differences.\n";
+  out << differences.size() << (differences.size() == 1 ? " difference" : " differences") << sides << ".\n";
 }
 
 void PrintDifferencesJson(std::ostream& out, const std::vector<Difference>& differences) {

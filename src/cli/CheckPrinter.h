@@ -13,6 +13,7 @@
 void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings);
 void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings);
 
-// One line per difference, then "3 differences." (or nothing when there are none).
-void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& differences);
+// One line per difference, then "3 differences" with `sides` (what A and B are) and a full stop;
+// nothing when there are none.
+void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& differences, std::string_view sides = {});
 void PrintDifferencesJson(std::ostream& out, const std::vector<Difference>& differences);

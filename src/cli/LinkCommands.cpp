@@ -155,6 +155,6 @@ int RunVerify(int argc, char** argv) {
     std::cout << "The device holds this configuration.\n";
     return kExitOk;
   }
-  PrintDifferencesText(std::cout, differences);
+  PrintDifferencesText(std::cout, differences, " (A: the file, B: the device)");
   return kExitFailure;
 }

@@ -451,6 +451,19 @@ TEST_F(QrmuxTest, CheckPrintsOneLinePerFindingAndExitsByTheWorstSeverity) {
             "0 errors, 1 warning.\n");
 }
 
+// Names come from files of any origin: check and diff print their control characters escaped.
+TEST_F(QrmuxTest, CheckAndDiffPrintControlCharactersOfNamesEscaped) {
+  auto cfg = SampleRecord();
+  for (int k = 0; k < 2; ++k) StoreName(cfg->A.Services[k].ServiceName, 10, 10, "\x1b[2J");
+  ASSERT_TRUE(SaveMuxFile(Path("escape.MUX"), *cfg));
+  const RunResult check = Qrmux("check " + Path("escape.MUX"));
+  EXPECT_EQ(check.out.find('\x1b'), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("program 1 \"\\u001b[2J\" and program 2"), std::string::npos) << check.out;
+  const RunResult diff = Qrmux("diff " + Path("sample.MUX") + " " + Path("escape.MUX"));
+  EXPECT_EQ(diff.out.find('\x1b'), std::string::npos) << diff.out;
+  EXPECT_NE(diff.out.find("-> \"\\u001b[2J\""), std::string::npos) << diff.out;
+}
+
 TEST_F(QrmuxTest, CheckJsonCarriesTheNumbersOfEachFinding) {
   ASSERT_TRUE(SaveMuxFile(Path("clash.MUX"), *ClashingRecord()));
   const RunResult r = Qrmux("check " + Path("clash.MUX") + " --json");
@@ -536,7 +549,8 @@ TEST_F(QrmuxTest, VerifyComparesTheFileWithWhatTheDeviceHolds) {
   ASSERT_EQ(Qrmux("send " + Path("changed.MUX") + " --device " + device).exitCode, 0);
   const RunResult differ = Qrmux("verify " + Path("sample.MUX") + " --device " + device);
   EXPECT_EQ(differ.exitCode, 1);
-  EXPECT_EQ(differ.out, "program 1 \"Canal 1\": audio 1 PID out 202 -> 203\n1 difference.\n");
+  EXPECT_EQ(differ.out,
+            "program 1 \"Canal 1\": audio 1 PID out 202 -> 203\n1 difference (A: the file, B: the device).\n");
   EXPECT_EQ(differ.err, "");
 }
 

@@ -22,7 +22,7 @@ class Tfrm_Check : public QDialog {
   static constexpr int kClientWidth = 560;
   static constexpr int kClientHeight = 320;
 
-  Tfrm_Check(const QString& heading, QWidget* parent = nullptr);
+  explicit Tfrm_Check(const QString& heading, QWidget* parent = nullptr);
   void AddFinding(const Finding& finding);
   void AddDifference(const Difference& difference);
 

@@ -334,3 +334,16 @@ std::vector<Finding> CheckConfiguration(const MuxConfig& cfg) {
 }
 
 std::string_view SeverityName(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
+
+bool HasError(const std::vector<Finding>& findings) {
+  return std::any_of(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Error; });
+}
+
+std::string FindingsSummary(const std::vector<Finding>& findings) {
+  if (findings.empty()) return "No problems found.";
+  const auto errors = static_cast<std::size_t>(
+      std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Error; }));
+  const std::size_t warnings = findings.size() - errors;
+  return std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings) +
+         (warnings == 1 ? " warning." : " warnings.");
+}

@@ -49,3 +49,7 @@ struct Finding {
 std::vector<Finding> CheckConfiguration(const MuxConfig& cfg);
 
 std::string_view SeverityName(Severity severity);  // "error", "warning"
+
+bool HasError(const std::vector<Finding>& findings);
+// "1 error, 2 warnings." or "No problems found."
+std::string FindingsSummary(const std::vector<Finding>& findings);

@@ -22,6 +22,9 @@ int RunPacing(int argc, char** argv);
 int RunSend(int argc, char** argv);
 int RunGet(int argc, char** argv);
 int RunEmulate(int argc, char** argv);
+int RunCheck(int argc, char** argv);
+int RunDiff(int argc, char** argv);
+int RunVerify(int argc, char** argv);
 
 // Prints "usage: qrmux <usage>" and the reason to stderr; returns kExitUsage.
 int UsageError(const char* subcommand, const std::string& reason);

@@ -1,9 +1,12 @@
-// qrmux send and get: the window's Send and Get, on a port or device given on the command line.
+// qrmux send, get and verify: the window's Send and Get, on a port or device given on the command line,
+// and a file compared with what the device holds.
 
 #include <iostream>
 #include <memory>
 
+#include "check/ConfigurationDiff.h"
 #include "cli/Arguments.h"
+#include "cli/CheckPrinter.h"
 #include "cli/Commands.h"
 #include "cli/RecordFiles.h"
 #include "config/AppPaths.h"
@@ -51,6 +54,20 @@ std::optional<AppPaths> WorkingPaths() {
     return std::nullopt;
   }
   return paths;
+}
+
+// False, after saying why, when the device's configuration did not come back whole: nothing was
+// played back, the read-back file cannot be read, or an input map in it is no map packet.
+bool ReadBackWhole(const GetOutcome& outcome, const AppPaths& paths) {
+  if (outcome.receiveResult != 0) {
+    std::cerr << "Mux memory is empty!\n";
+    return false;
+  }
+  if (!outcome.fileRead) {
+    std::cerr << paths.imageReadBack.string() << ": Cannot open input file.\n";
+    return false;
+  }
+  return !ReportBadMaps(outcome.parsed);
 }
 
 // Closes the link however the command ends.
@@ -107,16 +124,37 @@ int RunGet(int argc, char** argv) {
   LinkSession session;
   int psiVersion = 0;
   const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, *paths);
-  if (outcome.receiveResult != 0) {
-    std::cerr << "Mux memory is empty!\n";
-    return kExitFailure;
-  }
-  if (!outcome.fileRead) {
-    std::cerr << paths->imageReadBack.string() << ": Cannot open input file.\n";
-    return kExitFailure;
-  }
-  if (ReportBadMaps(outcome.parsed)) return kExitFailure;
+  if (!ReadBackWhole(outcome, *paths)) return kExitFailure;
   if (!SaveRecord(*args->Option("o"), *cfg)) return kExitFailure;
   std::cout << "PAT version " << psiVersion << ", " << outcome.parsed.programCount << " programs\n";
   return kExitOk;
+}
+
+// A failed read-back exits 2, as an unreadable file does: 1 is kept for "the device holds another
+// configuration", which a script may act on (send the file again).
+int RunVerify(int argc, char** argv) {
+  std::string error;
+  const auto args = ParseArguments(argc, argv, {"port", "device"}, {}, error);
+  if (!args) return UsageError("verify", error);
+  if (args->positional.size() != 1) return UsageError("verify", "give one MUXFILE");
+  int exitCode = kExitOk;
+  const auto target = TargetOf("verify", *args, exitCode);
+  if (!target) return exitCode;
+
+  auto cfg = std::make_unique<MuxConfig>();
+  if (!LoadRecord(args->positional[0], *cfg)) return kExitUsage;
+  const auto paths = WorkingPaths();
+  if (!paths) return kExitUsage;
+  if (!OpenLink(*target)) return kExitUsage;
+  LinkSession session;
+  auto device = std::make_unique<MuxConfig>();
+  int psiVersion = 0;
+  if (!ReadBackWhole(GetFromDevice(*device, psiVersion, *paths), *paths)) return kExitUsage;
+  const std::vector<Difference> differences = DiffConfigurations(*cfg, *device, DiffScope::WhatGetReadsBack);
+  if (differences.empty()) {
+    std::cout << "The device holds this configuration.\n";
+    return kExitOk;
+  }
+  PrintDifferencesText(std::cout, differences, " (A: the file, B: the device)");
+  return kExitFailure;
 }

@@ -32,6 +32,22 @@ constexpr Subcommand kSubcommands[] = {
      "Plays the device's image back and writes it as a record, starting from the base record or an empty one.\n"
      "Writes nothing and exits 1 when the play-back fails or holds an input map that is no map packet.\n",
      RunGet},
+    {"check", "check MUXFILE [--json]", "look at a configuration as a whole before it goes on air",
+     "One line per finding, errors first, then a summary line. Errors break the output (two sources on one\n"
+     "PID, a PID the device or DVB keeps, service ID 0 or twice, what Send refuses); warnings are legal but\n"
+     "likely mistakes. --json prints the findings as an array of objects for scripts.\n"
+     "Exit 0 without errors (warnings alone), 1 with at least one error, 2 for usage or an unreadable file.\n",
+     RunCheck},
+    {"diff", "diff A.MUX B.MUX [--json]", "print the differences of meaning between two configurations",
+     "Output settings, program fields, subtitles and ghost entries; bytes that mean nothing are ignored.\n"
+     "Programs are paired by service ID, then by name, then by position; ghost entries are compared as a set.\n"
+     "Exit 0 when equal, 1 when they differ, 2 for usage or an unreadable file.\n",
+     RunDiff},
+    {"verify", "verify MUXFILE (--port N | --device PATH)", "compare a configuration with what the device holds",
+     "Reads the device's configuration back as get does and compares what the image carries; A is the file,\n"
+     "B the device. Exit 0 when the device holds this configuration, 1 with the differences when not, 2 for\n"
+     "usage, an unreadable file or a failed read-back.\n",
+     RunVerify},
     {"emulate", "emulate [--link PATH] [--unpaced] [--fault MODE] [--store FILE]", "run the device emulator",
      "Prints the pseudo-terminal's path first, then serves until interrupted. --link makes a symlink to it,\n"
      "--store writes each loaded image to FILE, --unpaced plays back as fast as the line takes it.\n"

@@ -59,6 +59,7 @@ void ShowDisconnected(Tfrm_CfgMux& w) {
   w.bt_Connect->setEnabled(true);
   w.mn_Connect->setEnabled(true);
   w.mn_Disconnect->setEnabled(false);
+  w.mn_Compare->setEnabled(false);
   w.RedLed->show();
   w.lbl_Status->setText("Disconnected!");
   for (ui::Edit* edit : {w.txt_NameProg, w.txt_NetName, w.txt_TSID, w.txt_BitRate}) edit->setEnabled(false);
@@ -179,6 +180,9 @@ void Tfrm_CfgMux::BuildMenu() {
   mn_Disconnect = file->addAction("&Disconnect", this, [this] { bt_DisconnectClick(); });
   mn_Disconnect->setEnabled(false);
   file->addSeparator();
+  mn_Compare = file->addAction("Compare with &device...", this, [this] { mn_CompareClick(); });
+  mn_Compare->setEnabled(false);
+  file->addSeparator();
   mn_Exit = file->addAction("&Exit", this, [this] { bt_ExitClick(); });
 
   QMenu* config = menuBar()->addMenu("Config");
@@ -190,6 +194,7 @@ void Tfrm_CfgMux::BuildMenu() {
     connect(item, &QAction::triggered, this, [this, port] { mn_1Click(port); });
     mn_PortItems[port - 1] = item;
   }
+  mn_Check = config->addAction("&Check configuration", this, [this] { mn_CheckClick(); });
 
   QMenu* help = menuBar()->addMenu("Help");
   mn_About = help->addAction("&About", this, [this] { bt_AboutClick(); });
@@ -231,6 +236,7 @@ void Tfrm_CfgMux::bt_ConnectClick() {
   bt_Connect->setEnabled(false);
   bt_Disconnect->setEnabled(true);
   mn_Disconnect->setEnabled(true);
+  mn_Compare->setEnabled(true);
   for (QWidget* control : std::initializer_list<QWidget*>{bt_Add, bt_Get, bt_Open, bt_Ghost, txt_NameProg,
                                                           txt_NetName, txt_TSID, txt_BitRate})
     control->setEnabled(true);

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: tool bar, the output panel, the program list panel, menu and status bar;
-// connecting to the device, the port choice, the clock, Open, Save, Send and Get.
+// connecting to the device, the port choice, the clock, Open, Save, Send and Get, the configuration
+// check and the comparison with the device.
 // Controls and handlers carry the names the other forms and the tests use.
 
 #include <QMainWindow>
@@ -27,6 +28,7 @@ class RadioGroup;
 class SecondTimer;
 }  // namespace ui
 
+struct MuxConfig;
 struct TransferProgress;
 
 class Tfrm_CfgMux : public QMainWindow {
@@ -79,6 +81,11 @@ class Tfrm_CfgMux : public QMainWindow {
   void bt_SaveClick();
   void bt_SendClick();
   void bt_GetClick();
+
+  // Check and compare: the findings of the window's configuration, and its differences from the
+  // device's, read into a scratch record.
+  void mn_CheckClick();
+  void mn_CompareClick();
 
   // Tool bar.
   QFrame* grp_Toolbar;
@@ -134,9 +141,11 @@ class Tfrm_CfgMux : public QMainWindow {
   // Menu.
   QAction* mn_Connect;
   QAction* mn_Disconnect;
+  QAction* mn_Compare;  // enabled while connected
   QAction* mn_Exit;
   QMenu* mn_Port;
   QAction* mn_PortItems[9];
+  QAction* mn_Check;
   QAction* mn_About;
 
  protected:
@@ -157,6 +166,9 @@ class Tfrm_CfgMux : public QMainWindow {
   void SetListButtons(bool enabled);  // bt_Edit, bt_Delete, bt_Clear
   void FillListFromRecord();
   void ShowBitRateRange();  // the refusal of a rate outside the range of the selected mode
+  // The output fields as Send takes them, into `cfg`: the bit rate with its pacing when the field
+  // holds a rate Send accepts, and the transport stream id. For a copy; the record is left alone.
+  void TakeOutputFields(MuxConfig& cfg) const;
   void ShowPortLabel(const char* format);
   // Runs `work` with a modal progress window; `work` gets the progress callback to pass down.
   int RunWithProgress(const QString& title,

@@ -6,6 +6,7 @@
 #include "config/SharedRecord.h"
 #include "link/DeviceCommands.h"
 #include "link/Ser350.h"
+#include "shell/QR7714_Check.h"
 #include "shell/QR7714_Conf.h"
 #include "ui/BusyDialog.h"
 #include "ui/Dialogs.h"
@@ -57,6 +58,8 @@ void Tfrm_CfgMux::bt_SendClick() {
     return;
   }
   if (!txt_BitRateExit()) return;  // a refused rate has been named; nothing is sent
+  // Last, before anything changes: what would break the output is named, and the operator decides.
+  if (!ConfirmSendDespiteErrors(CheckConfiguration(cfg))) return;
   cfg.A.NetworkParams.BitRate = LeadingDecimal(txt_BitRate->text().toStdString());
   cfg.B.NetworkParamsCopy.BitRate = cfg.A.NetworkParams.BitRate;
   cfg.A.TransportStreamId = static_cast<int16_t>(LeadingDecimal(txt_TSID->text().toStdString()));

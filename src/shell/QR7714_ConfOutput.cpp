@@ -116,6 +116,18 @@ bool Tfrm_CfgMux::txt_BitRateExit() {
   return true;
 }
 
+void Tfrm_CfgMux::TakeOutputFields(MuxConfig& cfg) const {
+  const bool byteMode = rdg_Mode->itemIndex() == kModeByte;
+  const int64_t rate = LeadingDecimal(txt_BitRate->text().toStdString());
+  if (rate != 0 && BitRateAccepted(rate, byteMode)) {
+    const int32_t effective = EffectiveBitRate(static_cast<int32_t>(rate));
+    const Pacing pacing = ComputePacing(std::to_string(effective), byteMode);
+    StorePacingAndRate(cfg.A.NetworkParams, pacing, effective);
+    StorePacingAndRate(cfg.B.NetworkParamsCopy, pacing, effective);
+  }
+  cfg.A.TransportStreamId = static_cast<int16_t>(LeadingDecimal(txt_TSID->text().toStdString()));
+}
+
 void Tfrm_CfgMux::ShowBitRateRange() {
   const bool byteMode = rdg_Mode->itemIndex() == kModeByte;
   const BitRateRange range = AcceptedBitRateRange(byteMode);

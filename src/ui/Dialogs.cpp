@@ -27,9 +27,9 @@ class QtDialogs final : public DialogHook {
         box.setIcon(QMessageBox::Warning);
         break;
     }
-    if (flags == kMbYesNo) {
+    if (flags == kMbYesNo || flags == kMbYesNoDefaultNo) {
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-      box.setDefaultButton(QMessageBox::Yes);
+      box.setDefaultButton(flags == kMbYesNo ? QMessageBox::Yes : QMessageBox::No);
       return box.exec() == QMessageBox::Yes ? kIdYes : kIdNo;
     }
     box.setStandardButtons(QMessageBox::Ok);

@@ -15,6 +15,7 @@ namespace ui {
 inline constexpr int kMbStop = 16;         // stop icon, OK: errors
 inline constexpr int kMbExclamation = 48;  // exclamation icon, OK: refusals and notices
 inline constexpr int kMbYesNo = 52;        // exclamation icon, Yes and No: questions
+inline constexpr int kMbYesNoDefaultNo = kMbYesNo | 256;  // the same with No the default: Yes takes a risk
 inline constexpr int kMbInformation = 64;  // information icon, OK: success
 
 // Answers.

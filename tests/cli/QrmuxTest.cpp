@@ -119,7 +119,7 @@ TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
   const RunResult help = Qrmux("--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* name : {"image", "parse", "show", "pacing", "send", "get", "emulate"})
+  for (const char* name : {"image", "parse", "show", "pacing", "send", "get", "emulate", "check", "diff", "verify"})
     EXPECT_NE(help.out.find(name), std::string::npos) << name;
   EXPECT_EQ(Qrmux("send --help").exitCode, 0);
 }
@@ -410,6 +410,158 @@ TEST_F(QrmuxTest, TwoSendsAtOnceEachLoadTheirOwnImage) {
   EXPECT_EQ(b.out, "Process successful!\n") << b.err;
   EXPECT_TRUE(FileText(Path("first.stored")) == FileText(Path("sample.img"))) << "the first device got another image";
   EXPECT_TRUE(FileText(Path("second.stored")) == FileText(Path("other.img"))) << "the second device got another image";
+}
+
+// ---- check, diff and verify
+
+// The sample with audio 1 of "Canal 2" moved onto the video PID of "Canal 1" (input 1 PID 101 and
+// input 3 PID 112 on one output PID), and "Canal 2" left without a name.
+std::unique_ptr<MuxConfig> ClashingRecord() {
+  auto cfg = SampleRecord();
+  cfg->A.Programs[1].Audio[0].PidOut = 201;
+  StoreName(cfg->A.Services[1].ServiceName, 10, 10, "");
+  return cfg;
+}
+
+TEST_F(QrmuxTest, CheckPrintsOneLinePerFindingAndExitsByTheWorstSeverity) {
+  const RunResult clean = Qrmux("check " + Path("sample.MUX"));
+  EXPECT_EQ(clean.exitCode, 0);
+  EXPECT_EQ(clean.out, "No problems found.\n");
+  EXPECT_EQ(clean.err, "");
+
+  ASSERT_TRUE(SaveMuxFile(Path("clash.MUX"), *ClashingRecord()));
+  const RunResult clash = Qrmux("check " + Path("clash.MUX"));
+  EXPECT_EQ(clash.exitCode, 1);
+  EXPECT_EQ(clash.out,
+            "error pid-clash: PID 201 is video and PCR of program 1 \"Canal 1\" (input 1 PID 101) and audio 1 of "
+            "program 2 \"\" (input 3 PID 112)\n"
+            "warning empty-name: program 2 has no service name\n"
+            "1 error, 1 warning.\n");
+  EXPECT_EQ(clash.err, "");
+
+  // Warnings alone pass.
+  auto warned = SampleRecord();
+  StoreName(warned->A.Services[1].ServiceName, 10, 10, "Canal 1");
+  ASSERT_TRUE(SaveMuxFile(Path("warned.MUX"), *warned));
+  const RunResult warning = Qrmux("check " + Path("warned.MUX"));
+  EXPECT_EQ(warning.exitCode, 0);
+  EXPECT_EQ(warning.out,
+            "warning name-twice: program 1 \"Canal 1\" and program 2 \"Canal 1\" have the same name; the editors "
+            "find programs by name\n"
+            "0 errors, 1 warning.\n");
+}
+
+// Names come from files of any origin: check and diff print their control characters escaped.
+TEST_F(QrmuxTest, CheckAndDiffPrintControlCharactersOfNamesEscaped) {
+  auto cfg = SampleRecord();
+  for (int k = 0; k < 2; ++k) StoreName(cfg->A.Services[k].ServiceName, 10, 10, "\x1b[2J");
+  ASSERT_TRUE(SaveMuxFile(Path("escape.MUX"), *cfg));
+  const RunResult check = Qrmux("check " + Path("escape.MUX"));
+  EXPECT_EQ(check.out.find('\x1b'), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("program 1 \"\\u001b[2J\" and program 2"), std::string::npos) << check.out;
+  const RunResult diff = Qrmux("diff " + Path("sample.MUX") + " " + Path("escape.MUX"));
+  EXPECT_EQ(diff.out.find('\x1b'), std::string::npos) << diff.out;
+  EXPECT_NE(diff.out.find("-> \"\\u001b[2J\""), std::string::npos) << diff.out;
+}
+
+TEST_F(QrmuxTest, CheckJsonCarriesTheNumbersOfEachFinding) {
+  ASSERT_TRUE(SaveMuxFile(Path("clash.MUX"), *ClashingRecord()));
+  const RunResult r = Qrmux("check " + Path("clash.MUX") + " --json");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.substr(0, 2), "[\n");
+  for (const char* expected :
+       {"\"severity\": \"error\"", "\"code\": \"pid-clash\"", "\"pid\": 201", "\"number\": 2",
+        "\"name\": \"Canal 1\"", "\"severity\": \"warning\"", "\"code\": \"empty-name\"",
+        "\"message\": \"program 2 has no service name\""})
+    EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+  const RunResult clean = Qrmux("check " + Path("sample.MUX") + " --json");
+  EXPECT_EQ(clean.exitCode, 0);
+  EXPECT_EQ(clean.out, "[]\n");
+}
+
+TEST_F(QrmuxTest, DiffPrintsEachDifferenceOfMeaning) {
+  const RunResult same = Qrmux("diff " + Path("sample.MUX") + " " + Path("sample.MUX"));
+  EXPECT_EQ(same.exitCode, 0);
+  EXPECT_EQ(same.out, "No differences.\n");
+  EXPECT_EQ(same.err, "");
+
+  auto changed = SampleRecord();
+  changed->A.Programs[1].Audio[0].PidOut = 213;
+  changed->B.GhostTable.PidOut[0] = 401;
+  ASSERT_TRUE(SaveMuxFile(Path("changed.MUX"), *changed));
+  const RunResult differ = Qrmux("diff " + Path("sample.MUX") + " " + Path("changed.MUX"));
+  EXPECT_EQ(differ.exitCode, 1);
+  EXPECT_EQ(differ.out,
+            "program 2 \"Canal 2\": audio 1 PID out 212 -> 213\n"
+            "ghost input 2 PID 300 -> 400: only in A\n"
+            "ghost input 2 PID 300 -> 401: only in B\n"
+            "3 differences.\n");
+  EXPECT_EQ(differ.err, "");
+
+  const RunResult json = Qrmux("diff " + Path("sample.MUX") + " " + Path("changed.MUX") + " --json");
+  EXPECT_EQ(json.exitCode, 1);
+  for (const char* expected : {"\"kind\": \"program-field\"", "\"field\": \"audio 1 PID out\"", "\"a\": \"212\"",
+                               "\"b\": \"213\"", "\"kind\": \"ghost-only-in-b\"", "\"pidOut\": 401"})
+    EXPECT_NE(json.out.find(expected), std::string::npos) << expected << "\n" << json.out;
+}
+
+// 2 is "no answer", so that 1 keeps meaning "errors found" or "they differ".
+TEST_F(QrmuxTest, CheckAndDiffExitTwoWhenTheyCannotAnswer) {
+  std::ofstream(Path("short.MUX")) << "short";
+  struct Case {
+    std::string arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"check", "qrmux check: give one MUXFILE\nusage: qrmux check MUXFILE [--json]\n"},
+      {"diff " + Path("sample.MUX"), "qrmux diff: give two MUXFILEs\nusage: qrmux diff A.MUX B.MUX [--json]\n"},
+      {"verify " + Path("sample.MUX"),
+       "qrmux verify: give either --port N or --device PATH\nusage: qrmux verify MUXFILE (--port N | --device PATH)\n"},
+      {"check " + Path("short.MUX"), Path("short.MUX") + ": File corrupted!\n"},
+      {"check " + Path("absent.MUX"), Path("absent.MUX") + ": Cannot open input file. (No such file or directory)\n"},
+      {"diff " + Path("sample.MUX") + " " + Path("short.MUX"), Path("short.MUX") + ": File corrupted!\n"},
+      {"verify " + Path("short.MUX") + " --device " + Path("COM9"), Path("short.MUX") + ": File corrupted!\n"},
+      {"verify " + Path("sample.MUX") + " --device " + Path("nothing-here"), Path("nothing-here") + " n\u00e3o disponivel\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult r = Qrmux(c.arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(QrmuxTest, VerifyComparesTheFileWithWhatTheDeviceHolds) {
+  const std::string device = Path("COM4");
+  EmulatorProcess emulator(device);
+  ASSERT_EQ(Qrmux("send " + Path("sample.MUX") + " --device " + device).exitCode, 0);
+  const RunResult same = Qrmux("verify " + Path("sample.MUX") + " --device " + device);
+  EXPECT_EQ(same.exitCode, 0) << same.err;
+  EXPECT_EQ(same.out, "The device holds this configuration.\n");
+  EXPECT_EQ(same.err, "");
+
+  // One PID changed on the device: the file is A, the device B.
+  auto changed = SampleRecord();
+  changed->A.Programs[0].Audio[0].PidOut = 203;
+  ASSERT_TRUE(SaveMuxFile(Path("changed.MUX"), *changed));
+  ASSERT_EQ(Qrmux("send " + Path("changed.MUX") + " --device " + device).exitCode, 0);
+  const RunResult differ = Qrmux("verify " + Path("sample.MUX") + " --device " + device);
+  EXPECT_EQ(differ.exitCode, 1);
+  EXPECT_EQ(differ.out,
+            "program 1 \"Canal 1\": audio 1 PID out 202 -> 203\n1 difference (A: the file, B: the device).\n");
+  EXPECT_EQ(differ.err, "");
+}
+
+// A device that plays nothing back gives no answer: exit 2, not the 1 of "it holds another one".
+TEST_F(QrmuxTest, VerifyOfADeviceThatPlaysNothingBackExitsTwo) {
+  const std::string device = Path("COM8");
+  EmulatorProcess emulator(device, {"--fault", "silent"});
+  const RunResult r = Qrmux("verify " + Path("sample.MUX") + " --device " + device);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Mux memory is empty!\n");
 }
 
 TEST_F(QrmuxTest, SendToAMissingDeviceSaysSoAtOnce) {

@@ -1,0 +1,48 @@
+// Config > Check configuration and File > Compare with device: the window's configuration looked at
+// as a whole, and set beside what the device holds. Neither changes the record.
+#include <memory>
+
+#include "check/ConfigurationCheck.h"
+#include "check/ConfigurationDiff.h"
+#include "config/SharedRecord.h"
+#include "link/DeviceCommands.h"
+#include "link/Ser350.h"
+#include "shell/QR7714_Check.h"
+#include "shell/QR7714_Conf.h"
+#include "ui/Dialogs.h"
+
+void Tfrm_CfgMux::mn_CheckClick() { ShowFindings(this, CheckConfiguration(SharedMuxConfig())); }
+
+void Tfrm_CfgMux::mn_CompareClick() {
+  if (!LinkIsConnected()) {
+    ui::MessageBox(QString::fromUtf8("Sem comunica\u00e7\u00e3o serial."), ui::kAppCaption, ui::kMbStop);
+    return;
+  }
+  // The device's configuration goes into a scratch record with its own PAT version: the window's
+  // record and the version Send counts on stay as they are.
+  auto device = std::make_unique<MuxConfig>();
+  int devicePsiVersion = 0;
+  GetOutcome outcome;
+  RunWithProgress("Compare with device", [&](const TransferProgressFn& progress) {
+    outcome = GetFromDevice(*device, devicePsiVersion, paths_, progress);
+    return outcome.receiveResult;
+  });
+  if (outcome.receiveResult != 0) {
+    ui::MessageBox("Mux memory is empty!", ui::kAppCaption, ui::kMbExclamation);
+    return;
+  }
+  if (!outcome.fileRead) {
+    ui::MessageBox("Cannot open input file.", ui::kAppCaption, ui::kMbStop);
+    return;
+  }
+  // An input map that is no map packet leaves the read-back short of the device's configuration:
+  // differences would be made up, so none are shown.
+  if (outcome.parsed.badMapPackets > 0) {
+    for (int i = 0; i < outcome.parsed.badMapPackets; ++i)
+      ui::MessageBox("Error in file.", ui::kAppCaption, ui::kMbStop);
+    return;
+  }
+  auto window = std::make_unique<MuxConfig>(SharedMuxConfig());
+  TakeOutputFields(*window);
+  ShowDifferencesFromDevice(this, DiffConfigurations(*window, *device, DiffScope::WhatGetReadsBack));
+}

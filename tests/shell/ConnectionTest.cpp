@@ -43,6 +43,7 @@ const std::vector<ControlRow>& StateTable() {
       {"bt_Disconnect", Enabled(&Tfrm_CfgMux::bt_Disconnect), {false, true, false}},
       {"mn_Disconnect", Enabled(&Tfrm_CfgMux::mn_Disconnect), {false, true, false}},
       {"mn_Port", [](Tfrm_CfgMux& w) { return w.mn_Port->menuAction()->isEnabled(); }, {true, false, true}},
+      {"mn_Compare", Enabled(&Tfrm_CfgMux::mn_Compare), {false, true, false}},
       {"bt_Add", Enabled(&Tfrm_CfgMux::bt_Add), {false, true, false}},
       {"bt_Get", Enabled(&Tfrm_CfgMux::bt_Get), {false, true, false}},
       {"bt_Open", Enabled(&Tfrm_CfgMux::bt_Open), {false, true, false}},

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "image/ImageParser.h"
+#include "image/PsiSection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   auto cfg = std::make_unique<MuxConfig>();
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const ParsedImage parsed = ParsePlayedBackImage(std::span(data, size), *cfg, psiVersion);
   if (parsed.programCount < 0 || parsed.programCount > kMaxPrograms || cfg->A.ProgramCount < 0 ||
       cfg->A.ProgramCount > kMaxPrograms || cfg->B.GhostTable.Count < 0 ||
-      cfg->B.GhostTable.Count > kMaxGhostEntries || psiVersion < 0 || psiVersion > 31 ||
+      cfg->B.GhostTable.Count > kMaxGhostEntries || psiVersion < 0 || psiVersion > kMaxPsiVersion ||
       parsed.badMapPackets < 0 || parsed.badMapPackets > kAsiInputs || parsed.networkNameText.size() > 11)
     __builtin_trap();
   return 0;

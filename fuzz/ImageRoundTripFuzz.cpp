@@ -9,6 +9,7 @@
 #include "image/Capacity.h"
 #include "image/ImageParser.h"
 #include "image/ImageWriter.h"
+#include "image/PsiSection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   auto cfg = std::make_unique<MuxConfig>();
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const ParsedImage parsed = ParsePlayedBackImage(
       std::span(reinterpret_cast<const uint8_t*>(image.data()), image.size() * kPacketSize), *back, psiVersion);
   const int programs = cfg->A.ProgramCount < 0 ? 0 : cfg->A.ProgramCount > kMaxPrograms ? kMaxPrograms : cfg->A.ProgramCount;
-  if (parsed.badMapPackets != 0 || (programs > 0 && (parsed.programCount != programs || psiVersion != (version & 31))))
+  if (parsed.badMapPackets != 0 || (programs > 0 && (parsed.programCount != programs || psiVersion != (version & kMaxPsiVersion))))
     __builtin_trap();
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <charconv>
 
+#include "cli/Commands.h"
+#include "image/PsiSection.h"
+
 std::optional<std::string> Arguments::Option(const std::string& name) const {
   const auto it = options.find(name);
   return it == options.end() ? std::nullopt : std::optional(it->second);
@@ -41,4 +44,13 @@ std::optional<long> WholeNumber(const std::string& text, long lowest, long highe
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || value < lowest || value > highest) return std::nullopt;
   return value;
+}
+
+std::optional<int> PsiVersionOption(const char* subcommand, const Arguments& args) {
+  const auto version = WholeNumber(args.Option("version").value_or("1"), 0, kMaxPsiVersion);
+  if (!version) {
+    UsageError(subcommand, "--version takes a number from 0 to " + std::to_string(kMaxPsiVersion));
+    return std::nullopt;
+  }
+  return static_cast<int>(*version);
 }

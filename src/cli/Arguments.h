@@ -23,3 +23,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, const std::set<st
 
 // A whole decimal number in [lowest, highest]; nullopt for anything else.
 std::optional<long> WholeNumber(const std::string& text, long lowest, long highest);
+
+// --version N: the PAT version the image carries, 1 when not given (as the first Send after start-up).
+// nullopt, after the usage message, when N is no version.
+std::optional<int> PsiVersionOption(const char* subcommand, const Arguments& args);

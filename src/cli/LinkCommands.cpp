@@ -12,11 +12,9 @@
 #include "config/AppPaths.h"
 #include "link/DeviceCommands.h"
 #include "link/Ser350.h"
+#include "link/SerialPort.h"
 
 namespace {
-
-constexpr long kMaxPsiVersion = 31;
-constexpr long kHighestComPort = 9;
 
 // Where the device is: a COM port number, or a device path given directly.
 struct LinkTarget {
@@ -31,9 +29,9 @@ std::optional<LinkTarget> TargetOf(const char* subcommand, const Arguments& args
     return std::nullopt;
   }
   if (const auto device = args.Option("device")) return LinkTarget{0, *device};
-  const auto port = WholeNumber(*args.Option("port"), 1, kHighestComPort);
+  const auto port = WholeNumber(*args.Option("port"), 1, kComPortCount);
   if (!port) {
-    exitCode = UsageError(subcommand, "--port takes a number from 1 to 9");
+    exitCode = UsageError(subcommand, "--port takes a number from 1 to " + std::to_string(kComPortCount));
     return std::nullopt;
   }
   return LinkTarget{static_cast<int>(*port), {}};
@@ -82,8 +80,8 @@ int RunSend(int argc, char** argv) {
   const auto args = ParseArguments(argc, argv, {"port", "device", "version"}, {}, error);
   if (!args) return UsageError("send", error);
   if (args->positional.size() != 1) return UsageError("send", "give one MUXFILE");
-  const auto version = WholeNumber(args->Option("version").value_or("1"), 0, kMaxPsiVersion);
-  if (!version) return UsageError("send", "--version takes a number from 0 to 31");
+  const auto version = PsiVersionOption("send", *args);
+  if (!version) return kExitUsage;
   int exitCode = kExitOk;
   const auto target = TargetOf("send", *args, exitCode);
   if (!target) return exitCode;

@@ -12,19 +12,13 @@
 #include "image/ImageWriter.h"
 #include "link/DeviceCommands.h"
 
-namespace {
-
-constexpr long kMaxPsiVersion = 31;
-
-}  // namespace
-
 int RunImage(int argc, char** argv) {
   std::string error;
   const auto args = ParseArguments(argc, argv, {"o", "version"}, {}, error);
   if (!args) return UsageError("image", error);
   if (args->positional.size() != 1 || !args->Has("o")) return UsageError("image", "give one MUXFILE and -o IMAGEFILE");
-  const auto version = WholeNumber(args->Option("version").value_or("1"), 0, kMaxPsiVersion);
-  if (!version) return UsageError("image", "--version takes a number from 0 to 31");
+  const auto version = PsiVersionOption("image", *args);
+  if (!version) return kExitUsage;
 
   auto cfg = std::make_unique<MuxConfig>();
   if (!LoadRecord(args->positional[0], *cfg)) return kExitFailure;

@@ -20,7 +20,7 @@ ByteWriter BeginSection(std::span<uint8_t> buffer, const SectionHead& head, uint
   w.U8(head.tableId);
   w.U16(static_cast<uint16_t>(lengthFlags << 8));
   w.U16(head.extension);
-  w.U8(static_cast<uint8_t>(kVersionByteBase | ((head.version & kMaxVersion) << 1)));
+  w.U8(static_cast<uint8_t>(kVersionByteBase | ((head.version & kMaxPsiVersion) << 1)));
   w.U8(head.number);
   w.U8(head.lastNumber);
   return w;
@@ -47,7 +47,7 @@ SectionHead ReadSectionHead(ByteReader& section) {
   head.tableId = section.U8();
   section.Skip(2);  // section_length: the readers bound it against the packet themselves
   head.extension = section.U16();
-  head.version = (section.U8() >> 1) & kMaxVersion;
+  head.version = (section.U8() >> 1) & kMaxPsiVersion;
   head.number = section.U8();
   head.lastNumber = section.U8();
   return head;

@@ -26,7 +26,7 @@ inline constexpr uint8_t kPsiLengthFlags = 0xB0;
 inline constexpr uint8_t kSiLengthFlags = 0xF0;
 // reserved '11', version_number, current_next_indicator 1.
 inline constexpr uint8_t kVersionByteBase = 0xC1;
-inline constexpr int kMaxVersion = 31;
+inline constexpr int kMaxPsiVersion = 31;  // version_number is five bits
 
 inline constexpr std::size_t kTsPidAt = 1;  // the PID's two bytes, after the sync byte
 inline constexpr std::size_t kTsHeaderSize = 4;

@@ -10,11 +10,12 @@
 #include "config/AppPaths.h"
 #include "config/MuxConfig.h"
 #include "image/ImageParser.h"
+#include "image/PsiSection.h"
 #include "link/Utiltrp.h"
 #include "sys/InputFile.h"
 
-// The PAT version after `version`: 31 is followed by 0.
-constexpr int NextPsiVersion(int version) { return (version + 1) & 0x1F; }
+// The PAT version after `version`: the highest is followed by 0.
+constexpr int NextPsiVersion(int version) { return (version + 1) % (kMaxPsiVersion + 1); }
 
 // Why this configuration must not be sent (empty, a ghost PID no input map can carry, or more than
 // the image's lists hold); nullopt when it may be sent. Checked before anything changes or goes on

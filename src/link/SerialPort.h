@@ -17,6 +17,9 @@
 
 enum class PortOpenError { NotAvailable, SettingsRefused };
 
+// The tool names its ports COM1 to COM9.
+inline constexpr int kComPortCount = 9;
+
 // The device of "COM<port>": <configDir>/COM<port> when that entry exists (it may be a symlink to a
 // USB adapter or to the emulator's pseudo-terminal, even a dangling one), else /dev/ttyS<port-1>.
 std::filesystem::path ComPortDevicePath(const std::filesystem::path& configDir, int port);

@@ -31,7 +31,6 @@ Tfrm_CfgMux* frm_CfgMux = nullptr;
 
 namespace {
 
-constexpr int kPortCount = 9;
 constexpr int kToolButtonWidth = 49;
 constexpr int kToolButtonHeight = 41;
 constexpr int kIconSide = 32;
@@ -187,7 +186,7 @@ void Tfrm_CfgMux::BuildMenu() {
 
   QMenu* config = menuBar()->addMenu("Config");
   mn_Port = config->addMenu("&Port");
-  for (int port = 1; port <= kPortCount; ++port) {
+  for (int port = 1; port <= kComPortCount; ++port) {
     QAction* item = mn_Port->addAction(QString::asprintf(" %d", port));
     item->setCheckable(true);
     // A click toggles the mark; the handler sets the marks itself.
@@ -216,7 +215,7 @@ void Tfrm_CfgMux::FormActivate() {
     return;
   }
   comPort_ = *port;
-  if (comPort_ >= 1 && comPort_ <= kPortCount) mn_PortItems[comPort_ - 1]->setChecked(true);
+  if (comPort_ >= 1 && comPort_ <= kComPortCount) mn_PortItems[comPort_ - 1]->setChecked(true);
   ShowPortLabel(" %d ");
 }
 
@@ -224,7 +223,7 @@ void Tfrm_CfgMux::mn_1Click(int port) {
   for (QAction* item : mn_PortItems) item->setChecked(false);
   mn_PortItems[port - 1]->setChecked(true);
   comPort_ = 0;
-  for (int i = 0; i < kPortCount && comPort_ == 0; ++i)
+  for (int i = 0; i < kComPortCount && comPort_ == 0; ++i)
     if (mn_PortItems[i]->isChecked()) comPort_ = static_cast<int16_t>(i + 1);
   ShowPortLabel(" %d");
   WritePortFile(paths_.portFile, comPort_);  // a port file that cannot be written is ignored

@@ -11,6 +11,7 @@
 
 #include "config/AppPaths.h"
 #include "editors/EditorHost.h"
+#include "link/SerialPort.h"
 
 class QAction;
 class QFrame;
@@ -144,7 +145,7 @@ class Tfrm_CfgMux : public QMainWindow {
   QAction* mn_Compare;  // enabled while connected
   QAction* mn_Exit;
   QMenu* mn_Port;
-  QAction* mn_PortItems[9];
+  QAction* mn_PortItems[kComPortCount];
   QAction* mn_Check;
   QAction* mn_About;
 

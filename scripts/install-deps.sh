@@ -4,9 +4,9 @@
 #   scripts/install-deps.sh --test   plus what the tests, sanitizers, fuzzers and benchmarks need
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev)
+packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libdvbpsi-dev clang libclang-rt-dev xvfb)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libdvbpsi-dev clang libclang-rt-dev xvfb ffmpeg)
 fi
 
 missing=()

@@ -170,7 +170,7 @@ std::unique_ptr<MuxConfig> TestConfig(int programs, int ghosts) {
   }
   a.NetworkParams.ByteGap = cfg->B.NetworkParamsCopy.ByteGap = 2;
   for (int k = 0; k < programs; ++k) {
-    char name[kNameBytes + 1];
+    char name[16];
     std::snprintf(name, sizeof name, "Prog%03d", k % 1000);
     ProgramEntry& p = AddProgram(*cfg, static_cast<int16_t>(k % kAsiInputs + 1), static_cast<int16_t>(0x100 + k),
                                  static_cast<uint16_t>(k + 1), name);

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "ImageTestSupport.h"
+#include "RecordBuilders.h"
 #include "config/MuxConfig.h"
 
 // Program 1 "BBC" on input 1: PMT 256, service ID 1, PCR and video 101 -> 257, audio 1 102 -> 258.

@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "FileTestSupport.h"
 #include "config/Cp1252.h"
 #include "config/MuxFile.h"
 #include "config/Pacing.h"
@@ -33,11 +34,6 @@ struct RunResult {
   std::string out;  // stdout
   std::string err;  // stderr
 };
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Runs qrmux through the shell with the two streams captured apart. `limits` is shell text run
 // first (a `ulimit`, for instance).
@@ -95,15 +91,12 @@ std::unique_ptr<MuxConfig> SampleRecord() {
 class QrmuxTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qrmux-test-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
     ASSERT_TRUE(SaveMuxFile(Path("sample.MUX"), *SampleRecord()));
   }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {

@@ -19,17 +19,7 @@ namespace fs = std::filesystem;
 
 class MuxFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qr-muxfile-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  static std::string Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
   static void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
@@ -43,7 +33,8 @@ class MuxFileTest : public testing::Test {
     return cfg;
   }
 
-  fs::path dir_;
+  TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(MuxFileTest, SaveThenLoadIsByteExact) {
@@ -57,7 +48,7 @@ TEST_F(MuxFileTest, SaveThenLoadIsByteExact) {
   ASSERT_EQ(LoadMuxFile(path, *loaded), MuxLoadResult::Loaded);
   EXPECT_EQ(std::memcmp(saved.get(), loaded.get(), sizeof(MuxConfig)), 0);
   // Block A comes first in the file, Block B after it.
-  const std::string bytes = Bytes(path);
+  const std::string bytes = FileText(path);
   EXPECT_EQ(static_cast<uint8_t>(bytes[342]), 100);
   EXPECT_EQ(static_cast<uint8_t>(bytes[11736 + 2112]), 352 & 0xFF);
 }
@@ -66,7 +57,7 @@ TEST_F(MuxFileTest, ForeignFilesAreRefusedAndLeaveTheRecordAlone) {
   const auto good = PatternedRecord();
   const fs::path goodPath = dir_ / "good.MUX";
   ASSERT_TRUE(SaveMuxFile(goodPath, *good));
-  const std::string goodBytes = Bytes(goodPath);
+  const std::string goodBytes = FileText(goodPath);
 
   auto withCounts = [&](int16_t programs, int16_t ghosts) {
     std::string b = goodBytes;
@@ -131,7 +122,7 @@ TEST_F(MuxFileTest, FailedSaveKeepsThePreviousFile) {
     const FullDiskAfter fullDisk(4096);
     EXPECT_FALSE(SaveMuxFile(path, *PatternedRecord()));
   }
-  EXPECT_EQ(Bytes(path), "previous contents");
+  EXPECT_EQ(FileText(path), "previous contents");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1) << "no temporary file is left";
   // Nor can a file be saved into a folder that does not exist.
   EXPECT_FALSE(SaveMuxFile(dir_ / "missing" / "x.MUX", *PatternedRecord()));
@@ -151,7 +142,7 @@ TEST_F(MuxFileTest, ALinkPlantedBesideTheTargetIsNotFollowed) {
   Write(victim, "not yours");
   fs::create_symlink(victim, dir_ / "a.MUX.saving");
   ASSERT_TRUE(SaveMuxFile(dir_ / "a.MUX", *PatternedRecord()));
-  EXPECT_TRUE(Bytes(victim) == "not yours") << "the planted link's target was written";
+  EXPECT_TRUE(FileText(victim) == "not yours") << "the planted link's target was written";
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "a.MUX")));
   EXPECT_EQ(fs::file_size(dir_ / "a.MUX"), 13880u);
 }
@@ -181,14 +172,14 @@ TEST_F(MuxFileTest, AReplacedFileKeepsItsModeAndALinkedFileItsLink) {
   fs::create_symlink(path, link);
   ASSERT_TRUE(SaveMuxFile(link, MuxConfig{}));
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(Bytes(path), std::string(13880, '\0'));
+  EXPECT_EQ(FileText(path), std::string(13880, '\0'));
 }
 
 TEST_F(MuxFileTest, PortFileIsTwoLittleEndianBytes) {
   const fs::path path = dir_ / "QR7710-4_CONFPORT.qr7";
   EXPECT_FALSE(ReadPortFile(path).has_value());
   ASSERT_TRUE(WritePortFile(path, 4));
-  EXPECT_EQ(Bytes(path), std::string("\x04\x00", 2));
+  EXPECT_EQ(FileText(path), std::string("\x04\x00", 2));
   EXPECT_EQ(ReadPortFile(path), 4);
   Write(path, std::string("\x0c\x01", 2));
   EXPECT_EQ(ReadPortFile(path), 268);

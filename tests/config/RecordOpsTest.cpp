@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "RecordBuilders.h"
 #include "config/Cp1252.h"
 #include "config/RecordOps.h"
 
@@ -21,9 +22,7 @@ void PutProgram(MuxConfig& cfg, int k, int16_t input, uint16_t serviceId) {
   ProgramEntry& p = cfg.A.Programs[k];
   p.ServiceId = serviceId;
   p.PmtPid = cfg.A.PmtPidOfProgram[k];
-  p.PcrPidIn = p.PcrPidOut = p.VideoPidIn = p.VideoPidOut = kNoPid;
-  for (AudioStream& a : p.Audio) a.PidIn = a.PidOut = kNoPid;
-  for (DataStream& d : p.Data) d.PidIn = d.PidOut = kNoPid;
+  SetNoStreams(p);
 }
 
 TEST(RemoveProgram, MovesLaterProgramsDownAndZeroesWhatIsFreed) {

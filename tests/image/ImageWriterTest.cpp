@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "FileTestSupport.h"
 #include "ImageTestSupport.h"
@@ -207,12 +206,8 @@ TEST(ControlPackets, UnadjustedPcrIsOnlyInListB) {
 
 class ImageFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("qr-image-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  TempDir temp_;
+  const std::filesystem::path& dir_ = temp_.path();
 };
 
 TEST_F(ImageFile, HoldsExactlyThePacketsAndReplacesAnOlderImage) {
@@ -220,8 +215,7 @@ TEST_F(ImageFile, HoldsExactlyThePacketsAndReplacesAnOlderImage) {
   std::ofstream(path) << std::string(50000, 'x');
   auto cfg = VariedConfig(7);
   ASSERT_TRUE(WriteImageFile(path, *cfg, 2));
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> written{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<uint8_t> written = ReadBytes(path);
   EXPECT_TRUE(SameBytes(written, Flatten(BuildImagePackets(*cfg, 2))));
 }
 
@@ -242,8 +236,7 @@ TEST_F(ImageFile, AFullDiskLeavesTheOlderImageWhole) {
     const FullDiskAfter fullDisk(4096);
     EXPECT_FALSE(WriteImageFile(path, *VariedConfig(40), 1));
   }
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == older) << "the older image was cut";
+  EXPECT_TRUE(FileText(path) == older) << "the older image was cut";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 

@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
-#include <random>
 #include <thread>
 
 #include "link/Ser350.h"
@@ -19,15 +17,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kHighestPort = 9;
-
-fs::path MakeTempDir() {
-  std::random_device random;
-  for (;;) {
-    const fs::path candidate = fs::temp_directory_path() / ("qr-link-test-" + std::to_string(random()));
-    std::error_code ec;
-    if (fs::create_directory(candidate, ec)) return candidate;
-  }
-}
 
 // Where the link looks for COMn while no test folder is set: every COMn there is a symlink to a
 // path that does not exist, so a stray open or reconnect reports "not available" and never falls
@@ -50,13 +39,6 @@ const bool kSafeFromTheStart = [] {
 }();
 
 }  // namespace
-
-TempDir::TempDir() : path_(MakeTempDir()) {}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
 
 // The sinks share what they collect, so a report that the reader thread is still handing over
 // while the test ends lands in storage that outlives the collector.
@@ -176,20 +158,10 @@ std::vector<uint8_t> TestImage(int packets) {
   return image;
 }
 
-void WriteBytes(const fs::path& path, std::span<const uint8_t> bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> ReadBytes(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 std::unique_ptr<MuxConfig> TestConfig(int programs, int ghosts) {
   constexpr int kProgramsWithPcr = 54;
   constexpr int kAdjustedPrograms = 32;
-  auto cfg = std::make_unique<MuxConfig>();
+  auto cfg = NewConfig();
   MuxBlockA& a = cfg->A;
   std::strncpy(a.NetworkName, "LinkNet", sizeof a.NetworkName - 1);
   a.TransportStreamId = 77;
@@ -197,36 +169,23 @@ std::unique_ptr<MuxConfig> TestConfig(int programs, int ghosts) {
     a.NetworkParams.PacketGap[i] = cfg->B.NetworkParamsCopy.PacketGap[i] = static_cast<uint16_t>(300 + i);
   }
   a.NetworkParams.ByteGap = cfg->B.NetworkParamsCopy.ByteGap = 2;
-  a.ProgramCount = static_cast<int16_t>(programs);
   for (int k = 0; k < programs; ++k) {
-    const auto pmtPid = static_cast<int16_t>(0x100 + k);
-    const auto serviceId = static_cast<uint16_t>(k + 1);
-    const auto videoOut = static_cast<int16_t>(0x400 + k);
-    a.InputOfProgram[k] = static_cast<int16_t>(k % kAsiInputs + 1);
-    a.PmtPidOfProgram[k] = pmtPid;
-    ServiceEntry& service = a.Services[k];
-    service.ServiceId = serviceId;
-    std::snprintf(service.ServiceName, sizeof service.ServiceName, "Prog%03d", k % 1000);
-    std::snprintf(service.ProviderName, sizeof service.ProviderName, "Link");
-    ProgramEntry& p = a.Programs[k];
-    p.PmtPid = pmtPid;
-    p.ServiceId = serviceId;
-    p.GeneratePmt = 1;
+    char name[16];
+    std::snprintf(name, sizeof name, "Prog%03d", k % 1000);
+    ProgramEntry& p = AddProgram(*cfg, static_cast<int16_t>(k % kAsiInputs + 1), static_cast<int16_t>(0x100 + k),
+                                 static_cast<uint16_t>(k + 1), name);
+    SetProviderName(*cfg, k, "Link");
     p.VideoPidIn = static_cast<int16_t>(0x800 + k);
-    p.VideoPidOut = videoOut;
-    const bool pcr = k < kProgramsWithPcr;
-    p.PcrPidIn = pcr ? p.VideoPidIn : kNoPid;
-    p.PcrPidOut = pcr ? videoOut : kNoPid;
+    p.VideoPidOut = static_cast<int16_t>(0x400 + k);
+    if (k < kProgramsWithPcr) {
+      p.PcrPidIn = p.VideoPidIn;
+      p.PcrPidOut = p.VideoPidOut;
+    }
     p.PcrAdjust = k < kAdjustedPrograms ? 1 : 0;
-    for (AudioStream& audio : p.Audio) audio.PidIn = audio.PidOut = kNoPid;
-    for (DataStream& data : p.Data) data.PidIn = data.PidOut = kNoPid;
   }
-  GhostPidTable& g = cfg->B.GhostTable;
-  g.Count = static_cast<int16_t>(ghosts);
   for (int i = 0; i < ghosts; ++i) {
-    g.Input[i] = static_cast<int16_t>(i % kAsiInputs + 1);
-    g.PidIn[i] = static_cast<int16_t>(0x1000 + i);
-    g.PidOut[i] = static_cast<int16_t>(0x1800 + i);
+    AddGhost(*cfg, static_cast<int16_t>(i % kAsiInputs + 1), static_cast<int16_t>(0x1000 + i),
+             static_cast<int16_t>(0x1800 + i));
   }
   return cfg;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Helpers for the link tests: temporary folders, a raw pseudo-terminal to play the device by hand,
-// the emulator reached through a Config/COMn symlink, records and images to send.
+// Helpers for the link tests: a raw pseudo-terminal to play the device by hand, the emulator reached
+// through a Config/COMn symlink, records and images to send.
 
 #include <gtest/gtest.h>
 
@@ -13,23 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "FileTestSupport.h"
+#include "RecordBuilders.h"
 #include "config/AppPaths.h"
 #include "config/MuxConfig.h"
 #include "device/DeviceEmulator.h"
 #include "image/DevicePacket.h"
-
-// A fresh folder under the system's temporary directory, removed with everything in it.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Collects what the link reports through its message and closed sinks (from any thread).
 class CapturedMessages {
@@ -79,8 +68,6 @@ void DiscardReceivedPackets();
 DevicePacket TestPacket(uint8_t sync, int seed);
 // A header packet announcing `packets` packets, followed by that many minus one table packets.
 std::vector<uint8_t> TestImage(int packets);
-void WriteBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
-std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 
 // A record the image carries completely: `programs` programs spread over the four inputs, each
 // with a video PID (the first 54 with the PCR on it, the first 32 of them adjusted), and `ghosts`

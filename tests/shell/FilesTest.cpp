@@ -1,10 +1,9 @@
 // Open and Save of .MUX files through the main window.
 #include <QFile>
 #include <QListWidget>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 
+#include "FileTestSupport.h"
 #include "MainWindowFixture.h"
 #include "config/MuxFile.h"
 #include "config/Pacing.h"
@@ -168,22 +167,6 @@ TEST_F(MuxFiles, CancelledChoosersDoNothing) {
   EXPECT_EQ(SharedMuxConfig().A.TransportStreamId, 0);
 }
 
-// Limits the size of files this process may write, for the lifetime of the object.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG instead
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
 TEST_F(MuxFiles, FailedSaveReportsAnErrorAndKeepsTheOldFileAndTheRecord) {
   ConfigureTwoPrograms("0042");
   const QString path = SaveThroughWindow("keep.mux");
@@ -196,7 +179,7 @@ TEST_F(MuxFiles, FailedSaveReportsAnErrorAndKeepsTheOldFileAndTheRecord) {
   window->txt_TSID->setText("77");
   const MuxConfig before = SharedMuxConfig();
   {
-    const FileSizeLimit limit(4096);  // the write fails part-way
+    const FullDiskAfter limit(4096);  // the write fails part-way
     dialogs.expectFileChoice(ui::FileDialogKind::Save, path);
     dialogs.expectMessage("Error at Save.", ui::kMbStop);
     window->bt_SaveClick();

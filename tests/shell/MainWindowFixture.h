@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "RecordBuilders.h"
 #include "ScriptedDialogs.h"
 #include "UserInput.h"
 #include "config/AppPaths.h"
@@ -72,9 +73,3 @@ struct ProgressWatch {
 QTimer* WatchProgress(Tfrm_CfgMux& window, ProgressWatch& watch);
 
 using ui::testing::TypeText;
-
-// Record builders for the tests.
-void SetServiceName(MuxConfig& cfg, int slot, const char* name);
-// A program on input 1 with PCR and video on one PID and one audio stream, numbered from `slot`.
-void AddSimpleProgram(MuxConfig& cfg, const char* name);
-void AddGhostEntry(MuxConfig& cfg, int16_t input, int16_t pidIn, int16_t pidOut);

@@ -27,24 +27,11 @@ std::vector<uint8_t> Pattern(std::size_t size) {
 
 class AtomicFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("qr-atomic-" + std::to_string(::getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  static std::string Text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  static std::vector<uint8_t> Bytes(const fs::path& path) {
-    const std::string text = Text(path);
-    return {text.begin(), text.end()};
-  }
   std::size_t EntriesInFolder() const { return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), {})); }
 
-  fs::path dir_;
+  TempDir temp_;
+  const fs::path& dir_ = temp_.path();
 };
 
 TEST_F(AtomicFileTest, ANewFileGetsTheBytesAndTheUsualMode) {
@@ -52,7 +39,7 @@ TEST_F(AtomicFileTest, ANewFileGetsTheBytesAndTheUsualMode) {
   const FileResult result = WriteFileAtomically(dir_ / "new.bin", Pattern(5000));
   ::umask(mask);
   ASSERT_TRUE(result) << result.Reason();
-  EXPECT_EQ(Bytes(dir_ / "new.bin"), Pattern(5000));
+  EXPECT_EQ(ReadBytes(dir_ / "new.bin"), Pattern(5000));
   EXPECT_EQ(fs::status(dir_ / "new.bin").permissions(), static_cast<fs::perms>(0644));
   EXPECT_EQ(EntriesInFolder(), 1u);
 }
@@ -67,7 +54,7 @@ TEST_F(AtomicFileTest, AFullDiskLeavesThePreviousFileWholeAndSaysWhy) {
   }
   EXPECT_EQ(result.error, EFBIG);
   EXPECT_EQ(result.Reason(), "File too large");
-  EXPECT_EQ(Text(path), "previous");
+  EXPECT_EQ(FileText(path), "previous");
   EXPECT_EQ(EntriesInFolder(), 1u);
 }
 
@@ -125,7 +112,7 @@ TEST_F(AtomicFileTest, AReplacedFileKeepsItsModeAndALinkStays) {
   fs::create_symlink("file", link);
   ASSERT_TRUE(WriteFileAtomically(link, Pattern(300)));
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(Bytes(file), Pattern(300));
+  EXPECT_EQ(ReadBytes(file), Pattern(300));
   EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(0604));
   EXPECT_EQ(EntriesInFolder(), 2u);
 }
@@ -138,7 +125,7 @@ TEST_F(AtomicFileTest, AnAbandonedWriteLeavesNothingBehind) {
     ASSERT_TRUE(writer.Write(Pattern(100)));
     EXPECT_EQ(EntriesInFolder(), 2u);
   }
-  EXPECT_EQ(Text(path), "previous");
+  EXPECT_EQ(FileText(path), "previous");
   EXPECT_EQ(EntriesInFolder(), 1u);
 }
 

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <optional>
 
+#include "FileTestSupport.h"
 #include "sys/LockFile.h"
 
 namespace {
@@ -12,8 +11,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(LockFileTest, OneHolderAtATime) {
-  const fs::path dir = fs::temp_directory_path() / ("qr-lock-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const TempDir temp;
+  const fs::path& dir = temp.path();
   const fs::path path = dir / "transfer.lock";
   {
     std::optional<LockFile> first(std::in_place, path);
@@ -32,7 +31,6 @@ TEST(LockFileTest, OneHolderAtATime) {
   fs::create_symlink(dir / "elsewhere", dir / "planted.lock");
   EXPECT_EQ(LockFile(dir / "planted.lock").result().error, ELOOP);
   EXPECT_FALSE(fs::exists(dir / "elsewhere"));
-  fs::remove_all(dir);
 }
 
 }  // namespace

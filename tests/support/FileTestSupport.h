@@ -1,7 +1,8 @@
 #pragma once
-// What the file tests need to make a file system misbehave without root: a full disk (the file-size
-// limit, which fails writes past it with EFBIG as a full disk fails them with ENOSPC), FIFOs, and a
-// bound on calls that must not block.
+// What the file tests need: a temporary folder of their own, whole-file reads and writes, and ways to
+// make a file system misbehave without root: a full disk (the file-size limit, which fails writes
+// past it with EFBIG as a full disk fails them with ENOSPC), FIFOs, and a bound on calls that must
+// not block.
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,32 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <span>
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary directory, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The whole file (nothing when it cannot be read).
+std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
+std::string FileText(const std::filesystem::path& path);
+// Creates or replaces the file with exactly `bytes`.
+void WriteBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
 // Writes past `bytes` in any file fail while this lives (SIGXFSZ ignored, so they fail with EFBIG).
 class FullDiskAfter {

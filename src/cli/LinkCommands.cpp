@@ -81,9 +81,9 @@ int RunSend(int argc, char** argv) {
   if (!paths) return kExitFailure;
   if (!OpenLink(*target)) return kExitFailure;
   LinkSession session;
-  const int result = BuildImage(*cfg, static_cast<int>(*version), *paths);
-  if (result != 0) {
-    std::cerr << "Error " << result << '\n';
+  const TransferResult result = BuildImage(*cfg, static_cast<int>(*version), *paths);
+  if (result != TransferResult::Ok) {
+    std::cerr << "Error " << TransferCode(result) << ": " << TransferResultText(result) << '\n';
     return kExitFailure;
   }
   std::cout << "Process successful!\n";
@@ -107,7 +107,7 @@ int RunGet(int argc, char** argv) {
   LinkSession session;
   int psiVersion = 0;
   const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, *paths);
-  if (outcome.receiveResult != 0) {
+  if (outcome.receiveResult != ReceiveResult::Received) {
     std::cerr << "Mux memory is empty!\n";
     return kExitFailure;
   }

@@ -360,7 +360,7 @@ TEST_F(QrmuxTest, AFailedTransferSaysItsCodeOnStderr) {
   const RunResult sent = Qrmux("send " + Path("sample.MUX") + " --device " + device);
   EXPECT_EQ(sent.exitCode, 1);
   EXPECT_EQ(sent.out, "");
-  EXPECT_EQ(sent.err, "Error 3\n");
+  EXPECT_EQ(sent.err, "Error 3: nothing read back from the device within the time-out\n");
   ASSERT_TRUE(SaveMuxFile(Path("kept.MUX"), *SampleRecord()));
   const std::string before = FileText(Path("kept.MUX"));
   const RunResult got = Qrmux("get -o " + Path("kept.MUX") + " --device " + device);

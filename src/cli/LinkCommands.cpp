@@ -1,5 +1,6 @@
 // qrmux send and get: the window's Send and Get, on a port or device given on the command line.
 
+#include <cerrno>
 #include <iostream>
 #include <memory>
 
@@ -36,11 +37,20 @@ std::optional<LinkTarget> TargetOf(const char* subcommand, const Arguments& args
   return LinkTarget{static_cast<int>(*port), {}};
 }
 
-// Link errors are printed as they happen.
+// Why the device did not open, for a person at the terminal.
+std::string OpenFailureCause(const PortOpenFailure& failure) {
+  const bool denied = failure.error == EACCES || failure.error == EPERM;
+  return failure.Reason() + (denied ? " (add your user to the dialout group)" : "");
+}
+
+// Link errors are printed as they happen; a failed open adds the device and the system's cause
+// after the port's own message.
 bool OpenLink(const LinkTarget& target) {
   SetLinkMessageSink([](const std::string& text) { std::cerr << text << '\n'; });
-  const int opened = target.device.empty() ? LinkOpen(target.port) : LinkOpenDevice(target.device, target.device);
-  return opened == 1;
+  const LinkOpenResult opened =
+      target.device.empty() ? LinkOpen(target.port) : LinkOpenDevice(target.device, target.device);
+  if (!opened) std::cerr << opened.device.string() << ": " << OpenFailureCause(*opened.failure) << '\n';
+  return static_cast<bool>(opened);
 }
 
 // The image files go to the Config folder beside qrmux, as the window's do.

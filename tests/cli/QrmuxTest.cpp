@@ -412,11 +412,21 @@ TEST_F(QrmuxTest, TwoSendsAtOnceEachLoadTheirOwnImage) {
   EXPECT_TRUE(FileText(Path("second.stored")) == FileText(Path("other.img"))) << "the second device got another image";
 }
 
+// The port's message as the window shows it, then the cause from the system.
 TEST_F(QrmuxTest, SendToAMissingDeviceSaysSoAtOnce) {
   const RunResult r = Qrmux("send " + Path("sample.MUX") + " --device " + Path("nothing-here"));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, Path("nothing-here") + " não disponivel\n");
+  EXPECT_EQ(r.err, Path("nothing-here") + " não disponivel\n" + Path("nothing-here") + ": No such file or directory\n");
+}
+
+TEST_F(QrmuxTest, GetFromAFileThatIsNoPortSaysWhy) {
+  ASSERT_TRUE(SaveMuxFile(Path("kept.MUX"), *SampleRecord()));
+  const RunResult r = Qrmux("get -o " + Path("out.MUX") + " --device " + Path("kept.MUX"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, Path("kept.MUX") + " não disponivel\n" + Path("kept.MUX") + ": not a terminal\n");
+  EXPECT_FALSE(fs::exists(Path("out.MUX")));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class EmulatedDeviceTest : public ::testing::Test {
  protected:
   void Connect(EmulatorOptions options) {
     device = StartEmulator(folder, std::move(options));
-    ASSERT_EQ(LinkOpen(kTestPort), 1);
+    ASSERT_TRUE(LinkOpen(kTestPort));
     DiscardReceivedPackets();
   }
   void TearDown() override { LinkClose(); }  // before the device goes

@@ -156,15 +156,16 @@ bool TimeThroughLink(const MuxConfig& cfg, const AppPaths& paths, int runs, std:
                      std::vector<double>& gets) {
   for (int run = 0; run < runs; ++run) {
     auto start = Clock::now();
-    const int sent = BuildImage(cfg, 1, paths);
+    const TransferResult sent = BuildImage(cfg, 1, paths);
     sends.push_back(MsSince(start));
     auto readBack = std::make_unique<MuxConfig>();
     int version = 0;
     start = Clock::now();
     const GetOutcome got = GetFromDevice(*readBack, version, paths);
     gets.push_back(MsSince(start));
-    if (sent != 0 || got.receiveResult != 0) {
-      std::fprintf(stderr, "through the link: Send gave %d, Get gave %d\n", sent, got.receiveResult);
+    if (sent != TransferResult::Ok || got.receiveResult != ReceiveResult::Received) {
+      std::fprintf(stderr, "through the link: Send gave %d, Get gave %d\n", TransferCode(sent),
+                   static_cast<int>(got.receiveResult));
       return false;
     }
   }

@@ -1,6 +1,7 @@
 // qrmux send, get and verify: the window's Send and Get, on a port or device given on the command line,
 // and a file compared with what the device holds.
 
+#include <cerrno>
 #include <iostream>
 #include <memory>
 
@@ -37,11 +38,20 @@ std::optional<LinkTarget> TargetOf(const char* subcommand, const Arguments& args
   return LinkTarget{static_cast<int>(*port), {}};
 }
 
-// Link errors are printed as they happen.
+// Why the device did not open, for a person at the terminal.
+std::string OpenFailureCause(const PortOpenFailure& failure) {
+  const bool denied = failure.error == EACCES || failure.error == EPERM;
+  return failure.Reason() + (denied ? " (add your user to the dialout group)" : "");
+}
+
+// Link errors are printed as they happen; a failed open adds the device and the system's cause
+// after the port's own message.
 bool OpenLink(const LinkTarget& target) {
   SetLinkMessageSink([](const std::string& text) { std::cerr << text << '\n'; });
-  const int opened = target.device.empty() ? LinkOpen(target.port) : LinkOpenDevice(target.device, target.device);
-  return opened == 1;
+  const LinkOpenResult opened =
+      target.device.empty() ? LinkOpen(target.port) : LinkOpenDevice(target.device, target.device);
+  if (!opened) std::cerr << opened.device.string() << ": " << OpenFailureCause(*opened.failure) << '\n';
+  return static_cast<bool>(opened);
 }
 
 // The image files go to the Config folder beside qrmux, as the window's do.
@@ -57,7 +67,7 @@ std::optional<AppPaths> WorkingPaths() {
 // False, after saying why, when the device's configuration did not come back whole: nothing was
 // played back, the read-back file cannot be read, or an input map in it is no map packet.
 bool ReadBackWhole(const GetOutcome& outcome, const AppPaths& paths) {
-  if (outcome.receiveResult != 0) {
+  if (outcome.receiveResult != ReceiveResult::Received) {
     std::cerr << "Mux memory is empty!\n";
     return false;
   }
@@ -96,9 +106,9 @@ int RunSend(int argc, char** argv) {
   if (!paths) return kExitFailure;
   if (!OpenLink(*target)) return kExitFailure;
   LinkSession session;
-  const int result = BuildImage(*cfg, static_cast<int>(*version), *paths);
-  if (result != 0) {
-    std::cerr << "Error " << result << '\n';
+  const TransferResult result = BuildImage(*cfg, static_cast<int>(*version), *paths);
+  if (result != TransferResult::Ok) {
+    std::cerr << "Error " << TransferCode(result) << ": " << TransferResultText(result) << '\n';
     return kExitFailure;
   }
   std::cout << "Process successful!\n";

@@ -67,10 +67,10 @@ std::optional<std::string> SendRefusal(const MuxConfig& cfg) {
 
 InputBytes ReadPlayedBackImage(const std::filesystem::path& path) { return ReadInputFile(path, kLargestImageFile); }
 
-int BuildImage(const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
-               const TransferProgressFn& progress) {
+TransferResult BuildImage(const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
+                          const TransferProgressFn& progress) {
   const ImageFilesTurn turn(paths, TransferPhase::Loading, progress);
-  if (!turn.held() || !WriteImageFile(paths.imageToSend, cfg, psiVersion)) return 1;
+  if (!turn.held() || !WriteImageFile(paths.imageToSend, cfg, psiVersion)) return TransferResult::ImageNotReadable;
   return TransferImage(paths.imageToSend, paths.imageReadBack, progress);
 }
 
@@ -79,11 +79,11 @@ GetOutcome GetFromDevice(MuxConfig& cfg, int& psiVersion, const AppPaths& paths,
   GetOutcome outcome;
   const ImageFilesTurn turn(paths, TransferPhase::PlayingBack, progress);
   if (!turn.held()) {
-    outcome.receiveResult = 1;
+    outcome.receiveResult = ReceiveResult::ReadBackNotCreated;
     return outcome;
   }
   outcome.receiveResult = ReceiveImageFile(paths.imageReadBack, progress);
-  if (outcome.receiveResult != 0) return outcome;
+  if (outcome.receiveResult != ReceiveResult::Received) return outcome;
   const InputBytes image = ReadPlayedBackImage(paths.imageReadBack);
   if (!image.result) return outcome;
   outcome.fileRead = true;

@@ -36,18 +36,20 @@ inline constexpr auto kImageFilesWait = std::chrono::seconds(60);
 inline constexpr const char* kImageFilesBusy =
     "Another transfer is using the image files in the Config folder; try again when it has ended.";
 
-// Writes the image to paths.imageToSend and runs the load-and-verify transfer; 1 when the image
-// file cannot be written (or the image files stay busy), otherwise the transfer's code.
-int BuildImage(const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
+// Writes the image to paths.imageToSend and runs the load-and-verify transfer; ImageNotReadable
+// when the image file cannot be written (or the image files stay busy), otherwise the transfer's
+// result.
+TransferResult BuildImage(const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
                const TransferProgressFn& progress = {});
 
 struct GetOutcome {
-  int receiveResult = 0;    // ReceiveImageFile's code; non-zero: "Mux memory is empty!", nothing changed
+  // Anything but Received: "Mux memory is empty!", nothing changed.
+  ReceiveResult receiveResult = ReceiveResult::Received;
   bool fileRead = false;    // the read-back file could be opened
   ParsedImage parsed;       // what the parser found (programCount 0 when the file was not read)
 };
 
 // Plays the device's image back into paths.imageReadBack and parses it into `cfg`. receiveResult is
-// 1 when the image files stay busy.
+// ReadBackNotCreated when the image files stay busy.
 GetOutcome GetFromDevice(MuxConfig& cfg, int& psiVersion, const AppPaths& paths,
                          const TransferProgressFn& progress = {});

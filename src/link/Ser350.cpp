@@ -60,6 +60,9 @@ thread_local bool tOnReaderThread = false;
 
 std::string NotAvailableText(const std::string& name) { return name + " não disponivel"; }
 std::string SettingsRefusedText(const std::string& name) { return "Erro de configuracao de " + name; }
+std::string FailureText(const std::string& name, const PortOpenFailure& failure) {
+  return failure.step == PortOpenStep::NotAvailable ? NotAvailableText(name) : SettingsRefusedText(name);
+}
 
 // Tells the closed sink, then hands `text` to the message sink (stderr without one). Both are
 // copied under the lock and called outside it, so a sink may itself call into the link.
@@ -87,22 +90,23 @@ std::filesystem::path DevicePathLocked(LinkState& s) {
 }
 
 // Opens the saved target with `lock` held. On failure the link is stopped and closed there and
-// then, and the message is returned: the caller hands it to LinkError once the lock is released,
-// so the sink never runs under the lock.
-std::optional<std::string> ReopenLocked(LinkState& s) {
+// then; the caller hands the message to LinkError once the lock is released, so the sink never
+// runs under the lock.
+LinkOpenResult ReopenLocked(LinkState& s) {
   s.port.reset();
   s.connected = 0;
-  PortOpenError why{};
-  std::unique_ptr<SerialPort> port = SerialPort::Open(DevicePathLocked(s), why);
+  LinkOpenResult result{std::nullopt, DevicePathLocked(s)};
+  PortOpenFailure why;
+  std::unique_ptr<SerialPort> port = SerialPort::Open(result.device, why);
   if (!port) {
     s.stopping = true;
     s.wake.Signal();
-    return why == PortOpenError::NotAvailable ? NotAvailableText(s.target.name)
-                                              : SettingsRefusedText(s.target.name);
+    result.failure = why;
+    return result;
   }
   s.port = std::move(port);
   s.connected = 1;
-  return std::nullopt;
+  return result;
 }
 
 // Closes after a failed read or write on `failed`, unless a reconnect already replaced it, then
@@ -114,7 +118,9 @@ std::optional<std::string> RecoverLocked(LinkState& s, const std::shared_ptr<Ser
     s.connected = 0;
   }
   if (s.connected || s.stopping) return std::nullopt;
-  return ReopenLocked(s);
+  const LinkOpenResult reopened = ReopenLocked(s);
+  if (reopened) return std::nullopt;
+  return FailureText(s.target.name, *reopened.failure);
 }
 
 // Frames the next packet into `packet`: fills 188 bytes, drops whatever precedes the first 0x47 or
@@ -148,23 +154,25 @@ void ReaderLoop() {
   }
 }
 
-int OpenTarget(LinkTarget target) {
+LinkOpenResult OpenTarget(LinkTarget target) {
   LinkState& s = Link();
   LinkClose();
   s.wake.Clear();
-  std::optional<std::string> failure;
+  LinkOpenResult result;
+  std::string failureText;
   {
     std::lock_guard guard(s.lock);
     s.target = std::move(target);
     s.stopping = false;
-    failure = ReopenLocked(s);
+    result = ReopenLocked(s);
+    if (!result) failureText = FailureText(s.target.name, *result.failure);
   }
-  if (failure) {
-    LinkError(*failure);
-    return 0;
+  if (!result) {
+    LinkError(failureText);
+    return result;
   }
   s.reader = std::thread(ReaderLoop);
-  return 1;
+  return result;
 }
 
 }  // namespace
@@ -187,11 +195,11 @@ void SetLinkConfigDir(const std::filesystem::path& configDir) {
   s.configDir = configDir;
 }
 
-int LinkOpen(int port) {
+LinkOpenResult LinkOpen(int port) {
   return OpenTarget(LinkTarget{port, {}, "COM" + std::to_string(port)});
 }
 
-int LinkOpenDevice(const std::filesystem::path& device, const std::string& portName) {
+LinkOpenResult LinkOpenDevice(const std::filesystem::path& device, const std::string& portName) {
   return OpenTarget(LinkTarget{std::nullopt, device, portName});
 }
 

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "link/SerialPort.h"
 
 inline constexpr const char* kLinkCaption = "QR7710-8 Multiplixer 8x1 - Corvane";
 
@@ -22,12 +25,21 @@ void SetLinkClosedSink(LinkClosedSink sink);
 // The folder holding Config/COMn symlinks (the executable's Config folder by default).
 void SetLinkConfigDir(const std::filesystem::path& configDir);
 
+// What an open came to: the link is open, or the device it tried and why that failed.
+struct LinkOpenResult {
+  std::optional<PortOpenFailure> failure;  // nullopt: the link is open
+  std::filesystem::path device;
+
+  explicit operator bool() const { return !failure; }
+};
+
 // Opens "COM<port>" (Config/COMn when that link exists, else /dev/ttyS<n-1>), starts the reader.
-// 1 on success; 0 after LinkError has shown why. Called on the user-interface thread; an open link
-// is closed first, so there is never more than one port and one reader.
-int LinkOpen(int port);
+// On failure LinkError has shown the port's message ("COMn não disponivel") before it returns.
+// Called on the user-interface thread; an open link is closed first, so there is never more than
+// one port and one reader.
+LinkOpenResult LinkOpen(int port);
 // Opens an explicit device path under a port name used in messages (the command line's --device).
-int LinkOpenDevice(const std::filesystem::path& device, const std::string& portName);
+LinkOpenResult LinkOpenDevice(const std::filesystem::path& device, const std::string& portName);
 // Stops the reader and closes the port. On the user-interface thread it waits for the reader to
 // end first, so no read runs on a closed descriptor; on the reader thread it only stops and closes.
 void LinkClose();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "sys/OwnedFd.h"
@@ -46,21 +47,40 @@ std::filesystem::path ComPortDevicePath(const std::filesystem::path& configDir, 
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 
-std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& device, PortOpenError& why) {
-  why = PortOpenError::NotAvailable;
-  OwnedFd fd(open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return nullptr;
-  termios settings{};
-  if (tcgetattr(fd.get(), &settings) != 0) return nullptr;  // not a terminal
-  if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return nullptr;  // in use by another program
+std::string PortOpenFailure::Reason() const {
+  switch (error) {
+    case 0:
+      return "the port does not keep 1,500,000 baud";
+    case ENOTTY:
+      return "not a terminal";
+    case EBUSY:
+      return "in use by another program";
+    default:
+      return std::strerror(error);
+  }
+}
 
-  why = PortOpenError::SettingsRefused;
+std::unique_ptr<SerialPort> SerialPort::Open(const std::filesystem::path& device, PortOpenFailure& why) {
+  const auto fail = [&why](PortOpenStep step, int error) {
+    why = {step, error};
+    return nullptr;
+  };
+  OwnedFd fd(open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return fail(PortOpenStep::NotAvailable, errno);
+  termios settings{};
+  if (tcgetattr(fd.get(), &settings) != 0) return fail(PortOpenStep::NotAvailable, errno);  // not a terminal
+  // flock says EWOULDBLOCK, which reads as "try again"; the port is busy with another program.
+  if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+    return fail(PortOpenStep::NotAvailable, errno == EWOULDBLOCK ? EBUSY : errno);
+
   SetLineSettings(settings);
-  if (cfsetispeed(&settings, kLineSpeed) != 0 || cfsetospeed(&settings, kLineSpeed) != 0) return nullptr;
-  if (tcsetattr(fd.get(), TCSANOW, &settings) != 0) return nullptr;
+  if (cfsetispeed(&settings, kLineSpeed) != 0 || cfsetospeed(&settings, kLineSpeed) != 0)
+    return fail(PortOpenStep::SettingsRefused, errno);
+  if (tcsetattr(fd.get(), TCSANOW, &settings) != 0) return fail(PortOpenStep::SettingsRefused, errno);
   // tcsetattr succeeds when any one setting took; a UART that cannot run the line speed keeps another.
   termios applied{};
-  if (tcgetattr(fd.get(), &applied) != 0 || cfgetospeed(&applied) != kLineSpeed) return nullptr;
+  if (tcgetattr(fd.get(), &applied) != 0) return fail(PortOpenStep::SettingsRefused, errno);
+  if (cfgetospeed(&applied) != kLineSpeed) return fail(PortOpenStep::SettingsRefused, 0);
 
   // Pseudo-terminals have no modem lines (ENOTTY): that is no reason to refuse the port.
   const int lines = TIOCM_DTR | TIOCM_RTS;

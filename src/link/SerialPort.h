@@ -12,10 +12,24 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "sys/PollDeadline.h"
 
-enum class PortOpenError { NotAvailable, SettingsRefused };
+// The step of an open that failed: the device itself (absent, not permitted, not a terminal, in use)
+// or its line settings.
+enum class PortOpenStep { NotAvailable, SettingsRefused };
+
+// Why a port did not open, so a caller can say more than which step failed.
+struct PortOpenFailure {
+  PortOpenStep step = PortOpenStep::NotAvailable;
+  // errno of the call that failed (ENOENT, EACCES, ENOTTY, ...); EBUSY when another program holds
+  // the port; 0 when the port took the settings but does not keep the line speed.
+  int error = 0;
+
+  // The cause for people ("No such file or directory", "not a terminal").
+  std::string Reason() const;
+};
 
 // The tool names its ports COM1 to COM9.
 inline constexpr int kComPortCount = 9;
@@ -28,7 +42,7 @@ class SerialPort {
  public:
   // nullptr with `why` set when the device cannot be opened, is not a terminal or is in use
   // (NotAvailable) or refuses the line settings (SettingsRefused).
-  static std::unique_ptr<SerialPort> Open(const std::filesystem::path& device, PortOpenError& why);
+  static std::unique_ptr<SerialPort> Open(const std::filesystem::path& device, PortOpenFailure& why);
 
   ~SerialPort();
   SerialPort(const SerialPort&) = delete;

@@ -38,16 +38,6 @@ constexpr int kLongestDrainPolls =
                      static_cast<double>(kDrainPoll.count())) +
     1;
 
-// The transfer's codes for the verification's: 1 (image not readable) gives 4, ..., 7 gives 10.
-constexpr int kCompareCodeOffset = 3;
-constexpr int kLinkDown = 11;
-// ReceiveImageFile's codes inside TransferImage.
-constexpr int kReadBackFileCode = 2;
-constexpr int kReadBackTimeOutCode = 3;
-
-// kReadBackNotCreated also covers a read-back file that could not be written whole.
-enum ReceiveCode { kReceived = 0, kReadBackNotCreated = 1, kReadBackTimedOut = 2 };
-
 void SendRepeated(const DevicePacket& packet, int times) {
   for (int i = 0; i < times; ++i) LinkSendPacket(packet.data());
 }
@@ -104,19 +94,19 @@ bool WaitForPacket(DevicePacket& packet, const Progress& progress) {
 
 // Records one play-back cycle, from a header packet up to (not including) the next one. A packet
 // that cannot be written ends the recording: a cut read-back must not pass for the device's image.
-ReceiveCode RecordCycle(AtomicFileWriter& file, Progress& progress) {
+ReceiveResult RecordCycle(AtomicFileWriter& file, Progress& progress) {
   DevicePacket packet;
   for (int skipped = 0;; ++skipped) {
-    if (skipped > kLongestCyclePackets || !WaitForPacket(packet, progress)) return kReadBackTimedOut;
+    if (skipped > kLongestCyclePackets || !WaitForPacket(packet, progress)) return ReceiveResult::TimedOut;
     if (IsControlPacket(packet.data(), ControlType::Header)) break;
   }
   for (int recorded = 0;;) {
-    if (recorded == kLongestCyclePackets) return kReadBackTimedOut;
-    if (!file.Write(packet)) return kReadBackNotCreated;
+    if (recorded == kLongestCyclePackets) return ReceiveResult::TimedOut;
+    if (!file.Write(packet)) return ReceiveResult::ReadBackNotCreated;
     ++recorded;
     progress.PacketDone();
-    if (!WaitForPacket(packet, progress)) return kReadBackTimedOut;
-    if (IsControlPacket(packet.data(), ControlType::Header)) return kReceived;
+    if (!WaitForPacket(packet, progress)) return ReceiveResult::TimedOut;
+    if (IsControlPacket(packet.data(), ControlType::Header)) return ReceiveResult::Received;
   }
 }
 
@@ -128,11 +118,11 @@ std::unique_ptr<uint8_t[]> TryAllocate(std::size_t size) {
 
 void DrainInput(const TransferProgressFn& progress) { Drain(Progress(progress, TransferPhase::Loading)); }
 
-int SendImageFile(const std::filesystem::path& image, const TransferProgressFn& progressFn) {
+SendResult SendImageFile(const std::filesystem::path& image, const TransferProgressFn& progressFn) {
   const StdioFile file = OpenStdioFile(image, "rb");
   if (!file) {
     DrainInput(progressFn);
-    return 1;
+    return SendResult::ImageNotReadable;
   }
   const long size = StdioFileSize(file.get());
   Progress progress(progressFn, TransferPhase::Loading,
@@ -149,56 +139,52 @@ int SendImageFile(const std::filesystem::path& image, const TransferProgressFn& 
     progress.PacketDone();
   }
   Drain(progress);
-  return 0;
+  return SendResult::Sent;
 }
 
-int ReceiveImageFile(const std::filesystem::path& readBack, const TransferProgressFn& progressFn) {
+ReceiveResult ReceiveImageFile(const std::filesystem::path& readBack, const TransferProgressFn& progressFn) {
   Progress progress(progressFn, TransferPhase::PlayingBack);
   Drain(progress);
-  ReceiveCode result = kReadBackNotCreated;
+  ReceiveResult result = ReceiveResult::ReadBackNotCreated;
   // The file replaces the previous read-back only once it is written whole; after a time-out it
   // holds what arrived.
   if (AtomicFileWriter file(readBack); file.result()) {
     SendRepeated(CommandPacket(CommandAction::PlayBack), kCommandRepeats);
     result = RecordCycle(file, progress);
-    if (result != kReadBackNotCreated && !file.Commit()) result = kReadBackNotCreated;
+    if (result != ReceiveResult::ReadBackNotCreated && !file.Commit()) result = ReceiveResult::ReadBackNotCreated;
   }
   Drain(progress);
   return result;
 }
 
-int CompareImageFiles(const std::filesystem::path& a, const std::filesystem::path& b) {
+CompareResult CompareImageFiles(const std::filesystem::path& a, const std::filesystem::path& b) {
   const StdioFile fileA = OpenStdioFile(a, "rb");
-  if (!fileA) return 1;
+  if (!fileA) return CompareResult::FirstNotReadable;
   const StdioFile fileB = OpenStdioFile(b, "rb");
-  if (!fileB) return 2;
+  if (!fileB) return CompareResult::SecondNotReadable;
   const long size = StdioFileSize(fileA.get());
-  if (size != StdioFileSize(fileB.get())) return 3;
-  if (size > kLargestComparedFile) return 4;
+  if (size != StdioFileSize(fileB.get())) return CompareResult::SizesDiffer;
+  if (size > kLargestComparedFile) return CompareResult::TooLarge;
   const auto length = static_cast<std::size_t>(std::max(size, 0L));
   const auto bufferA = TryAllocate(length + kCompareBufferSlack);
-  if (!bufferA) return 5;
+  if (!bufferA) return CompareResult::NoMemoryFirst;
   const auto bufferB = TryAllocate(length + kCompareBufferSlack);
-  if (!bufferB) return 6;
+  if (!bufferB) return CompareResult::NoMemorySecond;
   const std::size_t gotA = std::fread(bufferA.get(), 1, length, fileA.get());
   const std::size_t gotB = std::fread(bufferB.get(), 1, length, fileB.get());
-  if (gotA != length || gotB != length) return 7;
-  return std::memcmp(bufferA.get(), bufferB.get(), length) == 0 ? 0 : 7;
+  if (gotA != length || gotB != length) return CompareResult::ContentsDiffer;
+  return std::memcmp(bufferA.get(), bufferB.get(), length) == 0 ? CompareResult::Equal : CompareResult::ContentsDiffer;
 }
 
-int TransferImage(const std::filesystem::path& image, const std::filesystem::path& readBack,
-                  const TransferProgressFn& progress) {
-  int result = SendImageFile(image, progress);
-  if (!LinkIsConnected()) result = kLinkDown;
-  if (result == 0) {
-    const int received = ReceiveImageFile(readBack, progress);
-    result = received == kReadBackNotCreated ? kReadBackFileCode
-             : received == kReadBackTimedOut ? kReadBackTimeOutCode
-                                             : 0;
-    if (!LinkIsConnected()) result = kLinkDown;
+TransferResult TransferImage(const std::filesystem::path& image, const std::filesystem::path& readBack,
+                             const TransferProgressFn& progress) {
+  TransferResult result = TransferResultOf(SendImageFile(image, progress));
+  if (!LinkIsConnected()) result = TransferResult::LinkDown;
+  if (result == TransferResult::Ok) {
+    result = TransferResultOf(ReceiveImageFile(readBack, progress));
+    if (!LinkIsConnected()) result = TransferResult::LinkDown;
   }
-  if (result != 0) return result;
+  if (result != TransferResult::Ok) return result;
   Progress(progress, TransferPhase::Verifying).Report();
-  const int compared = CompareImageFiles(image, readBack);
-  return compared == 0 ? 0 : compared + kCompareCodeOffset;
+  return TransferResultOf(CompareImageFiles(image, readBack));
 }

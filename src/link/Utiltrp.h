@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "link/TransferResult.h"
+
 enum class TransferPhase { Loading, PlayingBack, Verifying };
 
 struct TransferProgress {
@@ -16,9 +18,9 @@ struct TransferProgress {
 using TransferProgressFn = std::function<void(const TransferProgress&)>;
 
 void DrainInput(const TransferProgressFn& progress = {});
-int SendImageFile(const std::filesystem::path& image, const TransferProgressFn& progress = {});
-int ReceiveImageFile(const std::filesystem::path& readBack, const TransferProgressFn& progress = {});
-int CompareImageFiles(const std::filesystem::path& a, const std::filesystem::path& b);
-// 0 loaded, read back and identical; 1..11 as the result-code table gives them.
-int TransferImage(const std::filesystem::path& image, const std::filesystem::path& readBack,
+SendResult SendImageFile(const std::filesystem::path& image, const TransferProgressFn& progress = {});
+ReceiveResult ReceiveImageFile(const std::filesystem::path& readBack, const TransferProgressFn& progress = {});
+CompareResult CompareImageFiles(const std::filesystem::path& a, const std::filesystem::path& b);
+// Load, read back, verify: what the first step that failed gave, or Ok.
+TransferResult TransferImage(const std::filesystem::path& image, const std::filesystem::path& readBack,
                   const TransferProgressFn& progress = {});

@@ -230,7 +230,7 @@ void Tfrm_CfgMux::mn_1Click(int port) {
 }
 
 void Tfrm_CfgMux::bt_ConnectClick() {
-  if (LinkOpen(comPort_) != 1) return;  // the link has shown why
+  if (!LinkOpen(comPort_)) return;  // the link has shown why
   mn_Connect->setEnabled(false);
   bt_Connect->setEnabled(false);
   bt_Disconnect->setEnabled(true);

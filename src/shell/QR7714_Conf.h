@@ -172,8 +172,8 @@ class Tfrm_CfgMux : public QMainWindow {
   void TakeOutputFields(MuxConfig& cfg) const;
   void ShowPortLabel(const char* format);
   // Runs `work` with a modal progress window; `work` gets the progress callback to pass down.
-  int RunWithProgress(const QString& title,
-                      const std::function<int(const std::function<void(const TransferProgress&)>&)>& work);
+  void RunWithProgress(const QString& title,
+                       const std::function<void(const std::function<void(const TransferProgress&)>&)>& work);
 
   AppPaths paths_;
   int16_t comPort_ = 0;

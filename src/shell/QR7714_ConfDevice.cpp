@@ -32,10 +32,10 @@ QString PhaseText(TransferPhase phase) {
 
 }  // namespace
 
-int Tfrm_CfgMux::RunWithProgress(const QString& title,
-                                 const std::function<int(const std::function<void(const TransferProgress&)>&)>& work) {
+void Tfrm_CfgMux::RunWithProgress(const QString& title,
+                                  const std::function<void(const std::function<void(const TransferProgress&)>&)>& work) {
   ui::BusyDialog busy(this, title);
-  return work([&busy](const TransferProgress& progress) {
+  work([&busy](const TransferProgress& progress) {
     busy.setProgress(PhaseText(progress.phase), progress.packetsDone, progress.packetsTotal);
     busy.pump();
   });
@@ -66,13 +66,14 @@ void Tfrm_CfgMux::bt_SendClick() {
   int& psiVersion = SharedPsiVersion();
   psiVersion = NextPsiVersion(psiVersion);
 
-  const int result = RunWithProgress("Send Mux", [&](const TransferProgressFn& progress) {
-    return BuildImage(cfg, psiVersion, paths_, progress);
+  TransferResult result = TransferResult::Ok;
+  RunWithProgress("Send Mux", [&](const TransferProgressFn& progress) {
+    result = BuildImage(cfg, psiVersion, paths_, progress);
   });
-  if (result == 0)
+  if (result == TransferResult::Ok)
     ui::MessageBox("Process successful!", ui::kAppCaption, ui::kMbInformation);
   else
-    ui::MessageBox(QString::asprintf("Error %d", result), ui::kAppCaption, ui::kMbStop);
+    ui::MessageBox(QString::asprintf("Error %d", TransferCode(result)), ui::kAppCaption, ui::kMbStop);
 }
 
 void Tfrm_CfgMux::bt_GetClick() {
@@ -80,9 +81,8 @@ void Tfrm_CfgMux::bt_GetClick() {
   GetOutcome outcome;
   RunWithProgress("Get", [&](const TransferProgressFn& progress) {
     outcome = GetFromDevice(cfg, SharedPsiVersion(), paths_, progress);
-    return outcome.receiveResult;
   });
-  if (outcome.receiveResult != 0) {
+  if (outcome.receiveResult != ReceiveResult::Received) {
     ui::MessageBox("Mux memory is empty!", ui::kAppCaption, ui::kMbExclamation);
     return;
   }

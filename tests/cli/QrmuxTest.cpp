@@ -353,7 +353,7 @@ TEST_F(QrmuxTest, AFailedTransferSaysItsCodeOnStderr) {
   const RunResult sent = Qrmux("send " + Path("sample.MUX") + " --device " + device);
   EXPECT_EQ(sent.exitCode, 1);
   EXPECT_EQ(sent.out, "");
-  EXPECT_EQ(sent.err, "Error 3\n");
+  EXPECT_EQ(sent.err, "Error 3: nothing read back from the device within the time-out\n");
   ASSERT_TRUE(SaveMuxFile(Path("kept.MUX"), *SampleRecord()));
   const std::string before = FileText(Path("kept.MUX"));
   const RunResult got = Qrmux("get -o " + Path("kept.MUX") + " --device " + device);
@@ -557,11 +557,21 @@ TEST_F(QrmuxTest, VerifyOfADeviceThatPlaysNothingBackExitsTwo) {
   EXPECT_EQ(r.err, "Mux memory is empty!\n");
 }
 
+// The port's message as the window shows it, then the cause from the system.
 TEST_F(QrmuxTest, SendToAMissingDeviceSaysSoAtOnce) {
   const RunResult r = Qrmux("send " + Path("sample.MUX") + " --device " + Path("nothing-here"));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, Path("nothing-here") + " não disponivel\n");
+  EXPECT_EQ(r.err, Path("nothing-here") + " não disponivel\n" + Path("nothing-here") + ": No such file or directory\n");
+}
+
+TEST_F(QrmuxTest, GetFromAFileThatIsNoPortSaysWhy) {
+  ASSERT_TRUE(SaveMuxFile(Path("kept.MUX"), *SampleRecord()));
+  const RunResult r = Qrmux("get -o " + Path("out.MUX") + " --device " + Path("kept.MUX"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, Path("kept.MUX") + " não disponivel\n" + Path("kept.MUX") + ": not a terminal\n");
+  EXPECT_FALSE(fs::exists(Path("out.MUX")));
 }
 
 }  // namespace

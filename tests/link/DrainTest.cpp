@@ -26,7 +26,7 @@ class DrainTest : public ::testing::Test {
     std::string error;
     pty = PseudoTerminal::Open(error);
     ASSERT_TRUE(pty) << error;
-    ASSERT_EQ(LinkOpenDevice(pty->slavePath(), "COM3"), 1);
+    ASSERT_TRUE(LinkOpenDevice(pty->slavePath(), "COM3"));
     // Wait until the reader is past its start delay, so what the test writes is framed at once.
     WriteAll(pty->master(), TestPacket(kTsSync, 0));
     DevicePacket first;

@@ -33,7 +33,7 @@ class FramingTest : public ::testing::Test {
     std::string error;
     pty = PseudoTerminal::Open(error);
     ASSERT_TRUE(pty) << error;
-    ASSERT_EQ(LinkOpenDevice(pty->slavePath(), "COM3"), 1);
+    ASSERT_TRUE(LinkOpenDevice(pty->slavePath(), "COM3"));
     DiscardReceivedPackets();
   }
   void TearDown() override { LinkClose(); }

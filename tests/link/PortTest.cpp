@@ -30,31 +30,53 @@ TEST(ComPortDevicePathTest, TheConfigEntryWinsEvenWhenItLeadsNowhere) {
   EXPECT_EQ(ComPortDevicePath(dir.path(), 9), fs::path("/dev/ttyS8"));
 }
 
+TEST(PortOpenFailureTest, TheCauseIsSaidInWords) {
+  struct Case {
+    PortOpenFailure failure;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {{PortOpenStep::NotAvailable, ENOENT}, "No such file or directory"},
+      {{PortOpenStep::NotAvailable, EACCES}, "Permission denied"},
+      {{PortOpenStep::NotAvailable, ENOTTY}, "not a terminal"},
+      {{PortOpenStep::NotAvailable, EBUSY}, "in use by another program"},
+      {{PortOpenStep::SettingsRefused, EINVAL}, "Invalid argument"},
+      {{PortOpenStep::SettingsRefused, 0}, "the port does not keep 1,500,000 baud"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.failure.Reason(), c.reason);
+}
+
 class PortTest : public ::testing::Test {
  protected:
   ConfigFolder folder;
   CapturedMessages messages;
 };
 
+// The window says only "não disponivel"; the open's result keeps the cause for callers that say more.
 TEST_F(PortTest, APortThatIsNoTerminalIsNotAvailable) {
   WriteBytes(folder.dir() / "plain-file", TestImage(1));
   fs::create_directory(folder.dir() / "a-folder");
   struct Case {
     const char* what;
     fs::path target;
+    int error;
   };
   const Case cases[] = {
-      {"a missing device", folder.dir() / "missing"},
-      {"a regular file", folder.dir() / "plain-file"},
-      {"a folder", folder.dir() / "a-folder"},
-      {"a device that is no terminal", "/dev/null"},
+      {"a missing device", folder.dir() / "missing", ENOENT},
+      {"a regular file", folder.dir() / "plain-file", ENOTTY},
+      {"a folder", folder.dir() / "a-folder", EISDIR},
+      {"a device that is no terminal", "/dev/null", ENOTTY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(folder.comEntry());
     fs::create_symlink(c.target, folder.comEntry());
     const std::size_t before = messages.texts().size();
-    EXPECT_EQ(LinkOpen(kTestPort), 0);
+    const LinkOpenResult opened = LinkOpen(kTestPort);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.failure->step, PortOpenStep::NotAvailable);
+    EXPECT_EQ(opened.failure->error, c.error) << std::strerror(opened.failure->error);
+    EXPECT_EQ(opened.device, folder.comEntry());
     EXPECT_EQ(LinkIsConnected(), 0);
     const auto texts = messages.texts();
     ASSERT_EQ(texts.size(), before + 1);
@@ -66,7 +88,7 @@ TEST_F(PortTest, APortThatIsNoTerminalIsNotAvailable) {
 
 TEST_F(PortTest, AnExplicitDeviceIsNamedAsTheCallerSays) {
   WriteBytes(folder.dir() / "plain-file", TestImage(1));
-  EXPECT_EQ(LinkOpenDevice(folder.dir() / "plain-file", "COM7"), 0);
+  EXPECT_FALSE(LinkOpenDevice(folder.dir() / "plain-file", "COM7"));
   ASSERT_EQ(messages.texts().size(), 1u);
   EXPECT_EQ(messages.texts()[0], "COM7 não disponivel");
 }
@@ -76,16 +98,19 @@ TEST_F(PortTest, APortInUseIsNotAvailable) {
   const auto pty = PseudoTerminal::Open(error);
   ASSERT_TRUE(pty) << error;
   fs::create_symlink(pty->slavePath(), folder.comEntry());
-  PortOpenError why{};
+  PortOpenFailure why;
   auto otherProgram = SerialPort::Open(pty->slavePath(), why);
   ASSERT_TRUE(otherProgram);
 
-  EXPECT_EQ(LinkOpen(kTestPort), 0);
+  const LinkOpenResult opened = LinkOpen(kTestPort);
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.failure->error, EBUSY);
+  EXPECT_EQ(opened.failure->Reason(), "in use by another program");
   EXPECT_EQ(LinkIsConnected(), 0);
   EXPECT_EQ(messages.texts(), std::vector<std::string>{"COM3 não disponivel"});
 
   otherProgram.reset();  // the other program lets go
-  EXPECT_EQ(LinkOpen(kTestPort), 1);
+  EXPECT_TRUE(LinkOpen(kTestPort));
   EXPECT_EQ(messages.texts().size(), 1u);
 }
 
@@ -94,7 +119,7 @@ TEST_F(PortTest, AHungUpLineReconnectsToTheSameDevice) {
   const auto pty = PseudoTerminal::Open(error);
   ASSERT_TRUE(pty) << error;
   fs::create_symlink(pty->slavePath(), folder.comEntry());
-  ASSERT_EQ(LinkOpen(kTestPort), 1);
+  ASSERT_TRUE(LinkOpen(kTestPort));
   std::this_thread::sleep_for(1100ms);  // the reader is reading
 
   // Every descriptor of the line is hung up; the device itself stays.
@@ -121,7 +146,7 @@ TEST_F(PortTest, ALostLineReconnectsThroughTheSavedPort) {
   auto second = PseudoTerminal::Open(error);
   ASSERT_TRUE(first && second) << error;
   fs::create_symlink(first->slavePath(), folder.comEntry());
-  ASSERT_EQ(LinkOpen(kTestPort), 1);
+  ASSERT_TRUE(LinkOpen(kTestPort));
   DiscardReceivedPackets();
 
   // The adapter comes back under another name, as a USB adapter does, and the old line drops.
@@ -144,7 +169,7 @@ TEST_F(PortTest, AFailedReconnectClosesTheLinkAndSaysWhy) {
   auto pty = PseudoTerminal::Open(error);
   ASSERT_TRUE(pty) << error;
   fs::create_symlink(pty->slavePath(), folder.comEntry());
-  ASSERT_EQ(LinkOpen(kTestPort), 1);
+  ASSERT_TRUE(LinkOpen(kTestPort));
   std::this_thread::sleep_for(1100ms);  // the reader is reading
   fs::remove(folder.comEntry());
   fs::create_symlink(folder.dir() / "unplugged", folder.comEntry());
@@ -166,12 +191,12 @@ TEST_F(PortTest, ConnectingAHundredTimesLeavesNoThreadOrDescriptor) {
   const auto pty = PseudoTerminal::Open(error);
   ASSERT_TRUE(pty) << error;
   fs::create_symlink(pty->slavePath(), folder.comEntry());
-  ASSERT_EQ(LinkOpen(kTestPort), 1);  // the link's own lasting resources exist from here on
+  ASSERT_TRUE(LinkOpen(kTestPort));  // the link's own lasting resources exist from here on
   LinkClose();
   const int descriptors = OpenDescriptorCount();
   const int threads = ThreadCount();
   for (int i = 0; i < 100; ++i) {
-    ASSERT_EQ(LinkOpen(kTestPort), 1);
+    ASSERT_TRUE(LinkOpen(kTestPort));
     EXPECT_EQ(LinkIsConnected(), 1);
     LinkClose();
   }
@@ -180,8 +205,8 @@ TEST_F(PortTest, ConnectingAHundredTimesLeavesNoThreadOrDescriptor) {
   EXPECT_EQ(ThreadCount(), threads);
 
   // Opening an open link replaces it: still one port and one reader.
-  ASSERT_EQ(LinkOpen(kTestPort), 1);
-  ASSERT_EQ(LinkOpen(kTestPort), 1);
+  ASSERT_TRUE(LinkOpen(kTestPort));
+  ASSERT_TRUE(LinkOpen(kTestPort));
   EXPECT_EQ(OpenDescriptorCount(), descriptors + 1);
   EXPECT_EQ(ThreadCount(), threads + 1);
   LinkClose();

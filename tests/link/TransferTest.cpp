@@ -11,6 +11,7 @@
 
 #include "FileTestSupport.h"
 #include "LinkTestSupport.h"
+#include "TransferResultPrinting.h"
 #include "image/ImageWriter.h"
 #include "link/DeviceCommands.h"
 #include "link/Ser350.h"
@@ -45,20 +46,20 @@ TEST(CompareImageFilesTest, CodesFollowTheFirstProblemFound) {
     const char* what;
     fs::path a;
     fs::path b;
-    int code;
+    CompareResult result;
   };
   const Case cases[] = {
-      {"equal", file("a", TestImage(3)), file("b", TestImage(3)), 0},
-      {"first missing", dir.path() / "none", file("c", TestImage(3)), 1},
-      {"second missing", file("d", TestImage(3)), dir.path() / "none", 2},
-      {"sizes differ", file("e", TestImage(3)), file("f", TestImage(2)), 3},
-      {"170 packets are compared", file("g", TestImage(170)), file("h", TestImage(170)), 0},
-      {"171 packets are too many", file("i", TestImage(171)), file("j", TestImage(171)), 4},
-      {"last byte differs", file("k", TestImage(3)), file("l", changed), 7},
+      {"equal", file("a", TestImage(3)), file("b", TestImage(3)), CompareResult::Equal},
+      {"first missing", dir.path() / "none", file("c", TestImage(3)), CompareResult::FirstNotReadable},
+      {"second missing", file("d", TestImage(3)), dir.path() / "none", CompareResult::SecondNotReadable},
+      {"sizes differ", file("e", TestImage(3)), file("f", TestImage(2)), CompareResult::SizesDiffer},
+      {"170 packets are compared", file("g", TestImage(170)), file("h", TestImage(170)), CompareResult::Equal},
+      {"171 packets are too many", file("i", TestImage(171)), file("j", TestImage(171)), CompareResult::TooLarge},
+      {"last byte differs", file("k", TestImage(3)), file("l", changed), CompareResult::ContentsDiffer},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(CompareImageFiles(c.a, c.b), c.code);
+    EXPECT_EQ(CompareImageFiles(c.a, c.b), c.result);
   }
 }
 
@@ -67,7 +68,7 @@ class EmulatedDeviceTest : public ::testing::Test {
  protected:
   void Connect(EmulatorOptions options) {
     device = StartEmulator(folder, std::move(options));
-    ASSERT_EQ(LinkOpen(kTestPort), 1);
+    ASSERT_TRUE(LinkOpen(kTestPort));
     DiscardReceivedPackets();
   }
   void TearDown() override { LinkClose(); }  // before the device goes
@@ -84,7 +85,7 @@ TEST_F(EmulatedDeviceTest, SendLoadsTheImageAndVerifiesIt) {
     SCOPED_TRACE(std::to_string(programs) + " programs");
     const auto cfg = TestConfig(programs);
     ASSERT_FALSE(SendRefusal(*cfg));
-    EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), 0);
+    EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), TransferResult::Ok);
     EXPECT_EQ(device->storedImage(), ReadBytes(paths.imageToSend));
     EXPECT_EQ(ReadBytes(paths.imageReadBack), ReadBytes(paths.imageToSend));
   }
@@ -94,12 +95,12 @@ TEST_F(EmulatedDeviceTest, SendLoadsTheImageAndVerifiesIt) {
 TEST_F(EmulatedDeviceTest, GetBringsTheRecordBack) {
   const auto sent = TestConfig(12, 5);
   Connect(Device(kUnpaced));
-  ASSERT_EQ(BuildImage(*sent, kPsiVersion, paths), 0);
+  ASSERT_EQ(BuildImage(*sent, kPsiVersion, paths), TransferResult::Ok);
 
   auto received = std::make_unique<MuxConfig>();
   int psiVersion = 0;
   const GetOutcome outcome = GetFromDevice(*received, psiVersion, paths);
-  EXPECT_EQ(outcome.receiveResult, 0);
+  EXPECT_EQ(outcome.receiveResult, ReceiveResult::Received);
   EXPECT_TRUE(outcome.fileRead);
   EXPECT_EQ(outcome.parsed.programCount, 12);
   EXPECT_EQ(outcome.parsed.networkNameText, "LinkNet");
@@ -114,7 +115,7 @@ TEST_F(EmulatedDeviceTest, TheTransferReportsItsProgress) {
   WriteBytes(paths.imageToSend, TestImage(6));
   std::vector<TransferProgress> reports;
   const auto record = [&](const TransferProgress& p) { reports.push_back(p); };
-  ASSERT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack, record), 0);
+  ASSERT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack, record), TransferResult::Ok);
 
   const auto last = [&](TransferPhase phase) {
     const auto it = std::find_if(reports.rbegin(), reports.rend(), [&](const auto& p) { return p.phase == phase; });
@@ -132,21 +133,21 @@ TEST_F(EmulatedDeviceTest, TheTransferReportsItsProgress) {
 TEST_F(EmulatedDeviceTest, EveryDeviceFaultGivesItsCode) {
   struct Case {
     EmulatorFault fault;
-    int code;
+    TransferResult result;
   };
   const Case cases[] = {
-      {EmulatorFault::None, 0},
-      {EmulatorFault::NoiseBeforeCycle, 0},
-      {EmulatorFault::Silent, 3},
-      {EmulatorFault::DoubledHeader, 6},
-      {EmulatorFault::CorruptPlayback, 10},
-      {EmulatorFault::HangUpAfterLoad, 11},
+      {EmulatorFault::None, TransferResult::Ok},
+      {EmulatorFault::NoiseBeforeCycle, TransferResult::Ok},
+      {EmulatorFault::Silent, TransferResult::NothingReadBack},
+      {EmulatorFault::DoubledHeader, TransferResult::VerifySizesDiffer},
+      {EmulatorFault::CorruptPlayback, TransferResult::VerifyContentsDiffer},
+      {EmulatorFault::HangUpAfterLoad, TransferResult::LinkDown},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(EmulatorFaultName(c.fault)));
     Connect(Device(kUnpaced, c.fault));
     WriteBytes(paths.imageToSend, TestImage(4));
-    EXPECT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack), c.code);
+    EXPECT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack), c.result);
     EXPECT_EQ(device->storedImage(), TestImage(4));
     LinkClose();
   }
@@ -155,7 +156,7 @@ TEST_F(EmulatedDeviceTest, EveryDeviceFaultGivesItsCode) {
 TEST_F(EmulatedDeviceTest, AHangUpSaysThePortIsGone) {
   Connect(Device(kUnpaced, EmulatorFault::HangUpAfterLoad));
   WriteBytes(paths.imageToSend, TestImage(4));
-  EXPECT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack), 11);
+  EXPECT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack), TransferResult::LinkDown);
   EXPECT_EQ(messages.texts(), std::vector<std::string>{"COM3 não disponivel"});
   EXPECT_EQ(LinkIsConnected(), 0);
 }
@@ -163,13 +164,13 @@ TEST_F(EmulatedDeviceTest, AHangUpSaysThePortIsGone) {
 TEST_F(EmulatedDeviceTest, ALinkLostMidTransferEndsWithACodeAndAllowsANewConnect) {
   Connect(Device(kPaced, EmulatorFault::LinkLostMidLoad));
   const auto cfg = TestConfig(41);
-  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), 11);
+  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), TransferResult::LinkDown);
   EXPECT_TRUE(device->lineDropped());
   EXPECT_EQ(LinkIsConnected(), 0);
 
   Connect(Device(kUnpaced));  // the device is back
   EXPECT_EQ(LinkIsConnected(), 1);
-  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), 0);
+  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), TransferResult::Ok);
 }
 
 TEST_F(EmulatedDeviceTest, ASilentDeviceGivesAFailedPlayBack) {
@@ -178,7 +179,7 @@ TEST_F(EmulatedDeviceTest, ASilentDeviceGivesAFailedPlayBack) {
   const auto before = *cfg;
   int psiVersion = 9;
   const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, paths);
-  EXPECT_EQ(outcome.receiveResult, 2);
+  EXPECT_EQ(outcome.receiveResult, ReceiveResult::TimedOut);
   EXPECT_FALSE(outcome.fileRead);
   EXPECT_EQ(psiVersion, 9);
   EXPECT_EQ(std::memcmp(cfg.get(), &before, sizeof before), 0);
@@ -186,14 +187,15 @@ TEST_F(EmulatedDeviceTest, ASilentDeviceGivesAFailedPlayBack) {
 
 TEST_F(EmulatedDeviceTest, FilesThatCannotBeUsedGiveTheirCodesAndStopTheDevice) {
   Connect(Device(kUnpaced, EmulatorFault::None, TestImage(3)));
-  EXPECT_EQ(TransferImage(folder.dir() / "missing.img", paths.imageReadBack), 1);
+  EXPECT_EQ(TransferImage(folder.dir() / "missing.img", paths.imageReadBack), TransferResult::ImageNotReadable);
   WriteBytes(paths.imageToSend, TestImage(3));
-  EXPECT_EQ(TransferImage(paths.imageToSend, folder.dir() / "no-folder" / "back.img"), 2);
+  EXPECT_EQ(TransferImage(paths.imageToSend, folder.dir() / "no-folder" / "back.img"),
+            TransferResult::ReadBackNotCreated);
   // An image with a trailing partial packet: the part is not sent, so the sizes differ.
   std::vector<uint8_t> ragged = TestImage(3);
   ragged.resize(ragged.size() + 100, 0x11);
   WriteBytes(paths.imageToSend, ragged);
-  EXPECT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack), 6);
+  EXPECT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack), TransferResult::VerifySizesDiffer);
   // Every operation ends with a stop: nothing more arrives.
   DevicePacket late;
   EXPECT_FALSE(TakePacketWithin(late, std::chrono::milliseconds(300)));
@@ -211,17 +213,17 @@ TEST_F(EmulatedDeviceTest, AReadBackFileThatCannotBeWrittenIsAFailure) {
   const auto before = *cfg;
   int psiVersion = 9;
   GetOutcome outcome;
-  int transferred = 0;
+  TransferResult transferred = TransferResult::Ok;
   {
     const FullDiskAfter fullDisk(1000);
     outcome = GetFromDevice(*cfg, psiVersion, paths);
     transferred = TransferImage(paths.imageToSend, paths.imageReadBack);
   }
-  EXPECT_EQ(outcome.receiveResult, 1);
+  EXPECT_EQ(outcome.receiveResult, ReceiveResult::ReadBackNotCreated);
   EXPECT_FALSE(outcome.fileRead);
   EXPECT_EQ(psiVersion, 9);
   EXPECT_EQ(std::memcmp(cfg.get(), &before, sizeof before), 0);
-  EXPECT_EQ(transferred, 2);
+  EXPECT_EQ(transferred, TransferResult::ReadBackNotCreated);
 }
 
 TEST_F(EmulatedDeviceTest, APlayBackWithoutAHeaderEndsInsteadOfRunningForever) {
@@ -233,7 +235,7 @@ TEST_F(EmulatedDeviceTest, APlayBackWithoutAHeaderEndsInsteadOfRunningForever) {
     headerless.insert(headerless.end(), table.begin(), table.end());
   }
   Connect(Device(kUnpaced, EmulatorFault::None, headerless));
-  EXPECT_EQ(ReceiveImageFile(paths.imageReadBack), 2);
+  EXPECT_EQ(ReceiveImageFile(paths.imageReadBack), ReceiveResult::TimedOut);
   EXPECT_TRUE(ReadBytes(paths.imageReadBack).empty());
   EXPECT_EQ(LinkIsConnected(), 1);
 }
@@ -251,7 +253,7 @@ TEST_F(EmulatedDeviceTest, ATransferWaitsWhileAnotherHoldsTheImageFiles) {
     return touched;
   });
   const auto cfg = TestConfig(3);
-  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), 0);
+  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), TransferResult::Ok);
   EXPECT_FALSE(release.get()) << "an image file was written while another transfer held them";
   EXPECT_EQ(device->storedImage(), ReadBytes(paths.imageToSend));
   EXPECT_TRUE(messages.texts().empty());
@@ -305,7 +307,7 @@ TEST(BuildImageTest, AnImageFileThatCannotBeCreatedGivesOne) {
   const ConfigFolder folder;
   AppPaths paths = folder.paths();
   paths.imageToSend = folder.dir() / "no-folder" / "image";
-  EXPECT_EQ(BuildImage(*TestConfig(1), kPsiVersion, paths), 1);
+  EXPECT_EQ(BuildImage(*TestConfig(1), kPsiVersion, paths), TransferResult::ImageNotReadable);
 }
 
 }  // namespace

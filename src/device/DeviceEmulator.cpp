@@ -62,10 +62,12 @@ struct DeviceEmulator::Engine {
   std::vector<uint8_t> stored;  // guarded by `lock`: a copy of the protocol's image for readers
   int loads = 0;                // guarded by `lock`
   std::atomic<bool> dropped{false};
+  std::atomic<bool> playing{false};  // the protocol's state, for readers on other threads
 };
 
 bool DeviceEmulator::Engine::OnPacket(const DevicePacket& packet) {
   const ProtocolEvent event = protocol.OnPacket(packet);
+  playing = protocol.playing();
   if (event.loadCompleted) {
     std::vector<uint8_t> image = protocol.storedImage();
     if (!options.storePath.empty()) WriteFileAtomically(options.storePath, image);
@@ -192,3 +194,5 @@ int DeviceEmulator::completedLoads() const {
 }
 
 bool DeviceEmulator::lineDropped() const { return engine_->dropped; }
+
+bool DeviceEmulator::playing() const { return engine_->playing; }

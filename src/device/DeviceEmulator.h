@@ -54,6 +54,7 @@ class DeviceEmulator {
   std::vector<uint8_t> storedImage() const;
   int completedLoads() const;
   bool lineDropped() const;  // a fault mode has hung up; the device is gone until restarted
+  bool playing() const;      // replaying its stored image: told to play back and not stopped since
 
  private:
   struct Engine;

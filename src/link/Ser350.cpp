@@ -221,6 +221,12 @@ void LinkSendPacket(const uint8_t* packet) {
 
 int LinkTakePacket(uint8_t* destination) { return Link().ring.Take(destination) ? 1 : 0; }
 
+int LinkBytesWaiting() {
+  LinkState& s = Link();
+  std::lock_guard guard(s.lock);
+  return s.connected && s.port ? s.port->BytesWaiting() : 0;
+}
+
 uint32_t LinkDroppedPackets() { return Link().ring.droppedPackets(); }
 
 int LinkReadBytes(uint8_t* buffer, int count) {

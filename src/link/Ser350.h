@@ -46,6 +46,9 @@ void LinkClose();
 int LinkIsConnected();
 void LinkSendPacket(const uint8_t* packet);  // 188 bytes
 int LinkTakePacket(uint8_t* destination);    // 188 bytes; 0 when the ring is empty
+// Bytes on their way to the ring: received by the port's driver, not yet taken by the reader. 0 when
+// the link is closed.
+int LinkBytesWaiting();
 // Packets the reader framed while the receive ring was full (they were dropped), since start-up.
 uint32_t LinkDroppedPackets();
 // The locked primitives with reconnect: bytes moved, 0 on any failure or reconnect. A read of n

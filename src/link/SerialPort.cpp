@@ -122,6 +122,11 @@ SerialPort::Transfer SerialPort::ReadAvailable(uint8_t* buffer, int count) const
   }
 }
 
+int SerialPort::BytesWaiting() const {
+  int waiting = 0;
+  return ioctl(fd_, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
 SerialPort::Transfer SerialPort::Write(const uint8_t* buffer, int count,
                                        std::chrono::milliseconds timeout) const {
   const PollDeadline deadline(timeout);

@@ -58,6 +58,8 @@ class SerialPort {
   };
   // Takes what is waiting, up to `count` bytes, without waiting.
   Transfer ReadAvailable(uint8_t* buffer, int count) const;
+  // Bytes the driver has received and nobody has read yet; 0 when it cannot tell.
+  int BytesWaiting() const;
   // Writes `count` bytes, waiting for room until `timeout` passes; a time-out is not a failure,
   // it only leaves count short.
   Transfer Write(const uint8_t* buffer, int count, std::chrono::milliseconds timeout) const;

@@ -68,7 +68,8 @@ class Progress {
   TransferProgress state_;
 };
 
-// Stops the device and discards what arrives until a poll finds the ring empty. Each poll takes
+// Stops the device and discards what arrives until a poll finds the ring empty and no bytes waiting
+// in the port's driver. Each poll takes
 // every packet waiting, so the packets already on the line when the stop went out cost no poll
 // each; the drain still ends at the first poll after the device has fallen silent.
 void Drain(const Progress& progress) {
@@ -77,7 +78,8 @@ void Drain(const Progress& progress) {
   DevicePacket discarded;
   for (int poll = 0; poll < kLongestDrainPolls; ++poll) {
     progress.Sleep(kDrainPoll);
-    if (!LinkTakePacket(discarded.data())) return;
+    // Bytes still in the driver are packets the reader has not framed yet, not a silent line.
+    if (!LinkTakePacket(discarded.data()) && LinkBytesWaiting() == 0) return;
     while (LinkTakePacket(discarded.data())) {
     }
   }

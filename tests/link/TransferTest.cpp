@@ -196,9 +196,12 @@ TEST_F(EmulatedDeviceTest, FilesThatCannotBeUsedGiveTheirCodesAndStopTheDevice) 
   ragged.resize(ragged.size() + 100, 0x11);
   WriteBytes(paths.imageToSend, ragged);
   EXPECT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack), TransferResult::VerifySizesDiffer);
-  // Every operation ends with a stop: nothing more arrives.
-  DevicePacket late;
-  EXPECT_FALSE(TakePacketWithin(late, std::chrono::milliseconds(300)));
+  // Every operation ends with a stop, so the device is left silent.
+  // (The device may take a moment to read the last stop; one that never got it plays for ever.)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (device->playing() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_FALSE(device->playing());
 }
 
 // The Config folder on a full disk: the read-back file cannot be written whole, which is the

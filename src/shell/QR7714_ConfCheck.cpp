@@ -25,9 +25,8 @@ void Tfrm_CfgMux::mn_CompareClick() {
   GetOutcome outcome;
   RunWithProgress("Compare with device", [&](const TransferProgressFn& progress) {
     outcome = GetFromDevice(*device, devicePsiVersion, paths_, progress);
-    return outcome.receiveResult;
   });
-  if (outcome.receiveResult != 0) {
+  if (outcome.receiveResult != ReceiveResult::Received) {
     ui::MessageBox("Mux memory is empty!", ui::kAppCaption, ui::kMbExclamation);
     return;
   }

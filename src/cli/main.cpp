@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "config/AppPaths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ constexpr Subcommand kSubcommands[] = {
     {"send", "send MUXFILE (--port N | --device PATH) [--version N]", "load a record into the device and verify it",
      "Prints \"Process successful!\", or \"Error N\" (the transfer's result code) on stderr; exit 0 only on success.\n"
      "Transfers from one installation take turns with the image files in Config: a second one waits.\n"
-     "--port N opens COMn (Config/COMn beside qrmux when it exists); --device opens a path directly.\n",
+     "--port N opens COMn (the link COMn in the Config folder when it exists); --device opens a path directly.\n",
      RunSend},
     {"get", "get -o MUXFILE (--port N | --device PATH) [--base MUXFILE]", "read the device's configuration back",
      "Plays the device's image back and writes it as a record, starting from the base record or an empty one.\n"
@@ -59,6 +60,8 @@ void PrintOverview(std::ostream& out) {
   out << "usage: qrmux <command> [options]\n\ncommands:\n";
   for (const Subcommand& s : kSubcommands) out << "  " << s.name << std::string(10 - std::strlen(s.name), ' ') << s.summary << '\n';
   out << "\n`qrmux <command> --help` describes one command.\n";
+  out << "The port file, the image files and the COMn links are in " << PathsOfRunningExecutable().configDir.string()
+      << "\n(Config beside qrmux when that folder is writable, else $XDG_CONFIG_HOME/qr7710-config).\n";
 }
 
 const Subcommand* Find(const std::string& name) {

@@ -79,7 +79,7 @@ Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
   // The port choice must last and Send must be able to write its image: make the folder now.
   EnsureConfigDir(paths_);
   setWindowTitle(ui::kAppCaption);
-  setWindowIcon(QIcon(ui::DrawPicture(ui::Picture::ProductLogo, QSize(kIconSide, kIconSide))));
+  setWindowIcon(QIcon(ui::DrawPicture(ui::Picture::AppIcon, QSize(kIconSide, kIconSide))));
   setFont(ui::FormFont());
 
   auto* client = new QWidget(this);

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 
 namespace ui {
 namespace {
@@ -77,11 +78,40 @@ void DrawDevice(QPainter& p, const QRectF& box) {
   }
 }
 
+// Four inputs into one rack unit, one output, on the maker's plate. packaging/qr7710-config.svg is
+// the same drawing for the desktop.
+void DrawAppIcon(QPainter& p) {
+  QLinearGradient plate(QPointF(2, 2), QPointF(30, 30));
+  plate.setColorAt(0, QColor(20, 50, 110));
+  plate.setColorAt(1, QColor(5, 15, 40));
+  p.setPen(Qt::NoPen);
+  p.setBrush(plate);
+  p.drawRoundedRect(QRectF(2, 2, 28, 28), 5, 5);
+  p.setPen(InkPen(QColor(120, 170, 240), 2));
+  for (int i = 0; i < 4; ++i) p.drawLine(QPointF(6, 10 + i * 4), QPointF(11, 10 + i * 4));
+  QLinearGradient unit(QPointF(0, 7), QPointF(0, 25));
+  unit.setColorAt(0, QColor(90, 100, 120));
+  unit.setColorAt(1, QColor(40, 45, 60));
+  p.setPen(InkPen(QColor(20, 20, 30), 1));
+  p.setBrush(unit);
+  p.drawRoundedRect(QRectF(11, 7, 10, 18), 2, 2);
+  p.setPen(Qt::NoPen);
+  p.setBrush(kGreen);
+  p.drawEllipse(QPointF(16, 10), 1.2, 1.2);
+  p.setPen(InkPen(kGreen, 2.5));
+  p.setBrush(Qt::NoBrush);
+  p.drawLine(QPointF(21, 16), QPointF(26, 16));
+  p.drawPolyline(QPolygonF({QPointF(23, 13), QPointF(26, 16), QPointF(23, 19)}));
+}
+
 void DrawGlyph(QPainter& p, Picture picture) {
   switch (picture) {
     case Picture::None:
     case Picture::MakerLogo:
     case Picture::ProductLogo:
+      break;
+    case Picture::AppIcon:
+      DrawAppIcon(p);
       break;
     case Picture::Connect:
       DrawPlug(p, true);

@@ -26,6 +26,7 @@ enum class Picture {
   Subtitle,
   MakerLogo,    // the maker's logo panel
   ProductLogo,  // the small product picture (tool bar, About box)
+  AppIcon,      // the application's icon: the window's and the desktop's (packaging/qr7710-config.svg)
 };
 
 QPixmap DrawPicture(Picture picture, QSize size);

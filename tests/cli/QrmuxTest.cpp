@@ -117,6 +117,12 @@ TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
   EXPECT_EQ(Qrmux("send --help").exitCode, 0);
 }
 
+TEST_F(QrmuxTest, HelpSaysWhereTheConfigFolderIs) {
+  // A build tree is writable: the folder stays beside qrmux, whatever the environment says.
+  const RunResult help = Qrmux("--help", "XDG_CONFIG_HOME=" + Path("xdg"));
+  EXPECT_NE(help.out.find((fs::path(QRMUX_PATH).parent_path() / "Config").string()), std::string::npos) << help.out;
+}
+
 TEST_F(QrmuxTest, ShowJsonCarriesTheRecordWithDecodedNames) {
   const RunResult r = Qrmux("show " + Path("sample.MUX") + " --json");
   ASSERT_EQ(r.exitCode, 0) << r.err;

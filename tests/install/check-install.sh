@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# check-install.sh CHECK BUILD_DIR GUI
+#   prefix   `cmake --install` into a temporary prefix lays out every file, and the installed qrmux
+#            keeps its Config folder in the user's configuration folder
+#   deb      cpack builds the .deb, which holds the executables, the desktop entry and the icon and
+#            depends on the Qt 6 runtime
+#   desktop  desktop-file-validate accepts the desktop entry
+set -euo pipefail
+
+check="$1"
+build="$2"
+gui="$3"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+gui_on() { [[ "$gui" =~ ^(ON|On|on|1|TRUE|True|true|YES|yes)$ ]]; }
+
+icon_sizes=(16 22 24 32 48 64 128 256)
+
+# The width and height a PNG file's header gives, as "W H".
+png_size() {
+  [[ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" == 89504e470d0a1a0a ]] || return 1
+  od -An -tu1 -j16 -N8 "$1" | awk '{ print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8 }'
+}
+
+check_prefix() {
+  local prefix="$scratch/prefix"
+  cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install"; }
+  local expected=(bin/qrmux share/man/man1/qrmux.1 share/doc/qr7710-config/README.md)
+  if gui_on; then
+    expected+=(bin/qr7710-config share/applications/qr7710-config.desktop
+      share/icons/hicolor/scalable/apps/qr7710-config.svg)
+  fi
+  for file in "${expected[@]}"; do
+    [[ -f "$prefix/$file" ]] || fail "$file is not installed"
+  done
+  for exe in qrmux qr7710-config; do
+    [[ ! -e "$prefix/bin/$exe" || -x "$prefix/bin/$exe" ]] || fail "bin/$exe is not executable"
+  done
+  if gui_on; then
+    for side in "${icon_sizes[@]}"; do
+      local png="$prefix/share/icons/hicolor/${side}x${side}/apps/qr7710-config.png"
+      [[ "$(png_size "$png")" == "$side $side" ]] || fail "$png is no ${side}x${side} PNG"
+    done
+    grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/qr7710-config.svg" || fail "the scalable icon is no SVG"
+
+    # Installed with its desktop entry, qrmux keeps its settings where Linux keeps a user's.
+    local help
+    help="$(env -u XDG_CONFIG_HOME HOME="$scratch/home" "$prefix/bin/qrmux" --help)"
+    grep -qF "$scratch/home/.config/qr7710-config" <<<"$help" || fail "qrmux --help names no ~/.config folder: $help"
+    help="$(HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/xdg" "$prefix/bin/qrmux" --help)"
+    grep -qF "$scratch/xdg/qr7710-config" <<<"$help" || fail "qrmux --help ignores XDG_CONFIG_HOME: $help"
+  fi
+
+  # The manual page describes every command qrmux offers.
+  local command
+  for command in $("$prefix/bin/qrmux" --help | awk '/^commands:/ { listing = 1; next } listing && !NF { exit } listing { print $1 }'); do
+    grep -q "^\.B[IR] \"$command[ \"]" "$prefix/share/man/man1/qrmux.1" ||
+      fail "the manual page does not describe 'qrmux $command'"
+  done
+  echo "installed layout ok"
+}
+
+check_deb() {
+  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/package" >"$scratch/cpack.log" 2>&1 ||
+    { cat "$scratch/cpack.log"; fail "cpack"; }
+  local deb
+  deb="$(find "$scratch/package" -maxdepth 1 -name '*.deb' | head -n 1)"
+  [[ -n "$deb" ]] || fail "cpack made no .deb"
+  local contents
+  contents="$(dpkg-deb --contents "$deb")"
+  local expected=(./usr/bin/qrmux ./usr/share/man/man1/qrmux.1)
+  if gui_on; then
+    expected+=(./usr/bin/qr7710-config ./usr/share/applications/qr7710-config.desktop
+      ./usr/share/icons/hicolor/scalable/apps/qr7710-config.svg
+      ./usr/share/icons/hicolor/48x48/apps/qr7710-config.png)
+  fi
+  for file in "${expected[@]}"; do
+    grep -q " $file\$" <<<"$contents" || fail "the .deb does not hold $file"
+  done
+  local depends
+  depends="$(dpkg-deb --field "$deb" Depends)"
+  grep -q 'libstdc++6' <<<"$depends" || fail "the .deb does not depend on the C++ runtime: $depends"
+  if gui_on; then
+    grep -q 'libqt6widgets6' <<<"$depends" || fail "the .deb does not depend on Qt 6 Widgets: $depends"
+  fi
+  echo "$(basename "$deb") ok; Depends: $depends"
+}
+
+check_desktop() {
+  gui_on || { echo "no window in this build"; return; }
+  command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (scripts/install-deps.sh --test)"
+  desktop-file-validate "$(dirname "${BASH_SOURCE[0]}")/../../packaging/qr7710-config.desktop"
+  echo "desktop entry ok"
+}
+
+case "$check" in
+  prefix) check_prefix ;;
+  deb) check_deb ;;
+  desktop) check_desktop ;;
+  *) fail "unknown check $check" ;;
+esac

@@ -54,7 +54,8 @@ int RunTables(int argc, char** argv) {
   const std::string output = *args->Option("o");
   if (output == "-") {
     const std::vector<DevicePacket> stream = BuildTableStream(*cfg, *version, static_cast<int>(*repeats));
-    std::cout.write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size() * kPacketSize));
+    std::cout.write(reinterpret_cast<const char*>(stream.data()),
+                    static_cast<std::streamsize>(stream.size() * kPacketSize));
     if (!std::cout.flush()) {
       std::cerr << "qrmux tables: the stream cannot be written to standard output.\n";
       return kExitFailure;

@@ -16,9 +16,7 @@ int PidOf(const DevicePacket& packet) { return (packet[kTsPidAt] & 0x1F) << 8 | 
 
 // Control packets carry their own sync byte; a table packet on the null PID is a PMT the device
 // keeps to itself.
-bool IsAnnouncedTablePacket(const DevicePacket& packet) {
-  return packet[0] == kTsSync && PidOf(packet) != kNullPid;
-}
+bool IsAnnouncedTablePacket(const DevicePacket& packet) { return packet[0] == kTsSync && PidOf(packet) != kNullPid; }
 
 }  // namespace
 

@@ -111,9 +111,11 @@ std::vector<ProbedStream> ExpectedStreams(const ProgramEntry& p) {
     if (a.PidOut != kNoPid) add(a.PidOut, StreamTypeFor(StreamKind::Audio, a.Type));
   for (const DataStream& d : p.Data)
     if (d.PidOut != kNoPid) {
-      add(d.PidOut, StreamTypeFor(StreamKind::Data, d.Type));
-      // DVB subtitles are announced by their subtitling descriptor on a 0x06 stream.
-      if (d.SubtitleEnabled && d.Type != 1) streams.back() = {d.PidOut, kPrivateDataStreamType, "subtitle", "dvb_subtitle"};
+      const uint8_t type = StreamTypeFor(StreamKind::Data, d.Type);
+      if (d.SubtitleEnabled && type == kPrivateDataStreamType)  // told by its subtitling descriptor
+        streams.push_back({d.PidOut, type, "subtitle", "dvb_subtitle"});
+      else
+        add(d.PidOut, type);
     }
   return streams;
 }
@@ -149,8 +151,9 @@ class ScratchFolder {
                                             "ffmpeg (scripts/install-deps.sh --test) and configure again";
   const std::filesystem::path json = ts.string() + ".json";
   const std::filesystem::path log = ts.string() + ".log";
-  const std::string command = std::string(FFPROBE_PATH) + " -v error -f mpegts -show_programs -show_streams -of json '" +
-                              ts.string() + "' >'" + json.string() + "' 2>'" + log.string() + "'";
+  const std::string command = std::string(FFPROBE_PATH) +
+                              " -v error -f mpegts -show_programs -show_streams -of json '" + ts.string() + "' >'" +
+                              json.string() + "' 2>'" + log.string() + "'";
   if (const int status = std::system(command.c_str()); status != 0)
     return ::testing::AssertionFailure() << "ffprobe failed (status " << status << "): " << FileText(log);
   const nlohmann::json probed = nlohmann::json::parse(FileText(json), nullptr, false);

@@ -16,6 +16,7 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
 int RunImage(int argc, char** argv);
+int RunTables(int argc, char** argv);
 int RunParse(int argc, char** argv);
 int RunShow(int argc, char** argv);
 int RunPacing(int argc, char** argv);

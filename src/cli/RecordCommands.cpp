@@ -1,4 +1,4 @@
-// qrmux image, parse, show and pacing: the record and its image, with no device involved.
+// qrmux image, tables, parse, show and pacing: the record and its image, with no device involved.
 
 #include <iostream>
 #include <memory>
@@ -10,6 +10,7 @@
 #include "config/Pacing.h"
 #include "image/ImageParser.h"
 #include "image/ImageWriter.h"
+#include "image/TableStream.h"
 #include "link/DeviceCommands.h"
 
 int RunImage(int argc, char** argv) {
@@ -28,6 +29,41 @@ int RunImage(int argc, char** argv) {
   }
   if (const FileResult written = WriteImageFile(*args->Option("o"), *cfg, static_cast<int>(*version)); !written) {
     std::cerr << *args->Option("o") << ": the image file cannot be written." << CauseText(written) << '\n';
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+int RunTables(int argc, char** argv) {
+  std::string error;
+  const auto args = ParseArguments(argc, argv, {"o", "version", "repeat"}, {}, error);
+  if (!args) return UsageError("tables", error);
+  if (args->positional.size() != 1 || !args->Has("o")) return UsageError("tables", "give one MUXFILE and -o FILE.ts");
+  const auto version = PsiVersionOption("tables", *args);
+  if (!version) return kExitUsage;
+  const auto repeats =
+      WholeNumber(args->Option("repeat").value_or(std::to_string(kDefaultTableRepeats)), 1, kMaxTableRepeats);
+  if (!repeats) return UsageError("tables", "--repeat takes a number from 1 to " + std::to_string(kMaxTableRepeats));
+
+  auto cfg = std::make_unique<MuxConfig>();
+  if (!LoadRecord(args->positional[0], *cfg)) return kExitFailure;
+  if (const auto refusal = TableExportRefusal(*cfg)) {
+    std::cerr << *refusal << '\n';
+    return kExitFailure;
+  }
+  const std::string output = *args->Option("o");
+  if (output == "-") {
+    const std::vector<DevicePacket> stream = BuildTableStream(*cfg, *version, static_cast<int>(*repeats));
+    std::cout.write(reinterpret_cast<const char*>(stream.data()),
+                    static_cast<std::streamsize>(stream.size() * kPacketSize));
+    if (!std::cout.flush()) {
+      std::cerr << "qrmux tables: the stream cannot be written to standard output.\n";
+      return kExitFailure;
+    }
+    return kExitOk;
+  }
+  if (const FileResult written = WriteTableStreamFile(output, *cfg, *version, static_cast<int>(*repeats)); !written) {
+    std::cerr << output << ": the transport stream file cannot be written." << CauseText(written) << '\n';
     return kExitFailure;
   }
   return kExitOk;

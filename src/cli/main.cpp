@@ -14,6 +14,14 @@ constexpr Subcommand kSubcommands[] = {
      "The PAT carries version N (0..31, default 1). A configuration Send refuses (empty, or more than the\n"
      "image's lists hold) is refused here too. The record is used as stored, pacing included.\n",
      RunImage},
+    {"tables", "tables MUXFILE -o FILE.ts [--version N] [--repeat N]",
+     "write the image's tables as a transport stream for analysers",
+     "The PAT, NIT, SDT and PMT packets of the image `image` would write, without the device's control\n"
+     "packets, continuity counters counting per PID, the set repeated N times (1..10000, default 10).\n"
+     "Section bytes are the image's: the PAT carries version N of --version (0..31, default 1). A PMT the\n"
+     "device is not to generate is left out. Refuses what image refuses, and a configuration without\n"
+     "programs. -o - writes to standard output.\n",
+     RunTables},
     {"parse", "parse IMAGEFILE -o MUXFILE [--base MUXFILE]", "read a played-back image into a record as Get does",
      "Starts from the base record (or an empty one) and writes the result as a .MUX file. An image with an\n"
      "input map that is no map packet (\"Error in file.\") writes nothing and exits 1. Files longer than the\n"

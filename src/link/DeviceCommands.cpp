@@ -6,6 +6,7 @@
 
 #include "image/Capacity.h"
 #include "image/ImageWriter.h"
+#include "image/TableStream.h"
 #include "link/Ser350.h"
 #include "sys/LockFile.h"
 
@@ -63,6 +64,12 @@ std::optional<std::string> SendRefusal(const MuxConfig& cfg) {
   if (IsEmptyConfiguration(cfg)) return std::string(kNothingToSend);
   if (auto problem = GhostPidProblem(cfg)) return problem;
   return ImageCapacityProblem(cfg);
+}
+
+std::optional<std::string> TableExportRefusal(const MuxConfig& cfg) {
+  if (auto refusal = SendRefusal(cfg)) return refusal;
+  if (StoredProgramCount(cfg) == 0) return std::string(kNoTablesToExport);
+  return std::nullopt;
 }
 
 InputBytes ReadPlayedBackImage(const std::filesystem::path& path) { return ReadInputFile(path, kLargestImageFile); }

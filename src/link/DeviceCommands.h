@@ -21,6 +21,9 @@ constexpr int NextPsiVersion(int version) { return (version + 1) % (kMaxPsiVersi
 // the image's lists hold); nullopt when it may be sent. Checked before anything changes or goes on
 // the link.
 std::optional<std::string> SendRefusal(const MuxConfig& cfg);
+// Why the tables of this configuration cannot be exported: what Send refuses, and an image that
+// carries no tables (ghost PIDs only).
+std::optional<std::string> TableExportRefusal(const MuxConfig& cfg);
 
 // The header's 16-bit size field bounds what a played-back image can hold. A longer file is read up
 // to the bound: the parser reads nothing past it, so the outcome is the same.

@@ -181,6 +181,7 @@ void Tfrm_CfgMux::BuildMenu() {
   file->addSeparator();
   mn_Compare = file->addAction("Compare with &device...", this, [this] { mn_CompareClick(); });
   mn_Compare->setEnabled(false);
+  mn_ExportTables = file->addAction("Export &tables as TS...", this, [this] { mn_ExportTablesClick(); });
   file->addSeparator();
   mn_Exit = file->addAction("&Exit", this, [this] { bt_ExitClick(); });
 

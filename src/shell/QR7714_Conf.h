@@ -87,6 +87,8 @@ class Tfrm_CfgMux : public QMainWindow {
   // device's, read into a scratch record.
   void mn_CheckClick();
   void mn_CompareClick();
+  // The tables the next Send would load, written as a transport stream for analysers.
+  void mn_ExportTablesClick();
 
   // Tool bar.
   QFrame* grp_Toolbar;
@@ -143,6 +145,7 @@ class Tfrm_CfgMux : public QMainWindow {
   QAction* mn_Connect;
   QAction* mn_Disconnect;
   QAction* mn_Compare;  // enabled while connected
+  QAction* mn_ExportTables;
   QAction* mn_Exit;
   QMenu* mn_Port;
   QAction* mn_PortItems[kComPortCount];

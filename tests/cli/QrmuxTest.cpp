@@ -24,6 +24,7 @@
 #include "config/Pacing.h"
 #include "device/DeviceEmulator.h"
 #include "image/ControlPackets.h"
+#include "image/TableStream.h"
 
 namespace {
 
@@ -101,7 +102,9 @@ class QrmuxTest : public testing::Test {
 
 TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
   for (const char* arguments : {"", "frobnicate", "image", "image x.MUX", "image x.MUX -o", "show a b",
-                                "image x.MUX -o y --version 32", "pacing", "send x.MUX", "show x --bogus"}) {
+                                "image x.MUX -o y --version 32", "pacing", "send x.MUX", "show x --bogus",
+                                "tables x.MUX", "tables x.MUX -o y --repeat 0", "tables x.MUX -o y --repeat ten",
+                                "tables x.MUX -o y --version 32"}) {
     SCOPED_TRACE(arguments);
     const RunResult r = Qrmux(arguments);
     EXPECT_EQ(r.exitCode, 2);
@@ -112,7 +115,8 @@ TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
   const RunResult help = Qrmux("--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.err, "");
-  for (const char* name : {"image", "parse", "show", "pacing", "send", "get", "emulate", "check", "diff", "verify"})
+  for (const char* name :
+       {"image", "tables", "parse", "show", "pacing", "send", "get", "emulate", "check", "diff", "verify"})
     EXPECT_NE(help.out.find(name), std::string::npos) << name;
   EXPECT_EQ(Qrmux("send --help").exitCode, 0);
 }
@@ -235,6 +239,47 @@ TEST_F(QrmuxTest, AFullDiskLeavesAnOlderFileWhole) {
   EXPECT_TRUE(FileText(Path("old.img")) == older) << "the older image was cut";
   EXPECT_TRUE(FileText(Path("old.MUX")) == older) << "the older record was cut";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 4) << "no temporary file is left";
+}
+
+std::string StreamBytes(const std::vector<DevicePacket>& packets) {
+  return {reinterpret_cast<const char*>(packets.data()), packets.size() * kPacketSize};
+}
+
+// The stream is the table stream of the record (to a file or to stdout), and what the image refuses,
+// or a configuration whose image carries no tables, writes nothing.
+TEST_F(QrmuxTest, TablesWritesTheImageTablesAsAStreamOrNothing) {
+  const RunResult file = Qrmux("tables " + Path("sample.MUX") + " -o " + Path("sample.ts") + " --version 7 --repeat 3");
+  ASSERT_EQ(file.exitCode, 0) << file.err;
+  EXPECT_EQ(file.out + file.err, "");
+  EXPECT_TRUE(FileText(Path("sample.ts")) == StreamBytes(BuildTableStream(*SampleRecord(), 7, 3)));
+  const RunResult piped = Qrmux("tables " + Path("sample.MUX") + " -o -");
+  ASSERT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_TRUE(piped.out == StreamBytes(BuildTableStream(*SampleRecord(), 1, kDefaultTableRepeats)));
+
+  auto ghostsOnly = SampleRecord();
+  ghostsOnly->A.ProgramCount = 0;
+  ASSERT_TRUE(SaveMuxFile(Path("ghosts.MUX"), *ghostsOnly));
+  ASSERT_TRUE(SaveMuxFile(Path("empty.MUX"), MuxConfig{}));
+  fs::create_directory(Path("folder"));
+  struct Case {
+    std::string arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"tables " + Path("empty.MUX") + " -o " + Path("x.ts"), "Nothing to send: add programs or ghost PIDs first.\n"},
+      {"tables " + Path("ghosts.MUX") + " -o " + Path("x.ts"), std::string(kNoTablesToExport) + "\n"},
+      {"tables " + Path("ghosts.MUX") + " -o -", std::string(kNoTablesToExport) + "\n"},
+      {"tables " + Path("sample.MUX") + " -o " + Path("folder"),
+       Path("folder") + ": the transport stream file cannot be written. (Is a directory)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult r = Qrmux(c.arguments);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(Path("x.ts")));
 }
 
 TEST_F(QrmuxTest, PacingPrintsTheEffectiveRateAndRefusesWhatDoesNotFit) {

@@ -1,12 +1,11 @@
 // The image's tables as a standard demultiplexer reads them: libdvbpsi decodes the packets we write.
-// It drops a packet that repeats the previous continuity counter, and the image gives every packet
-// counter 0, so the counters are renumbered per PID before the packets are pushed. It also ignores
-// tables it was not told to expect, so each test asserts that every expected table arrived.
+// The image gives every packet continuity counter 0, so the tests push them renumbered per PID.
 
 #include <gtest/gtest.h>
 
+#include "DvbpsiDecoder.h"  // dvbpsi.h, which refuses a second inclusion, before the table headers
+
 extern "C" {
-#include <dvbpsi/dvbpsi.h>
 #include <dvbpsi/demux.h>
 #include <dvbpsi/descriptor.h>
 #include <dvbpsi/nit.h>
@@ -17,6 +16,7 @@ extern "C" {
 }
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,45 +27,11 @@ extern "C" {
 #include "image/Nit.h"
 #include "image/Pat.h"
 #include "image/Pmt.h"
+#include "image/PsiSection.h"
 #include "image/Sdt.h"
+#include "image/TableStream.h"
 
 namespace {
-
-std::vector<std::string> gDecoderMessages;
-
-void CollectMessage(dvbpsi_t*, const dvbpsi_msg_level_t level, const char* message) {
-  if (level <= DVBPSI_MSG_WARN) gDecoderMessages.emplace_back(message);
-}
-
-// One libdvbpsi handle; the table decoders hang off it.
-class Decoder {
- public:
-  Decoder() : handle_(dvbpsi_new(&CollectMessage, DVBPSI_MSG_WARN)) { gDecoderMessages.clear(); }
-  ~Decoder() { dvbpsi_delete(handle_); }
-  Decoder(const Decoder&) = delete;
-  Decoder& operator=(const Decoder&) = delete;
-
-  dvbpsi_t* get() const { return handle_; }
-
-  // Pushes the packets with continuity counters counting up per PID.
-  void Push(const std::vector<DevicePacket>& packets) {
-    for (DevicePacket p : packets) {
-      const int pid = (p[1] & 0x1F) << 8 | p[2];
-      p[3] = static_cast<uint8_t>((p[3] & 0xF0) | (counters_[pid]++ & 0x0F));
-      ASSERT_TRUE(dvbpsi_packet_push(handle_, p.data()));
-    }
-  }
-
- private:
-  dvbpsi_t* handle_;
-  std::map<int, int> counters_;
-};
-
-std::string Messages() {
-  std::string all;
-  for (const std::string& m : gDecoderMessages) all += m + "\n";
-  return all;
-}
 
 struct DecodedPat {
   int tables = 0;
@@ -208,7 +174,8 @@ void OnNewSubtable(dvbpsi_t* handle, uint8_t tableId, uint16_t extension, void* 
   if (tableId == 0x40) dvbpsi_nit_attach(handle, tableId, extension, &OnNit, data);
 }
 
-// libdvbpsi keeps DVB's limit of 1024 bytes per SI section, which 33 services reach.
+// 33 services fill DVB's limit of 1024 bytes per SI section. libdvbpsi's demultiplexer reads longer
+// sections as well (TableStreamDecoded has 100 services).
 TEST(SiTables, SdtAcrossContinuationPacketsAndNitDecode) {
   auto cfg = VariedConfig(33);
   DecodedSi decoded;
@@ -233,5 +200,51 @@ TEST(SiTables, SdtAcrossContinuationPacketsAndNitDecode) {
     EXPECT_EQ(decoded.serviceNames[static_cast<std::size_t>(k)], std::string(cfg->A.Services[k].ServiceName, 10));
   }
 }
+
+// The exported table stream pushed with the counters it carries, each PID to its own decoder as a
+// demultiplexer routes them: every table arrives and no packet is reported out of step.
+class TableStreamDecoded : public ::testing::TestWithParam<int> {};
+
+TEST_P(TableStreamDecoded, EveryTableArrivesWithoutAContinuityError) {
+  const int n = GetParam();
+  auto cfg = VariedConfig(n);
+  DecodedPat pat;
+  DecodedSi si;
+  std::map<int, DecodedPmt> pmts;  // by PMT PID
+  std::map<int, std::unique_ptr<Decoder>> decoders;
+  for (int pid : {kPatPid, kNitPid, kSdtPid}) decoders[pid] = std::make_unique<Decoder>();
+  ASSERT_TRUE(dvbpsi_pat_attach(decoders[kPatPid]->get(), &OnPat, &pat));
+  ASSERT_TRUE(dvbpsi_AttachDemux(decoders[kNitPid]->get(), &OnNewSubtable, &si));
+  ASSERT_TRUE(dvbpsi_AttachDemux(decoders[kSdtPid]->get(), &OnNewSubtable, &si));
+  for (int k = 0; k < n; ++k) {
+    const ProgramEntry& p = cfg->A.Programs[k];
+    if (!p.GeneratePmt) continue;
+    decoders[p.PmtPid] = std::make_unique<Decoder>();
+    ASSERT_TRUE(dvbpsi_pmt_attach(decoders[p.PmtPid]->get(), p.ServiceId, &OnPmt, &pmts[p.PmtPid]));
+  }
+
+  for (const DevicePacket& packet : BuildTableStream(*cfg, 9, kDefaultTableRepeats)) {
+    const int pid = (packet[1] & 0x1F) << 8 | packet[2];
+    ASSERT_TRUE(decoders.count(pid)) << "a packet on PID " << pid << ", which carries no expected table";
+    decoders[pid]->PushAsIs(packet);
+  }
+  dvbpsi_pat_detach(decoders[kPatPid]->get());
+  dvbpsi_DetachDemux(decoders[kNitPid]->get());
+  dvbpsi_DetachDemux(decoders[kSdtPid]->get());
+  for (auto& [pid, decoded] : pmts) dvbpsi_pmt_detach(decoders[pid]->get());
+  EXPECT_EQ(Messages(), "");
+
+  EXPECT_EQ(pat.tables, 1);
+  EXPECT_EQ(pat.version, 9);
+  EXPECT_EQ(pat.programs.size(), static_cast<std::size_t>(n + 1));
+  EXPECT_EQ(si.nitTables, 1);
+  EXPECT_EQ(si.sdtTables, 1);
+  ASSERT_EQ(si.serviceNames.size(), static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k)
+    EXPECT_EQ(si.serviceNames[static_cast<std::size_t>(k)], std::string(cfg->A.Services[k].ServiceName, 10));
+  for (auto& [pid, decoded] : pmts) EXPECT_EQ(decoded.tables, 1) << "the PMT on PID " << pid;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TableStreamDecoded, ::testing::Values(1, 12, 41, 100));
 
 }  // namespace

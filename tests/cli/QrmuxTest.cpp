@@ -566,7 +566,8 @@ TEST_F(QrmuxTest, CheckAndDiffExitTwoWhenTheyCannotAnswer) {
       {"check " + Path("absent.MUX"), Path("absent.MUX") + ": Cannot open input file. (No such file or directory)\n"},
       {"diff " + Path("sample.MUX") + " " + Path("short.MUX"), Path("short.MUX") + ": File corrupted!\n"},
       {"verify " + Path("short.MUX") + " --device " + Path("COM9"), Path("short.MUX") + ": File corrupted!\n"},
-      {"verify " + Path("sample.MUX") + " --device " + Path("nothing-here"), Path("nothing-here") + " n\u00e3o disponivel\n"},
+      {"verify " + Path("sample.MUX") + " --device " + Path("nothing-here"),
+       Path("nothing-here") + " n\u00e3o disponivel\n" + Path("nothing-here") + ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);

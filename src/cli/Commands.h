@@ -18,6 +18,7 @@ inline constexpr int kExitUsage = 2;
 int RunImage(int argc, char** argv);
 int RunParse(int argc, char** argv);
 int RunShow(int argc, char** argv);
+int RunImport(int argc, char** argv);
 int RunPacing(int argc, char** argv);
 int RunSend(int argc, char** argv);
 int RunGet(int argc, char** argv);

@@ -19,6 +19,8 @@ using Json = nlohmann::ordered_json;
 constexpr int kHighestInput = kAsiInputs;
 constexpr int kHighestTransportStreamId = 65535;
 constexpr std::size_t kLanguageLetters = 3;
+constexpr int kHighestByteGap = 255;  // the header carries the byte gap in one byte
+constexpr int kHighestPacketGap = 65535;
 
 std::string Member(const std::string& where, std::string_view key) {
   return where.empty() ? std::string(key) : where + "." + std::string(key);
@@ -88,8 +90,8 @@ class Importer {
 
   void Document(const Json& doc, MuxConfig& cfg) {
     if (!doc.is_object()) return Problem("", "the document must be an object");
-    Keys(doc, "", {"format", "version", "network_name", "transport_stream_id", "bit_rate", "mode", "programs",
-                   "ghosts"});
+    Keys(doc, "", {"format", "version", "network_name", "transport_stream_id", "bit_rate", "mode", "pacing",
+                   "programs", "ghosts"});
     FormatAndVersion(doc);
     ResetProgramSlots(cfg, kMaxPrograms);
 
@@ -98,6 +100,7 @@ class Importer {
     cfg.A.TransportStreamId = static_cast<int16_t>(
         Integer(doc, "", "transport_stream_id", 0, kHighestTransportStreamId, "a transport stream id").value_or(0));
     Output(doc, cfg);
+    StoredPacing(doc, cfg);
     // Ghost entries first: a program's commit counts the PIDs already on its input, ghosts included.
     Ghosts(doc, cfg);
     Programs(doc, cfg);
@@ -240,6 +243,28 @@ class Importer {
     cfg.A.NetworkParams.BitRate = cfg.B.NetworkParamsCopy.BitRate = *rate;
   }
 
+  // A pacing given as it is, as a record read back from a device holds it, in place of the rate's.
+  void StoredPacing(const Json& doc, MuxConfig& cfg) {
+    const Json* given = Find(doc, "pacing");
+    if (given == nullptr || !Object(*given, "pacing", {"packet_gaps", "byte_gap"})) return;
+    const std::size_t before = problems_.size();
+    Pacing pacing;
+    pacing.ByteGap = static_cast<int16_t>(
+        Integer(*given, "pacing", "byte_gap", 0, kHighestByteGap, "a byte gap", true).value_or(0));
+    const Json* gaps = Find(*given, "packet_gaps");
+    if (gaps == nullptr || !gaps->is_array() || gaps->size() != kPacingCycle) {
+      Problem("pacing.packet_gaps", gaps ? Shown(*gaps) + " is not an array of " + std::to_string(kPacingCycle) + " gaps"
+                                         : std::string("missing"));
+    } else {
+      for (std::size_t i = 0; i < kPacingCycle; ++i)
+        pacing.PacketGap[i] = static_cast<uint16_t>(
+            IntegerValue((*gaps)[i], Element("pacing.packet_gaps", i), 0, kHighestPacketGap, "a packet gap").value_or(0));
+    }
+    if (problems_.size() != before) return;
+    StorePacing(cfg.A.NetworkParams, pacing);
+    StorePacing(cfg.B.NetworkParamsCopy, pacing);
+  }
+
   const Json* List(const Json& doc, std::string_view key, std::size_t most, std::string_view limitMessage) {
     const Json* list = Find(doc, key);
     if (list == nullptr) return nullptr;
@@ -334,7 +359,9 @@ class Importer {
     if (!Object(*pcr, at, {"in", "out", "adjust"})) return;
     const auto in = Pid(*pcr, at, "in", kLowestStoredPidDecimal);
     const auto out = Pid(*pcr, at, "out", kLowestStoredPidDecimal);
-    if (in && out) v.texts.pcr = {PidText(*in), PidText(*out)};
+    // The editor takes "8191" typed as the PCR's input PID and stores no PID: that is how a program
+    // without PCR is entered.
+    if (in && out) v.texts.pcr = {*in == kNoPid && *out == kNoPid ? std::to_string(kNoPid) : PidText(*in), PidText(*out)};
     v.choices.pcrAdjust = Flag(*pcr, at, "adjust").value_or(true);
   }
 

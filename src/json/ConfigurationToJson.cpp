@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <optional>
 
 #include "config/Cp1252.h"
+#include "config/Pacing.h"
 #include "editors/SubtitleRules.h"
 #include "json/ConfigurationJson.h"
 #include "json/JsonStreamTypes.h"
@@ -73,6 +75,12 @@ Json ProgramOf(const MuxConfig& cfg, int k) {
   return program;
 }
 
+// The pacing a record's rate gives in its mode; none without a rate the bit-rate field takes.
+std::optional<Pacing> PacingOfRate(int64_t rate, bool byteMode) {
+  if (!BitRateAccepted(rate, byteMode)) return std::nullopt;
+  return PacingForBitRate(rate, byteMode);
+}
+
 }  // namespace
 
 Json ConfigurationToJson(const MuxConfig& cfg) {
@@ -85,7 +93,13 @@ Json ConfigurationToJson(const MuxConfig& cfg) {
   doc["network_name"] = NameOf(cfg.A.NetworkName);
   doc["transport_stream_id"] = static_cast<uint16_t>(cfg.A.TransportStreamId);
   doc["bit_rate"] = bitRate;
-  doc["mode"] = ActivePacing(cfg).ByteGap != 0 ? "byte" : "pack";
+  const Pacing pacing = ActivePacing(cfg);
+  const bool byteMode = pacing.ByteGap != 0;
+  doc["mode"] = byteMode ? "byte" : "pack";
+  // A record read back from a device has the pacing but not the rate it came from: the pacing is
+  // then written as it is, and so is any other the rate does not give.
+  if (pacing != PacingOfRate(bitRate, byteMode).value_or(Pacing{}))
+    doc["pacing"] = Json{{"packet_gaps", pacing.PacketGap}, {"byte_gap", pacing.ByteGap}};
   doc["programs"] = Json::array();
   for (int k = 0; k < programs; ++k) doc["programs"].push_back(ProgramOf(cfg, k));
   doc["ghosts"] = Json::array();

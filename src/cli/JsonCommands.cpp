@@ -17,7 +17,7 @@
 
 namespace {
 
-// Far beyond the largest configuration (about 60 KB written out); a bound keeps a wrong file from
+// Far beyond the largest configuration (about 54 KB written out); a bound keeps a wrong file from
 // filling memory.
 constexpr std::size_t kLongestDocument = 4 * 1024 * 1024;
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <initializer_list>
+#include <functional>
 #include <limits>
+#include <set>
 
 #include "config/Cp1252.h"
 #include "config/Pacing.h"
@@ -61,6 +63,50 @@ JsonProblem SyntaxProblem(const Json::parse_error& error, std::string_view text)
   return {"line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1),
           reason == std::string::npos ? what : what.substr(reason + 2)};
 }
+
+// Keys given twice in one object, which the parser would settle by keeping one value without a word.
+class DuplicateKeys {
+ public:
+  bool operator()(int /*depth*/, Json::parse_event_t event, const Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start: frames_.push_back({true}); break;
+      case Json::parse_event_t::array_start: frames_.push_back({false}); break;
+      case Json::parse_event_t::key:
+        frames_.back().key = parsed.get<std::string>();
+        if (!frames_.back().keys.insert(frames_.back().key).second) problems.push_back({Path(), "the key is given twice"});
+        break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        frames_.pop_back();
+        ValueDone();
+        break;
+      case Json::parse_event_t::value: ValueDone(); break;
+    }
+    return true;
+  }
+
+  std::vector<JsonProblem> problems;
+
+ private:
+  struct Frame {
+    bool object;
+    std::set<std::string> keys = {};
+    std::string key = {};
+    std::size_t index = 0;  // an array's next element
+  };
+
+  void ValueDone() {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+  }
+
+  std::string Path() const {
+    std::string path;
+    for (const Frame& frame : frames_) path = frame.object ? Member(path, frame.key) : Element(path, frame.index);
+    return path;
+  }
+
+  std::vector<Frame> frames_;
+};
 
 struct StreamValues {
   int16_t type = 0;
@@ -518,12 +564,14 @@ std::string ProblemLine(const JsonProblem& problem) {
 ConfigurationImport ConfigurationFromJson(std::string_view text) {
   ConfigurationImport result;
   Json doc;
+  DuplicateKeys duplicates;
   try {
-    doc = Json::parse(text);
+    doc = Json::parse(text, std::ref(duplicates));
   } catch (const Json::parse_error& error) {
     result.problems.push_back(SyntaxProblem(error, text));
     return result;
   }
+  result.problems = std::move(duplicates.problems);
   Importer(result.problems).Document(doc, result.record);
   return result;
 }

@@ -445,6 +445,17 @@ TEST(ConfigurationJson, EveryProblemIsReportedNotOnlyTheFirst) {
             "programs[3].input: 0 is not an input (1..4)\n");
 }
 
+// The parser would keep one of the two values without a word.
+TEST(ConfigurationJson, AKeyGivenTwiceIsRefused) {
+  std::string text = JsonText(ConfigurationToJson(EveryStreamType()->Record()));
+  const std::string sid = "\"service_id\": 102,";
+  text.insert(text.find(sid), sid + " ");
+  const std::string version = "\"version\": 1,";
+  text.insert(text.find(version), version + " ");
+  EXPECT_EQ(Lines(ConfigurationFromJson(text).problems),
+            "version: the key is given twice\nprograms[1].service_id: the key is given twice\n");
+}
+
 TEST(ConfigurationJson, ASyntaxErrorSaysItsLineAndColumn) {
   const ConfigurationImport imported = ConfigurationFromJson(
       "{\n  \"format\": \"qr7710-config\",\n  \"version\": 1,\n  \"programs\": [,]\n}\n");

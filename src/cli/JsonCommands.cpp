@@ -17,25 +17,21 @@
 
 namespace {
 
-// Far beyond the largest configuration (about 54 KB written out); a bound keeps a wrong file from
-// filling memory.
-constexpr std::size_t kLongestDocument = 4 * 1024 * 1024;
-
 std::optional<std::string> ReadDocument(const std::string& source) {
   std::string text;
   if (source == "-") {
     std::istreambuf_iterator<char> in(std::cin), end;
-    for (; in != end && text.size() <= kLongestDocument; ++in) text += *in;
+    for (; in != end && text.size() <= kLongestJsonDocument; ++in) text += *in;
   } else {
-    InputBytes file = ReadInputFile(source, kLongestDocument + 1);
+    InputBytes file = ReadInputFile(source, kLongestJsonDocument + 1);
     if (!file.result) {
       std::cerr << source << ": Cannot open input file." << CauseText(file.result) << '\n';
       return std::nullopt;
     }
     text.assign(file.bytes.begin(), file.bytes.end());
   }
-  if (text.size() > kLongestDocument) {
-    std::cerr << source << ": longer than " << kLongestDocument << " bytes: no configuration is.\n";
+  if (text.size() > kLongestJsonDocument) {
+    std::cerr << source << ": longer than " << kLongestJsonDocument << " bytes: no configuration is.\n";
     return std::nullopt;
   }
   return text;

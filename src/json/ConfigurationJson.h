@@ -3,6 +3,7 @@
 // the output settings, the programs as objects, the ghost entries. Both directions; the import
 // builds the record the way the window would have stored the same values.
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@
 
 inline constexpr std::string_view kJsonFormatName = "qr7710-config";
 inline constexpr int kJsonFormatVersion = 1;
+// Far beyond the largest configuration written out (about 54 KB): readers stop there, so that a
+// wrong file cannot fill memory.
+inline constexpr std::size_t kLongestJsonDocument = 4 * 1024 * 1024;
 
 // The configuration in the documented shape (docs/json-format.md), members in that order.
 nlohmann::ordered_json ConfigurationToJson(const MuxConfig& cfg);

@@ -13,8 +13,6 @@
 
 namespace {
 
-// Far beyond the largest configuration written out; a bound keeps a wrong file from filling memory.
-constexpr std::size_t kLongestDocument = 4 * 1024 * 1024;
 // Problems beyond these are counted, so that the message still fits on the screen.
 constexpr std::size_t kProblemsListed = 20;
 
@@ -44,8 +42,8 @@ void Tfrm_CfgMux::mn_ExportJsonClick() {
 void Tfrm_CfgMux::mn_ImportJsonClick() {
   const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Open, JsonFileDialog("Import JSON"));
   if (!path) return;
-  const InputBytes file = ReadInputFile(path->toStdString(), kLongestDocument + 1);
-  if (!file.result || file.bytes.size() > kLongestDocument) {
+  const InputBytes file = ReadInputFile(path->toStdString(), kLongestJsonDocument + 1);
+  if (!file.result || file.bytes.size() > kLongestJsonDocument) {
     ui::MessageBox("Cannot open input file.", ui::kAppCaption, ui::kMbStop);
     return;
   }

@@ -47,6 +47,12 @@ int32_t DefaultSubtitlingType() {
   return *SubtitlingTypeOfName(TextUpToFirstBlank(kSubtitleTypeItems[kInitialSubtitleTypeRow]));
 }
 
+// The library's message without its "[json.exception.out_of_range.406] " prefix.
+std::string WithoutExceptionId(std::string_view what) {
+  const std::size_t end = what.find("] ");
+  return std::string(end == std::string_view::npos ? what : what.substr(end + 2));
+}
+
 // "parse error at line 3, column 9: syntax error ..." becomes where "line 3, column 9" and the rest.
 JsonProblem SyntaxProblem(const Json::parse_error& error, std::string_view text) {
   const std::size_t end = std::min<std::size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());
@@ -468,7 +474,6 @@ class Importer {
 
   // A stream is there when it has an output PID; its input PID may be left out.
   std::optional<StreamValues> Stream(const Json& stream, const std::string& at, StreamKind kind) {
-    StreamValues values;
     const std::optional<int16_t> type = TypeCode(stream, at, kind);
     const std::optional<int16_t> in = Pid(stream, at, "in", kLowestStoredPidDecimal);
     const std::optional<int16_t> out = Pid(stream, at, "out", kLowestStoredPidDecimal);
@@ -569,6 +574,9 @@ ConfigurationImport ConfigurationFromJson(std::string_view text) {
     doc = Json::parse(text, std::ref(duplicates));
   } catch (const Json::parse_error& error) {
     result.problems.push_back(SyntaxProblem(error, text));
+    return result;
+  } catch (const Json::out_of_range& error) {  // a number beyond every range
+    result.problems.push_back({"", WithoutExceptionId(error.what())});
     return result;
   }
   result.problems = std::move(duplicates.problems);

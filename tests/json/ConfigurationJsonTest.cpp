@@ -466,6 +466,12 @@ TEST(ConfigurationJson, ASyntaxErrorSaysItsLineAndColumn) {
     EXPECT_FALSE(ConfigurationFromJson(text).Imported()) << text;
 }
 
+// A number no double holds is refused like a syntax error, not thrown past the reader.
+TEST(ConfigurationJson, ANumberBeyondEveryRangeIsRefused) {
+  EXPECT_EQ(Lines(ConfigurationFromJson("{\"format\": \"qr7710-config\", \"version\": 1, \"bit_rate\": 1e999}").problems),
+            "number overflow parsing '1e999'\n");
+}
+
 // ---- the text
 
 TEST(JsonText, ControlCharactersOfNamesNeverReachTheTerminal) {

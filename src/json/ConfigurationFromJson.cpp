@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <set>
 
@@ -30,11 +30,19 @@ std::string Member(const std::string& where, std::string_view key) {
 
 std::string Element(const std::string& where, std::size_t index) { return where + "[" + std::to_string(index) + "]"; }
 
-std::string Shown(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+// A value as a message quotes it; a long one (a whole object where a number belongs) is cut short.
+std::string Shown(const Json& value) {
+  constexpr std::size_t kLongestShown = 60;
+  std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (text.size() <= kLongestShown) return text;
+  std::size_t cut = kLongestShown - 3;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+  return text.substr(0, cut) + "...";
+}
 
 std::string PidText(int16_t pid) { return pid == kNoPid ? std::string() : std::to_string(pid); }
 
-// The three letters a language item of the subtitle dialog starts with; none for "qaa-qtz".
+// True for the three letters a language item of the subtitle dialog starts with ("qaa-qtz" is none).
 bool ListedLanguage(std::string_view code) {
   return std::any_of(kLanguageItems.begin(), kLanguageItems.end(),
                      [code](std::string_view item) { return TextUpToFirstBlank(item) == code; }) &&

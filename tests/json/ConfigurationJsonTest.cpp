@@ -345,6 +345,20 @@ TEST(ConfigurationJson, EachRefusedValueIsNamedByItsPath) {
        "programs[3].audio[0].out: 9000 is not a PID (0..8191)"},
       {"PID the editor does not store", [](Json& d) { d["programs"][0]["pcr"]["in"] = 17; },
        "programs[0].pcr.in: 17 is below 30, the lowest PID a program stores"},
+      {"a whole object where a number belongs", [](Json& d) { d["bit_rate"] = d["programs"][0]; },
+       "bit_rate: {\"name\":\"Canal 1\",\"provider\":\"Rede São\",\"input\":1,\"servi... is not a whole "
+       "number"},
+      {"a long name cut between characters",
+       [](Json& d) {
+         std::string name = "x";
+         for (int i = 0; i < 40; ++i) name += "ã";
+         d["network_name"] = name;
+       },
+       [] {
+         std::string shown = "network_name: \"x";
+         for (int i = 0; i < 27; ++i) shown += "ã";
+         return shown + "... is longer than 10 characters";
+       }()},
       {"fraction", [](Json& d) { d["programs"][0]["input"] = 1.5; }, "programs[0].input: 1.5 is not a whole number"},
       {"input", [](Json& d) { d["programs"][0]["input"] = 5; }, "programs[0].input: 5 is not an input (1..4)"},
       {"service id", [](Json& d) { d["programs"][0]["service_id"] = 65536; },

@@ -25,8 +25,12 @@ Json LargestDocument() {
   Json programs = Json::array();
   for (int k = 0; k < kMaxPrograms; ++k) {
     const int base = 40 + 80 * k;
-    Json program{{"name", "Service " + std::to_string(k)}, {"provider", "Bench"}, {"input", 1 + k / 25},
-                 {"service_id", k + 1}, {"pmt_pid", base}, {"pcr", {{"in", 100}, {"out", base + 1}}}};
+    Json program{{"name", "Service " + std::to_string(k)},
+                 {"provider", "Bench"},
+                 {"input", 1 + k / 25},
+                 {"service_id", k + 1},
+                 {"pmt_pid", base},
+                 {"pcr", {{"in", 100}, {"out", base + 1}}}};
     program["audio"] = Json::array({Stream("AC3", 101, base + 2)});
     if (k % 25 < 10) program["video"] = Stream("H.264", 100, base + 1);
     if (k % 25 >= 10 && k % 25 < 19) {
@@ -37,8 +41,8 @@ Json LargestDocument() {
     programs.push_back(std::move(program));
   }
   return Json{{"format", kJsonFormatName}, {"version", kJsonFormatVersion}, {"network_name", "Bench"},
-              {"transport_stream_id", 1}, {"bit_rate", 60000000}, {"mode", "byte"}, {"programs", programs},
-              {"ghosts", Json::array()}};
+              {"transport_stream_id", 1},  {"bit_rate", 60000000},          {"mode", "byte"},
+              {"programs", programs},      {"ghosts", Json::array()}};
 }
 
 std::unique_ptr<ConfigurationImport> Imported(const std::string& text) {

@@ -87,7 +87,8 @@ class DuplicateKeys {
       case Json::parse_event_t::array_start: frames_.push_back({false}); break;
       case Json::parse_event_t::key:
         frames_.back().key = parsed.get<std::string>();
-        if (!frames_.back().keys.insert(frames_.back().key).second) problems.push_back({Path(), "the key is given twice"});
+        if (!frames_.back().keys.insert(frames_.back().key).second)
+          problems.push_back({Path(), "the key is given twice"});
         break;
       case Json::parse_event_t::object_end:
       case Json::parse_event_t::array_end:
@@ -150,8 +151,9 @@ class Importer {
 
   void Document(const Json& doc, MuxConfig& cfg) {
     if (!doc.is_object()) return Problem("", "the document must be an object");
-    Keys(doc, "", {"format", "version", "network_name", "transport_stream_id", "bit_rate", "mode", "pacing",
-                   "programs", "ghosts"});
+    Keys(doc, "",
+         {"format", "version", "network_name", "transport_stream_id", "bit_rate", "mode", "pacing", "programs",
+          "ghosts"});
     FormatAndVersion(doc);
     ResetProgramSlots(cfg, kMaxPrograms);
 
@@ -205,10 +207,10 @@ class Importer {
       Problem(where, Shown(value) + " is not a whole number");
       return std::nullopt;
     }
-    const int64_t number = value.is_number_unsigned()
-                               ? static_cast<int64_t>(std::min<uint64_t>(value.get<uint64_t>(),
-                                                                         std::numeric_limits<int64_t>::max()))
-                               : value.get<int64_t>();
+    const int64_t number =
+        value.is_number_unsigned()
+            ? static_cast<int64_t>(std::min<uint64_t>(value.get<uint64_t>(), std::numeric_limits<int64_t>::max()))
+            : value.get<int64_t>();
     if (number < lowest || number > highest) {
       Problem(where, Shown(value) + " is not " + std::string(what) + " (" + std::to_string(lowest) + ".." +
                          std::to_string(highest) + ")");
@@ -261,8 +263,8 @@ class Importer {
     const std::optional<int64_t> pid = IntegerValue(*value, Member(where, key), 0, kNoPid, "a PID");
     if (!pid) return std::nullopt;
     if (*pid < lowestStored) {
-      Problem(Member(where, key), std::to_string(*pid) + " is below " + std::to_string(lowestStored) +
-                                      ", the lowest PID a program stores");
+      Problem(Member(where, key),
+              std::to_string(*pid) + " is below " + std::to_string(lowestStored) + ", the lowest PID a program stores");
       return std::nullopt;
     }
     return static_cast<int16_t>(*pid);
@@ -271,13 +273,14 @@ class Importer {
   void FormatAndVersion(const Json& doc) {
     const Json* format = Find(doc, "format");
     if (format == nullptr || !format->is_string() || format->get<std::string>() != kJsonFormatName)
-      Problem("format", (format ? Shown(*format) + " is not" : std::string("missing: the document must have")) +
-                            " \"" + std::string(kJsonFormatName) + "\"");
+      Problem("format", (format ? Shown(*format) + " is not" : std::string("missing: the document must have")) + " \"" +
+                            std::string(kJsonFormatName) + "\"");
     const Json* version = Find(doc, "version");
     if (version == nullptr)
       Problem("version", "missing");
     else if (!version->is_number_integer() || *version != kJsonFormatVersion)
-      Problem("version", Shown(*version) + " is not a version this tool reads (" + std::to_string(kJsonFormatVersion) + ")");
+      Problem("version",
+              Shown(*version) + " is not a version this tool reads (" + std::to_string(kJsonFormatVersion) + ")");
   }
 
   // The output panel: a rate is taken over as the bit-rate field takes it.
@@ -309,16 +312,18 @@ class Importer {
     if (given == nullptr || !Object(*given, "pacing", {"packet_gaps", "byte_gap"})) return;
     const std::size_t before = problems_.size();
     Pacing pacing;
-    pacing.ByteGap = static_cast<int16_t>(
-        Integer(*given, "pacing", "byte_gap", 0, kHighestByteGap, "a byte gap", true).value_or(0));
+    pacing.ByteGap =
+        static_cast<int16_t>(Integer(*given, "pacing", "byte_gap", 0, kHighestByteGap, "a byte gap", true).value_or(0));
     const Json* gaps = Find(*given, "packet_gaps");
     if (gaps == nullptr || !gaps->is_array() || gaps->size() != kPacingCycle) {
-      Problem("pacing.packet_gaps", gaps ? Shown(*gaps) + " is not an array of " + std::to_string(kPacingCycle) + " gaps"
-                                         : std::string("missing"));
+      Problem("pacing.packet_gaps", gaps
+                                        ? Shown(*gaps) + " is not an array of " + std::to_string(kPacingCycle) + " gaps"
+                                        : std::string("missing"));
     } else {
       for (std::size_t i = 0; i < kPacingCycle; ++i)
         pacing.PacketGap[i] = static_cast<uint16_t>(
-            IntegerValue((*gaps)[i], Element("pacing.packet_gaps", i), 0, kHighestPacketGap, "a packet gap").value_or(0));
+            IntegerValue((*gaps)[i], Element("pacing.packet_gaps", i), 0, kHighestPacketGap, "a packet gap")
+                .value_or(0));
     }
     if (problems_.size() != before) return;
     StorePacing(cfg.A.NetworkParams, pacing);
@@ -421,7 +426,8 @@ class Importer {
     const auto out = Pid(*pcr, at, "out", kLowestStoredPidDecimal);
     // The editor takes "8191" typed as the PCR's input PID and stores no PID: that is how a program
     // without PCR is entered.
-    if (in && out) v.texts.pcr = {*in == kNoPid && *out == kNoPid ? std::to_string(kNoPid) : PidText(*in), PidText(*out)};
+    if (in && out)
+      v.texts.pcr = {*in == kNoPid && *out == kNoPid ? std::to_string(kNoPid) : PidText(*in), PidText(*out)};
     v.choices.pcrAdjust = Flag(*pcr, at, "adjust").value_or(true);
   }
 
@@ -531,18 +537,19 @@ class Importer {
     if (subtitling)
       choice.subtitleLabel = SubtitleTypeText(*subtitling);
     else
-      Problem(Member(subAt, "type"), Shown(*type) + " is not a subtitling type of the list (0x01..0x03, 0x10..0x13, 0x20..0x23)");
+      Problem(Member(subAt, "type"),
+              Shown(*type) + " is not a subtitling type of the list (0x01..0x03, 0x10..0x13, 0x20..0x23)");
     return choice;
   }
 
   // The program editor's Ok on a new program, then what its other dialogs store.
   void Commit(MuxConfig& cfg, const ProgramValues& v, const std::string& where) {
     const int stored = cfg.A.ProgramCount;
-    const CommitDecision decision = DecideCommit(cfg, ProgramTableState{stored, -1}, v.texts, v.choices,
-                                                 PidRadix::Decimal, [] { return false; });
+    const CommitDecision decision =
+        DecideCommit(cfg, ProgramTableState{stored, -1}, v.texts, v.choices, PidRadix::Decimal, [] { return false; });
     if (const auto* refusal = std::get_if<CommitRefusal>(&decision)) {
       const std::string_view message = refusal->message;
-      const char* field = message == kServiceIdInList      ? "service_id"
+      const char* field = message == kServiceIdInList       ? "service_id"
                           : message == kPmtIncorrect        ? "pmt_pid"
                           : message == kLimitedPidsPerInput ? "input"
                                                             : nullptr;

@@ -31,7 +31,7 @@ struct JsonProblem {
 std::string ProblemLine(const JsonProblem& problem);
 
 struct ConfigurationImport {
-  MuxConfig record{};                // meaningful only without problems
+  MuxConfig record{};                 // meaningful only without problems
   std::vector<JsonProblem> problems;  // every problem found: the document's, the ghosts', the programs'
   bool Imported() const { return problems.empty(); }
 };

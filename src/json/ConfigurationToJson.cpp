@@ -64,9 +64,8 @@ Json ProgramOf(const MuxConfig& cfg, int k) {
   program["pcr"] = Json{{"in", PidOrNull(p.PcrPidIn)}, {"out", PidOrNull(p.PcrPidOut)}, {"adjust", p.PcrAdjust != 0}};
   program["video"] =
       p.VideoPidOut == kNoPid ? Json(nullptr) : StreamOf(StreamKind::Video, p.VideoType, p.VideoPidIn, p.VideoPidOut);
-  program["audio"] = StreamList(p.Audio, [](const AudioStream& a) {
-    return StreamOf(StreamKind::Audio, a.Type, a.PidIn, a.PidOut);
-  });
+  program["audio"] =
+      StreamList(p.Audio, [](const AudioStream& a) { return StreamOf(StreamKind::Audio, a.Type, a.PidIn, a.PidOut); });
   program["data"] = StreamList(p.Data, [](const DataStream& d) {
     Json data = StreamOf(StreamKind::Data, d.Type, d.PidIn, d.PidOut);
     data["subtitle"] = SubtitleOf(d);

@@ -131,10 +131,11 @@ TEST_F(QrmuxTest, ShowJsonPrintsTheDocumentedFormatWithDecodedNames) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("{\n  \"format\": \"qr7710-config\",\n  \"version\": 1,\n  \"network_name\"", 0), 0u) << r.out;
-  for (const char* expected : {"\"network_name\": \"Rede São\"", "\"transport_stream_id\": 5", "\"bit_rate\": 38000000",
-                               "\"mode\": \"byte\"", "\"name\": \"Canal 2\"", "\"provider\": \"Rede\"",
-                               "\"input\": 3", "\"pmt_pid\": 266", "\"type\": \"MPEG2\"", "\"data\": []",
-                               "\"ghosts\": [\n    {\n      \"input\": 2,\n      \"in\": 300,\n      \"out\": 400\n    }\n  ]"})
+  for (const char* expected :
+       {"\"network_name\": \"Rede São\"", "\"transport_stream_id\": 5", "\"bit_rate\": 38000000", "\"mode\": \"byte\"",
+        "\"name\": \"Canal 2\"", "\"provider\": \"Rede\"", "\"input\": 3", "\"pmt_pid\": 266", "\"type\": \"MPEG2\"",
+        "\"data\": []",
+        "\"ghosts\": [\n    {\n      \"input\": 2,\n      \"in\": 300,\n      \"out\": 400\n    }\n  ]"})
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
   const RunResult text = Qrmux("show " + Path("sample.MUX"));
   EXPECT_EQ(text.exitCode, 0);
@@ -183,8 +184,9 @@ TEST_F(QrmuxTest, ImportPrintsTheCheckFindingsAndWrites) {
                   "audio": [{"in": 102, "out": 302}]}]})";
   const RunResult r = Qrmux("import " + Path("zero.json") + " -o " + Path("zero.MUX"));
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, "check: error service-id-zero: program 1 \"News\" has service ID 0, which the PAT keeps for the NIT\n"
-                   "check: 1 error, 0 warnings.\n");
+  EXPECT_EQ(r.err,
+            "check: error service-id-zero: program 1 \"News\" has service ID 0, which the PAT keeps for the NIT\n"
+            "check: 1 error, 0 warnings.\n");
   EXPECT_EQ(Qrmux("check " + Path("zero.MUX")).exitCode, 1) << "the file was written";
 }
 

@@ -127,7 +127,8 @@ ProgramSpec Program(const std::string& name, int serviceId, int16_t input, int p
   return spec;
 }
 
-DataSpec Data(StreamSpec stream, std::optional<std::string> language = std::nullopt, std::string subtitleLabel = "0x10") {
+DataSpec Data(StreamSpec stream, std::optional<std::string> language = std::nullopt,
+              std::string subtitleLabel = "0x10") {
   DataSpec data;
   data.stream = stream;
   data.language = std::move(language);
@@ -184,7 +185,8 @@ std::unique_ptr<WindowRecord> HundredProgramsWithFullInputMaps() {
   w->Rate(60'000'000, true);
   for (int k = 0; k < kMaxPrograms; ++k) {
     const int base = 40 + 70 * k;
-    ProgramSpec spec = Program("P" + std::to_string(k + 1), k + 1, static_cast<int16_t>(1 + k / 25), base, 100, base + 1);
+    ProgramSpec spec =
+        Program("P" + std::to_string(k + 1), k + 1, static_cast<int16_t>(1 + k / 25), base, 100, base + 1);
     spec.audio[0] = {static_cast<int16_t>(k % 5), 101, base + 2};
     // 25 programs an input: 19 with video and audio, 6 with audio only.
     if (k % 25 < 19) spec.video = {static_cast<int16_t>(k % 3), 100, base + 1};
@@ -258,8 +260,8 @@ TEST(ConfigurationJson, EveryAcceptedRateComesBackInBothModes) {
       SCOPED_TRACE(std::to_string(rate) + (byteMode ? " byte" : " pack"));
       auto w = SubtitlesOffInPackMode();
       w->Rate(rate, byteMode);
-      const auto imported = std::make_unique<ConfigurationImport>(
-          ConfigurationFromJson(JsonText(ConfigurationToJson(w->Record()))));
+      const auto imported =
+          std::make_unique<ConfigurationImport>(ConfigurationFromJson(JsonText(ConfigurationToJson(w->Record()))));
       ASSERT_TRUE(imported->Imported()) << Lines(imported->problems);
       EXPECT_EQ(Differences(w->Record(), imported->record), "");
     }
@@ -311,9 +313,9 @@ TEST(ConfigurationJson, OmittedMembersTakeTheEditorsDefaults) {
 
 TEST(ConfigurationJson, TypesAreReadByNameOrByTheirStoredNumber) {
   const Json doc = ConfigurationToJson(SubtitlesOffInPackMode()->Record());
-  for (const auto& [video, audio, data, code] : {std::tuple{Json("H.264"), Json("AC3"), Json("0x82"), 1},
-                                                 std::tuple{Json(1), Json(4), Json(1), 1},
-                                                 std::tuple{Json("MPEG2"), Json("MPEG1"), Json("0x06"), 0}}) {
+  for (const auto& [video, audio, data, code] :
+       {std::tuple{Json("H.264"), Json("AC3"), Json("0x82"), 1}, std::tuple{Json(1), Json(4), Json(1), 1},
+        std::tuple{Json("MPEG2"), Json("MPEG1"), Json("0x06"), 0}}) {
     Json changed = doc;
     changed["programs"][0]["video"]["type"] = video;
     changed["programs"][0]["audio"][0]["type"] = audio;
@@ -393,9 +395,15 @@ TEST(ConfigurationJson, EachRefusedValueIsNamedByItsPath) {
        },
        "bit_rate: " + std::to_string(pack.lowest - 1) + " is not a bit rate of Pack mode (" +
            std::to_string(pack.lowest) + ".." + std::to_string(pack.highest) + ")"},
-      {"pacing of nine gaps", [](Json& d) { d["pacing"] = {{"packet_gaps", Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9})}, {"byte_gap", 4}}; },
+      {"pacing of nine gaps",
+       [](Json& d) {
+         d["pacing"] = {{"packet_gaps", Json::array({1, 2, 3, 4, 5, 6, 7, 8, 9})}, {"byte_gap", 4}};
+       },
        "pacing.packet_gaps: [1,2,3,4,5,6,7,8,9] is not an array of 10 gaps"},
-      {"byte gap", [](Json& d) { d["pacing"] = {{"packet_gaps", std::vector<int>(10, 9)}, {"byte_gap", 256}}; },
+      {"byte gap",
+       [](Json& d) {
+         d["pacing"] = {{"packet_gaps", std::vector<int>(10, 9)}, {"byte_gap", 256}};
+       },
        "pacing.byte_gap: 256 is not a byte gap (0..255)"},
       {"format", [](Json& d) { d["format"] = "qr7711"; }, "format: \"qr7711\" is not \"qr7710-config\""},
       {"version", [](Json& d) { d["version"] = 2; }, "version: 2 is not a version this tool reads (1)"},
@@ -415,7 +423,8 @@ TEST(ConfigurationJson, EachRefusedValueIsNamedByItsPath) {
        "ghosts[3]: " + std::string(kGhostItemsExist)},
       {"input map full",
        [](Json& d) {
-         for (int i = 0; i < kMaxPidsPerInput; ++i) d["ghosts"].push_back({{"input", 3}, {"in", 40 + i}, {"out", 40 + i}});
+         for (int i = 0; i < kMaxPidsPerInput; ++i)
+           d["ghosts"].push_back({{"input", 3}, {"in", 40 + i}, {"out", 40 + i}});
        },
        // Input 3 carries one entry already; its program comes after the ghost entries.
        "ghosts[" + std::to_string(3 + kMaxPidsPerInput - 1) + "]: " + std::string(kLimitedPidsPerInput) +
@@ -471,8 +480,8 @@ TEST(ConfigurationJson, AKeyGivenTwiceIsRefused) {
 }
 
 TEST(ConfigurationJson, ASyntaxErrorSaysItsLineAndColumn) {
-  const ConfigurationImport imported = ConfigurationFromJson(
-      "{\n  \"format\": \"qr7710-config\",\n  \"version\": 1,\n  \"programs\": [,]\n}\n");
+  const ConfigurationImport imported =
+      ConfigurationFromJson("{\n  \"format\": \"qr7710-config\",\n  \"version\": 1,\n  \"programs\": [,]\n}\n");
   ASSERT_EQ(imported.problems.size(), 1u);
   EXPECT_EQ(imported.problems[0].where, "line 4, column 16");
   EXPECT_NE(imported.problems[0].message.find("syntax error"), std::string::npos) << imported.problems[0].message;
@@ -482,8 +491,9 @@ TEST(ConfigurationJson, ASyntaxErrorSaysItsLineAndColumn) {
 
 // A number no double holds is refused like a syntax error, not thrown past the reader.
 TEST(ConfigurationJson, ANumberBeyondEveryRangeIsRefused) {
-  EXPECT_EQ(Lines(ConfigurationFromJson("{\"format\": \"qr7710-config\", \"version\": 1, \"bit_rate\": 1e999}").problems),
-            "number overflow parsing '1e999'\n");
+  EXPECT_EQ(
+      Lines(ConfigurationFromJson("{\"format\": \"qr7710-config\", \"version\": 1, \"bit_rate\": 1e999}").problems),
+      "number overflow parsing '1e999'\n");
 }
 
 // ---- the text

@@ -1,6 +1,7 @@
 // Export JSON... and Import JSON... of the main window.
+#include <QDir>
 #include <QFile>
-
+#include <QFileInfo>
 #include <memory>
 
 #include "MainWindowFixture.h"
@@ -73,18 +74,27 @@ TEST_F(JsonFiles, AnInvalidFileIsRefusedInOneMessageAndChangesNothing) {
   file.close();
   const MuxConfig before = SharedMuxConfig();
   Import(path, [&] {
-    dialogs.expectMessage("The file cannot be imported; the configuration is unchanged.\n\n"
-                          "programs[0].colour: unknown key\n"
-                          "programs[0].audio[0].out: 9000 is not a PID (0..8191)",
-                          ui::kMbStop);
+    dialogs.expectMessage(
+        "The file cannot be imported; the configuration is unchanged.\n\n"
+        "programs[0].colour: unknown key\n"
+        "programs[0].audio[0].out: 9000 is not a PID (0..8191)",
+        ui::kMbStop);
   });
   EXPECT_EQ(std::memcmp(&before, &SharedMuxConfig(), sizeof before), 0);
   EXPECT_EQ(ListLines(), (QStringList{"One", "Two"}));
   EXPECT_EQ(window->txt_TSID->text(), "42");
 
-  Import(PathInDir("absent.json"),
-         [&] { dialogs.expectMessage("Cannot open input file.", ui::kMbStop); });
+  Import(PathInDir("absent.json"), [&] { dialogs.expectMessage("Cannot open input file.", ui::kMbStop); });
   EXPECT_EQ(std::memcmp(&before, &SharedMuxConfig(), sizeof before), 0);
+}
+
+TEST_F(JsonFiles, AnExportThatCannotBeWrittenSaysSo) {
+  ConfigureTwoPrograms("42");
+  ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+  dialogs.expectFileChoice(ui::FileDialogKind::Save, PathInDir("folder"));
+  dialogs.expectMessage("Error at Save.", ui::kMbStop);
+  window->mn_ExportJson->trigger();
+  EXPECT_TRUE(QFileInfo(PathInDir("folder")).isDir());
 }
 
 // Import replaces the configuration as Open does, and Open waits for the connection.

@@ -285,15 +285,12 @@ class Importer {
 
   // The output panel: a rate is taken over as the bit-rate field takes it.
   void Output(const Json& doc, MuxConfig& cfg) {
-    bool byteMode = true;
     const std::optional<std::string> mode = Text(doc, "", "mode");
-    if (mode && *mode != "byte" && *mode != "pack") {
-      Problem("mode", Shown(Json(*mode)) + " is not a mode (\"byte\" or \"pack\")");
-      return;
-    }
-    if (mode) byteMode = *mode == "byte";
+    const bool knownMode = !mode || *mode == "byte" || *mode == "pack";
+    if (!knownMode) Problem("mode", Shown(Json(*mode)) + " is not a mode (\"byte\" or \"pack\")");
+    const bool byteMode = !mode || *mode == "byte";
     const std::optional<int64_t> rate = Integer(doc, "", "bit_rate", 0, kHighestBitRate, "a bit rate");
-    if (!rate || *rate == 0) return;  // no rate: nothing to take over
+    if (!knownMode || !rate || *rate == 0) return;  // no rate: nothing to take over
     if (!BitRateAccepted(*rate, byteMode)) {
       const BitRateRange range = AcceptedBitRateRange(byteMode);
       Problem("bit_rate", std::to_string(*rate) + " is not a bit rate of " + (byteMode ? "Byte" : "Pack") + " mode (" +

@@ -458,11 +458,15 @@ TEST(ConfigurationJson, EachRefusedValueIsNamedByItsPath) {
 TEST(ConfigurationJson, EveryProblemIsReportedNotOnlyTheFirst) {
   Json doc = ConfigurationToJson(EveryStreamType()->Record());
   doc["transport_stream_id"] = -1;
+  doc["mode"] = "fast";
+  doc["bit_rate"] = "38000000";
   doc["programs"][1]["audio"][1]["in"] = "111";
   doc["programs"][3]["input"] = 0;
   doc["ghosts"][0]["input"] = nullptr;
   EXPECT_EQ(Lines(ConfigurationFromJson(doc.dump()).problems),
             "transport_stream_id: -1 is not a transport stream id (0..65535)\n"
+            "mode: \"fast\" is not a mode (\"byte\" or \"pack\")\n"
+            "bit_rate: \"38000000\" is not a whole number\n"
             "ghosts[0].input: null is not a whole number\n"
             "programs[1].audio[1].in: \"111\" is not a whole number\n"
             "programs[3].input: 0 is not an input (1..4)\n");

@@ -3,19 +3,16 @@
 #include <string>
 
 #include "cli/EscapedText.h"
-#include "cli/JsonWriter.h"
+#include "json/JsonText.h"
 
 namespace {
 
 // Lines carry service names from files of any origin: their control characters are escaped.
 std::string Printed(std::string_view utf8) { return EscapedText(utf8, "\\"); }
 
-void ProgramJson(JsonWriter& json, std::string_view key, const ProgramRef& program) {
-  json.BeginObject(key);
-  json.Number("number", program.number);
-  json.String("name", program.name);
-  json.EndObject();
-}
+using Json = nlohmann::ordered_json;
+
+Json ProgramJson(const ProgramRef& program) { return Json{{"number", program.number}, {"name", program.name}}; }
 
 }  // namespace
 
@@ -25,25 +22,18 @@ void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings) 
 }
 
 void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings) {
-  JsonWriter json(out);
-  json.BeginArray();
+  Json list = Json::array();
   for (const Finding& f : findings) {
-    json.BeginObject();
-    json.String("severity", SeverityName(f.severity));
-    json.String("code", f.code);
-    json.String("message", f.message);
-    json.BeginArray("programs");
-    for (const ProgramRef& program : f.programs) ProgramJson(json, {}, program);
-    json.EndArray();
-    json.BeginArray("ghostEntries");
-    for (int entry : f.ghostEntries) json.Number(entry);
-    json.EndArray();
-    if (f.pid) json.Number("pid", *f.pid);
-    if (f.input) json.Number("input", *f.input);
-    if (f.serviceId) json.Number("serviceId", *f.serviceId);
-    json.EndObject();
+    Json finding{{"severity", SeverityName(f.severity)}, {"code", f.code}, {"message", f.message}};
+    finding["programs"] = Json::array();
+    for (const ProgramRef& program : f.programs) finding["programs"].push_back(ProgramJson(program));
+    finding["ghostEntries"] = f.ghostEntries;
+    if (f.pid) finding["pid"] = *f.pid;
+    if (f.input) finding["input"] = *f.input;
+    if (f.serviceId) finding["serviceId"] = *f.serviceId;
+    list.push_back(std::move(finding));
   }
-  json.EndArray();
+  out << JsonText(list);
 }
 
 void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& differences, std::string_view sides) {
@@ -53,28 +43,20 @@ void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& diff
 }
 
 void PrintDifferencesJson(std::ostream& out, const std::vector<Difference>& differences) {
-  JsonWriter json(out);
-  json.BeginArray();
+  Json list = Json::array();
   for (const Difference& d : differences) {
-    json.BeginObject();
-    json.String("kind", DifferenceKindName(d.kind));
-    json.String("message", d.line);
-    if (d.programA) ProgramJson(json, "programA", *d.programA);
-    if (d.programB) ProgramJson(json, "programB", *d.programB);
-    if (d.ghost) {
-      json.BeginObject("ghost");
-      json.Number("entry", d.ghost->entry);
-      json.Number("input", d.ghost->input);
-      json.Number("pidIn", d.ghost->pidIn);
-      json.Number("pidOut", d.ghost->pidOut);
-      json.EndObject();
-    }
+    Json difference{{"kind", DifferenceKindName(d.kind)}, {"message", d.line}};
+    if (d.programA) difference["programA"] = ProgramJson(*d.programA);
+    if (d.programB) difference["programB"] = ProgramJson(*d.programB);
+    if (d.ghost)
+      difference["ghost"] = Json{
+          {"entry", d.ghost->entry}, {"input", d.ghost->input}, {"pidIn", d.ghost->pidIn}, {"pidOut", d.ghost->pidOut}};
     if (!d.field.empty()) {
-      json.String("field", d.field);
-      json.String("a", d.valueA);
-      json.String("b", d.valueB);
+      difference["field"] = d.field;
+      difference["a"] = d.valueA;
+      difference["b"] = d.valueB;
     }
-    json.EndObject();
+    list.push_back(std::move(difference));
   }
-  json.EndArray();
+  out << JsonText(list);
 }

@@ -19,6 +19,7 @@ int RunImage(int argc, char** argv);
 int RunTables(int argc, char** argv);
 int RunParse(int argc, char** argv);
 int RunShow(int argc, char** argv);
+int RunImport(int argc, char** argv);
 int RunPacing(int argc, char** argv);
 int RunSend(int argc, char** argv);
 int RunGet(int argc, char** argv);

@@ -11,6 +11,8 @@
 #include "image/ImageParser.h"
 #include "image/ImageWriter.h"
 #include "image/TableStream.h"
+#include "json/ConfigurationJson.h"
+#include "json/JsonText.h"
 #include "link/DeviceCommands.h"
 
 int RunImage(int argc, char** argv) {
@@ -94,7 +96,7 @@ int RunShow(int argc, char** argv) {
   auto cfg = std::make_unique<MuxConfig>();
   if (!LoadRecord(args->positional[0], *cfg)) return kExitFailure;
   if (args->Has("json"))
-    PrintRecordJson(std::cout, *cfg);
+    std::cout << JsonText(ConfigurationToJson(*cfg));
   else
     PrintRecordText(std::cout, *cfg);
   return kExitOk;
@@ -115,7 +117,7 @@ int RunPacing(int argc, char** argv) {
   }
   // As the bit-rate field does: the effective rate is shown, and the pacing is that rate's.
   const int32_t effective = EffectiveBitRate(static_cast<int32_t>(*rate));
-  const Pacing pacing = ComputePacing(std::to_string(effective), byteMode);
+  const Pacing pacing = PacingForBitRate(*rate, byteMode);
   std::cout << "mode: " << (byteMode ? "Byte" : "Pack") << '\n'
             << "requested rate: " << *rate << '\n'
             << "effective rate: " << effective << '\n'

@@ -1,9 +1,8 @@
 #pragma once
-// The record as `qrmux show` prints it: for people, or as JSON for scripts.
+// The record as `qrmux show` prints it for people (scripts take the JSON form).
 
 #include <ostream>
 
 #include "config/MuxConfig.h"
 
 void PrintRecordText(std::ostream& out, const MuxConfig& cfg);
-void PrintRecordJson(std::ostream& out, const MuxConfig& cfg);

@@ -28,7 +28,15 @@ constexpr Subcommand kSubcommands[] = {
      "largest image (65535 bytes) are read up to it.\n",
      RunParse},
     {"show", "show MUXFILE [--json]", "print a record for people, or as JSON for scripts",
-     "JSON uses the record's field names; names are decoded from Windows-1252.\n", RunShow},
+     "--json prints the configuration in the JSON format qrmux import reads (docs/json-format.md);\n"
+     "names are decoded from Windows-1252.\n",
+     RunShow},
+    {"import", "import JSONFILE -o MUXFILE", "write a configuration given as JSON as a .MUX file",
+     "JSONFILE is in the format show --json prints; - reads standard input. Every value the window's fields\n"
+     "and editors would refuse is reported with its JSON path, and then nothing is written. The configuration\n"
+     "check runs next: its findings are printed as warnings and do not stop the import.\n"
+     "Exit 0 when written, 1 when refused or not written, 2 for usage.\n",
+     RunImport},
     {"pacing", "pacing RATE [--pack]", "print the pacing and the effective rate of a bit rate",
      "Byte mode unless --pack. Rates whose pacing does not fit the device are refused with the accepted range.\n",
      RunPacing},

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -95,6 +96,10 @@ int32_t EffectiveBitRate(int32_t rate) {
   std::snprintf(text, sizeof text, "%d", rate);
   const int64_t slots = SlotsOfCycle(ComputePacing(text, true));
   return slots == 0 ? 0 : ToInt32(kTenthSlotsPerPacketTimesRate / slots);
+}
+
+Pacing PacingForBitRate(int64_t rate, bool byteMode) {
+  return ComputePacing(std::to_string(EffectiveBitRate(ToInt32(rate))), byteMode);
 }
 
 int64_t BitRateFromPacing(const Pacing& pacing) {

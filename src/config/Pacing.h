@@ -17,6 +17,9 @@ Pacing ComputePacing(std::string_view rateText, bool byteMode);
 // The rate the pacing computed for `rate` (in Byte mode) really produces.
 int32_t EffectiveBitRate(int32_t rate);
 
+// The pacing the bit-rate field stores for a rate it accepted: that of the rate's effective rate.
+Pacing PacingForBitRate(int64_t rate, bool byteMode);
+
 // The rate a stored pacing produces.
 int64_t BitRateFromPacing(const Pacing& pacing);
 

@@ -59,6 +59,7 @@ void ShowDisconnected(Tfrm_CfgMux& w) {
   w.mn_Connect->setEnabled(true);
   w.mn_Disconnect->setEnabled(false);
   w.mn_Compare->setEnabled(false);
+  w.mn_ImportJson->setEnabled(false);
   w.RedLed->show();
   w.lbl_Status->setText("Disconnected!");
   for (ui::Edit* edit : {w.txt_NameProg, w.txt_NetName, w.txt_TSID, w.txt_BitRate}) edit->setEnabled(false);
@@ -179,6 +180,10 @@ void Tfrm_CfgMux::BuildMenu() {
   mn_Disconnect = file->addAction("&Disconnect", this, [this] { bt_DisconnectClick(); });
   mn_Disconnect->setEnabled(false);
   file->addSeparator();
+  mn_ExportJson = file->addAction("&Export JSON...", this, [this] { mn_ExportJsonClick(); });
+  mn_ImportJson = file->addAction("&Import JSON...", this, [this] { mn_ImportJsonClick(); });
+  mn_ImportJson->setEnabled(false);
+  file->addSeparator();
   mn_Compare = file->addAction("Compare with &device...", this, [this] { mn_CompareClick(); });
   mn_Compare->setEnabled(false);
   mn_ExportTables = file->addAction("Export &tables as TS...", this, [this] { mn_ExportTablesClick(); });
@@ -237,6 +242,7 @@ void Tfrm_CfgMux::bt_ConnectClick() {
   bt_Disconnect->setEnabled(true);
   mn_Disconnect->setEnabled(true);
   mn_Compare->setEnabled(true);
+  mn_ImportJson->setEnabled(true);
   for (QWidget* control : std::initializer_list<QWidget*>{bt_Add, bt_Get, bt_Open, bt_Ghost, txt_NameProg,
                                                           txt_NetName, txt_TSID, txt_BitRate})
     control->setEnabled(true);

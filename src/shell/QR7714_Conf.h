@@ -80,6 +80,10 @@ class Tfrm_CfgMux : public QMainWindow {
   // Files and device.
   void bt_OpenClick();
   void bt_SaveClick();
+  // The configuration as a JSON document: Export writes what Save would; Import replaces the
+  // window's configuration as Open does, or changes nothing and lists every problem.
+  void mn_ExportJsonClick();
+  void mn_ImportJsonClick();
   void bt_SendClick();
   void bt_GetClick();
 
@@ -144,7 +148,9 @@ class Tfrm_CfgMux : public QMainWindow {
   // Menu.
   QAction* mn_Connect;
   QAction* mn_Disconnect;
-  QAction* mn_Compare;  // enabled while connected
+  QAction* mn_ExportJson;
+  QAction* mn_ImportJson;  // enabled while connected, as Open
+  QAction* mn_Compare;     // enabled while connected
   QAction* mn_ExportTables;
   QAction* mn_Exit;
   QMenu* mn_Port;
@@ -168,6 +174,11 @@ class Tfrm_CfgMux : public QMainWindow {
   // line carries the same name.
   std::optional<int16_t> ProgramOfLine(int line) const;
   void SetListButtons(bool enabled);  // bt_Edit, bt_Delete, bt_Clear
+  // Open's two halves: the fields, list and buttons emptied, then filled from the record.
+  void ClearRecordView();
+  void ShowRecordView();
+  // The record with the transport stream id and bit-rate fields taken over, as Save writes it.
+  MuxConfig RecordAsSaved() const;
   void FillListFromRecord();
   void ShowBitRateRange();  // the refusal of a rate outside the range of the selected mode
   // The output fields as Send takes them, into `cfg`: the bit rate with its pacing when the field

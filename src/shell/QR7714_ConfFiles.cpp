@@ -26,12 +26,7 @@ QString NetworkName(const MuxConfig& cfg) {
 void Tfrm_CfgMux::bt_OpenClick() {
   const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Open, MuxFileDialog("Open"));
   if (!path) return;
-  for (ui::Edit* edit : {txt_NetName, txt_BitRate, txt_TSID}) edit->setText(QString());
-  lst_Prog->clear();
-  SetListButtons(false);
-  bt_Save->setEnabled(false);
-  bt_Send->setEnabled(false);
-
+  ClearRecordView();
   MuxConfig& cfg = SharedMuxConfig();
   switch (LoadMuxFile(path->toStdString(), cfg)) {
     case MuxLoadResult::Loaded:
@@ -43,8 +38,20 @@ void Tfrm_CfgMux::bt_OpenClick() {
       ui::ShowMessage("File corrupted!");
       break;
   }
-
   // The window shows the record whether or not the file was read.
+  ShowRecordView();
+}
+
+void Tfrm_CfgMux::ClearRecordView() {
+  for (ui::Edit* edit : {txt_NetName, txt_BitRate, txt_TSID}) edit->setText(QString());
+  lst_Prog->clear();
+  SetListButtons(false);
+  bt_Save->setEnabled(false);
+  bt_Send->setEnabled(false);
+}
+
+void Tfrm_CfgMux::ShowRecordView() {
+  const MuxConfig& cfg = SharedMuxConfig();
   if (cfg.A.ProgramCount > 0) {
     txt_NetName->setText(NetworkName(cfg));
     txt_TSID->setText(QString::number(cfg.A.TransportStreamId));
@@ -63,13 +70,18 @@ void Tfrm_CfgMux::bt_OpenClick() {
   }
 }
 
+MuxConfig Tfrm_CfgMux::RecordAsSaved() const {
+  MuxConfig saved = SharedMuxConfig();
+  saved.A.TransportStreamId = static_cast<int16_t>(LeadingDecimal(txt_TSID->text().toStdString()));
+  saved.A.NetworkParams.BitRate = LeadingDecimal(txt_BitRate->text().toStdString());
+  return saved;
+}
+
 void Tfrm_CfgMux::bt_SaveClick() {
   const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, MuxFileDialog("Save"));
   if (!path) return;
   // The two output fields are taken over only when the file was written.
-  MuxConfig saved = SharedMuxConfig();
-  saved.A.TransportStreamId = static_cast<int16_t>(LeadingDecimal(txt_TSID->text().toStdString()));
-  saved.A.NetworkParams.BitRate = LeadingDecimal(txt_BitRate->text().toStdString());
+  const MuxConfig saved = RecordAsSaved();
   if (!SaveMuxFile(path->toStdString(), saved)) {
     ui::MessageBox("Error at Save.", ui::kAppCaption, ui::kMbStop);
     return;

@@ -107,9 +107,8 @@ bool Tfrm_CfgMux::txt_BitRateExit() {
     ShowBitRateRange();
     return false;
   }
-  const QString effective = QString::number(EffectiveBitRate(static_cast<int32_t>(rate)));
-  txt_BitRate->setText(effective);
-  const Pacing pacing = ComputePacing(effective.toStdString(), byteMode);
+  txt_BitRate->setText(QString::number(EffectiveBitRate(static_cast<int32_t>(rate))));
+  const Pacing pacing = PacingForBitRate(rate, byteMode);
   MuxConfig& cfg = SharedMuxConfig();
   StorePacingAndRate(cfg.A.NetworkParams, pacing, rate);
   StorePacingAndRate(cfg.B.NetworkParamsCopy, pacing, rate);
@@ -121,7 +120,7 @@ void Tfrm_CfgMux::TakeOutputFields(MuxConfig& cfg) const {
   const int64_t rate = LeadingDecimal(txt_BitRate->text().toStdString());
   if (rate != 0 && BitRateAccepted(rate, byteMode)) {
     const int32_t effective = EffectiveBitRate(static_cast<int32_t>(rate));
-    const Pacing pacing = ComputePacing(std::to_string(effective), byteMode);
+    const Pacing pacing = PacingForBitRate(rate, byteMode);
     StorePacingAndRate(cfg.A.NetworkParams, pacing, effective);
     StorePacingAndRate(cfg.B.NetworkParamsCopy, pacing, effective);
   }

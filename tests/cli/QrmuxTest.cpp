@@ -104,7 +104,7 @@ TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
   for (const char* arguments : {"", "frobnicate", "image", "image x.MUX", "image x.MUX -o", "show a b",
                                 "image x.MUX -o y --version 32", "pacing", "send x.MUX", "show x --bogus",
                                 "tables x.MUX", "tables x.MUX -o y --repeat 0", "tables x.MUX -o y --repeat ten",
-                                "tables x.MUX -o y --version 32"}) {
+                                "tables x.MUX -o y --version 32", "import x.json", "import -o y.MUX"}) {
     SCOPED_TRACE(arguments);
     const RunResult r = Qrmux(arguments);
     EXPECT_EQ(r.exitCode, 2);
@@ -116,7 +116,7 @@ TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.err, "");
   for (const char* name :
-       {"image", "tables", "parse", "show", "pacing", "send", "get", "emulate", "check", "diff", "verify"})
+       {"image", "tables", "parse", "show", "import", "pacing", "send", "get", "emulate", "check", "diff", "verify"})
     EXPECT_NE(help.out.find(name), std::string::npos) << name;
   EXPECT_EQ(Qrmux("send --help").exitCode, 0);
 }
@@ -127,17 +127,68 @@ TEST_F(QrmuxTest, HelpSaysWhereTheConfigFolderIs) {
   EXPECT_NE(help.out.find((fs::path(QRMUX_PATH).parent_path() / "Config").string()), std::string::npos) << help.out;
 }
 
-TEST_F(QrmuxTest, ShowJsonCarriesTheRecordWithDecodedNames) {
+TEST_F(QrmuxTest, ShowJsonPrintsTheDocumentedFormatWithDecodedNames) {
   const RunResult r = Qrmux("show " + Path("sample.MUX") + " --json");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  for (const char* expected : {"\"ProgramCount\": 2", "\"TransportStreamId\": 5", "\"NetworkName\": \"Rede São\"",
-                               "\"ServiceName\": \"Canal 2\"", "\"BitRate\": 38000000", "\"ByteGap\": 4",
-                               "\"PcrPidOut\": 211", "\"GhostTable\": {", "\"PidOut\": [\n      400\n    ]"})
+  EXPECT_EQ(r.out.rfind("{\n  \"format\": \"qr7710-config\",\n  \"version\": 1,\n  \"network_name\"", 0), 0u) << r.out;
+  for (const char* expected :
+       {"\"network_name\": \"Rede São\"", "\"transport_stream_id\": 5", "\"bit_rate\": 38000000", "\"mode\": \"byte\"",
+        "\"name\": \"Canal 2\"", "\"provider\": \"Rede\"", "\"input\": 3", "\"pmt_pid\": 266", "\"type\": \"MPEG2\"",
+        "\"data\": []",
+        "\"ghosts\": [\n    {\n      \"input\": 2,\n      \"in\": 300,\n      \"out\": 400\n    }\n  ]"})
     EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
   const RunResult text = Qrmux("show " + Path("sample.MUX"));
   EXPECT_EQ(text.exitCode, 0);
   EXPECT_NE(text.out.find("Canal 1"), std::string::npos) << text.out;
+}
+
+// What show --json prints, import reads back: from a file and from standard input.
+TEST_F(QrmuxTest, ImportOfShowJsonGivesTheConfigurationBack) {
+  const RunResult show = Qrmux("show " + Path("sample.MUX") + " --json");
+  ASSERT_EQ(show.exitCode, 0);
+  std::ofstream(Path("sample.json")) << show.out;
+  for (const std::string& source : {Path("sample.json"), "- < " + Path("sample.json")}) {
+    SCOPED_TRACE(source);
+    fs::remove(Path("back.MUX"));
+    const RunResult r = Qrmux("import " + source + " -o " + Path("back.MUX"));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(Qrmux("diff " + Path("sample.MUX") + " " + Path("back.MUX")).out, "No differences.\n");
+  }
+}
+
+TEST_F(QrmuxTest, ImportRefusesWithEveryProblemAndWritesNothing) {
+  std::ofstream(Path("bad.json")) << R"({"format": "qr7710-config", "version": 1, "colour": 1,
+    "programs": [{"name": "News", "service_id": 5, "pmt_pid": 256, "pcr": {"in": 101, "out": 301},
+                  "audio": [{"in": 102, "out": 9000}]}]})";
+  std::ofstream(Path("old.MUX")) << "older";
+  const RunResult r = Qrmux("import " + Path("bad.json") + " -o " + Path("old.MUX"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, Path("bad.json") + ": colour: unknown key\n" + Path("bad.json") +
+                       ": programs[0].audio[0].out: 9000 is not a PID (0..8191)\nNothing written: 2 problems.\n");
+  EXPECT_EQ(FileText(Path("old.MUX")), "older");
+
+  std::ofstream(Path("cut.json")) << "{\"format\": \"qr7710-config\",\n";
+  const RunResult syntax = Qrmux("import - -o " + Path("new.MUX") + " < " + Path("cut.json"));
+  EXPECT_EQ(syntax.exitCode, 1);
+  EXPECT_EQ(syntax.err.substr(0, 29), "<stdin>: line 2, column 1: sy") << syntax.err;
+  EXPECT_FALSE(fs::exists(Path("new.MUX")));
+}
+
+// The check looks at the imported configuration; its findings are warnings and the file is written.
+TEST_F(QrmuxTest, ImportPrintsTheCheckFindingsAndWrites) {
+  std::ofstream(Path("zero.json")) << R"({"format": "qr7710-config", "version": 1, "bit_rate": 38000000,
+    "programs": [{"name": "News", "service_id": 0, "pmt_pid": 256, "pcr": {"in": 101, "out": 301},
+                  "audio": [{"in": 102, "out": 302}]}]})";
+  const RunResult r = Qrmux("import " + Path("zero.json") + " -o " + Path("zero.MUX"));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err,
+            "check: error service-id-zero: program 1 \"News\" has service ID 0, which the PAT keeps for the NIT\n"
+            "check: 1 error, 0 warnings.\n");
+  EXPECT_EQ(Qrmux("check " + Path("zero.MUX")).exitCode, 1) << "the file was written";
 }
 
 // A name from a file of unknown origin must not reach the terminal as control codes.
@@ -199,6 +250,7 @@ TEST_F(QrmuxTest, FileErrorsSayTheirCauseOnStderr) {
       {"image " + fifo + " -o " + Path("x.img"), fifo + ": Cannot open input file. (not a regular file)\n"},
       {"parse " + fifo + " -o " + Path("x.MUX"), fifo + ": Cannot open input file. (not a regular file)\n"},
       {"parse /dev/zero -o " + Path("x.MUX"), "/dev/zero: Cannot open input file. (not a regular file)\n"},
+      {"import " + fifo + " -o " + Path("x.MUX"), fifo + ": Cannot open input file. (not a regular file)\n"},
       {"parse " + Path("sample.img") + " -o " + Path("x.MUX") + " --base " + fifo,
        fifo + ": Cannot open input file. (not a regular file)\n"},
       {"parse " + Path("sample.img") + " -o " + Path("folder"), Path("folder") + ": Error at Save. (Is a directory)\n"},

@@ -9,7 +9,7 @@ struct FakeDevices {
   static constexpr const char* kFtdiName = "usb-FTDI_FT232R_A100-if00-port0";  // -> ttyUSB0
   static constexpr const char* kArduinoName = "usb-Arduino_Uno_8593-if00";     // -> ttyACM0
 
-  // Builds the tree in `root`, which must exist.
+  // Builds the tree in `root`, made when missing.
   explicit FakeDevices(const std::filesystem::path& root);
 
   std::filesystem::path root;

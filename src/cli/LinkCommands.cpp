@@ -1,7 +1,6 @@
 // qrmux send, get and verify: the window's Send and Get, on a port or device given on the command line,
 // and a file compared with what the device holds.
 
-#include <cerrno>
 #include <iostream>
 #include <memory>
 
@@ -38,19 +37,13 @@ std::optional<LinkTarget> TargetOf(const char* subcommand, const Arguments& args
   return LinkTarget{static_cast<int>(*port), {}};
 }
 
-// Why the device did not open, for a person at the terminal.
-std::string OpenFailureCause(const PortOpenFailure& failure) {
-  const bool denied = failure.error == EACCES || failure.error == EPERM;
-  return failure.Reason() + (denied ? " (add your user to the dialout group)" : "");
-}
-
 // Link errors are printed as they happen; a failed open adds the device and the system's cause
-// after the port's own message.
+// after the port's own message (which already gives the remedy for a port the user may not open).
 bool OpenLink(const LinkTarget& target) {
   SetLinkMessageSink([](const std::string& text) { std::cerr << text << '\n'; });
   const LinkOpenResult opened =
       target.device.empty() ? LinkOpen(target.port) : LinkOpenDevice(target.device, target.device);
-  if (!opened) std::cerr << opened.device.string() << ": " << OpenFailureCause(*opened.failure) << '\n';
+  if (!opened) std::cerr << opened.device.string() << ": " << opened.failure->Reason() << '\n';
   return static_cast<bool>(opened);
 }
 

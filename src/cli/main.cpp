@@ -65,6 +65,18 @@ constexpr Subcommand kSubcommands[] = {
      "B the device. Exit 0 when the device holds this configuration, 1 with the differences when not, 2 for\n"
      "usage, an unreadable file or a failed read-back.\n",
      RunVerify},
+    {"ports", "ports [--dev-root DIR]", "list the serial devices present and the COM port mappings",
+     "Serial devices: the names under /dev/serial/by-id (with the device each leads to) first, since ttyUSB\n"
+     "numbers change between plug-ins, then ttyUSB* and ttyACM*. /dev/ttyS* is never listed: the first is\n"
+     "often the console. Then the COMn links of the Config folder and where they lead, \"(missing)\" when\n"
+     "that device is not there. --dev-root looks under DIR instead of /dev.\n",
+     RunPorts},
+    {"map", "map COMn DEVICE [--allow-missing] | map COMn --remove", "map a COM port to a serial device",
+     "Makes or replaces the link COMn (COM1..COM9) in the Config folder so that the port opens DEVICE, or\n"
+     "removes it. A DEVICE that does not exist is refused unless --allow-missing (a by-id name mapped before\n"
+     "the adapter is plugged in). An entry COMn that is no link is never replaced or removed: exit 1.\n"
+     "/dev/ttyS* is mapped only as named here.\n",
+     RunMap},
     {"emulate", "emulate [--link PATH] [--unpaced] [--fault MODE] [--store FILE]", "run the device emulator",
      "Prints the pseudo-terminal's path first, then serves until interrupted. --link makes a symlink to it,\n"
      "--store writes each loaded image to FILE, --unpaced plays back as fast as the line takes it.\n"

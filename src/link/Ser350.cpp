@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -60,9 +61,6 @@ thread_local bool tOnReaderThread = false;
 
 std::string NotAvailableText(const std::string& name) { return name + " não disponivel"; }
 std::string SettingsRefusedText(const std::string& name) { return "Erro de configuracao de " + name; }
-std::string FailureText(const std::string& name, const PortOpenFailure& failure) {
-  return failure.step == PortOpenStep::NotAvailable ? NotAvailableText(name) : SettingsRefusedText(name);
-}
 
 // Tells the closed sink, then hands `text` to the message sink (stderr without one). Both are
 // copied under the lock and called outside it, so a sink may itself call into the link.
@@ -120,7 +118,7 @@ std::optional<std::string> RecoverLocked(LinkState& s, const std::shared_ptr<Ser
   if (s.connected || s.stopping) return std::nullopt;
   const LinkOpenResult reopened = ReopenLocked(s);
   if (reopened) return std::nullopt;
-  return FailureText(s.target.name, *reopened.failure);
+  return PortOpenFailureText(s.target.name, *reopened.failure);
 }
 
 // Frames the next packet into `packet`: fills 188 bytes, drops whatever precedes the first 0x47 or
@@ -165,7 +163,7 @@ LinkOpenResult OpenTarget(LinkTarget target) {
     s.target = std::move(target);
     s.stopping = false;
     result = ReopenLocked(s);
-    if (!result) failureText = FailureText(s.target.name, *result.failure);
+    if (!result) failureText = PortOpenFailureText(s.target.name, *result.failure);
   }
   if (!result) {
     LinkError(failureText);
@@ -176,6 +174,13 @@ LinkOpenResult OpenTarget(LinkTarget target) {
 }
 
 }  // namespace
+
+std::string PortOpenFailureText(const std::string& portName, const PortOpenFailure& failure) {
+  if (failure.step == PortOpenStep::SettingsRefused) return SettingsRefusedText(portName);
+  // Serial devices belong to the dialout group: a user outside it finds the port there but closed.
+  const bool denied = failure.error == EACCES || failure.error == EPERM;
+  return NotAvailableText(portName) + (denied ? "\npermission denied: add your user to the dialout group" : "");
+}
 
 void SetLinkMessageSink(LinkMessageSink sink) {
   LinkState& s = Link();

@@ -33,6 +33,10 @@ struct LinkOpenResult {
   explicit operator bool() const { return !failure; }
 };
 
+// The message of a failed open of `portName`: "<name> não disponivel" or "Erro de configuracao de
+// <name>"; a port the user may not open adds the cause and the remedy on a second line.
+std::string PortOpenFailureText(const std::string& portName, const PortOpenFailure& failure);
+
 // Opens "COM<port>" (Config/COMn when that link exists, else /dev/ttyS<n-1>), starts the reader.
 // On failure LinkError has shown the port's message ("COMn não disponivel") before it returns.
 // Called on the user-interface thread; an open link is closed first, so there is never more than

@@ -19,6 +19,7 @@
 #include "link/Ser350.h"
 #include "shell/LinkMessages.h"
 #include "shell/QR7714_About.h"
+#include "shell/QR7714_Ports.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/Fonts.h"
@@ -199,6 +200,8 @@ void Tfrm_CfgMux::BuildMenu() {
     connect(item, &QAction::triggered, this, [this, port] { mn_1Click(port); });
     mn_PortItems[port - 1] = item;
   }
+  mn_Port->addSeparator();
+  mn_AssignDevice = mn_Port->addAction("&Assign device...", this, [this] { mn_AssignDeviceClick(); });
   mn_Check = config->addAction("&Check configuration", this, [this] { mn_CheckClick(); });
 
   QMenu* help = menuBar()->addMenu("Help");
@@ -234,6 +237,8 @@ void Tfrm_CfgMux::mn_1Click(int port) {
   ShowPortLabel(" %d");
   WritePortFile(paths_.portFile, comPort_);  // a port file that cannot be written is ignored
 }
+
+void Tfrm_CfgMux::mn_AssignDeviceClick() { AssignSerialDevice(this, DeviceFolder, paths_.configDir, comPort_); }
 
 void Tfrm_CfgMux::bt_ConnectClick() {
   if (!LinkOpen(comPort_)) return;  // the link has shown why

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -51,6 +52,8 @@ class Tfrm_CfgMux : public QMainWindow {
 
   // How Exit ends the process (at once, exit code 0); tests replace it.
   std::function<void()> EndProcess;
+  // Where Assign device looks for serial devices; tests replace it.
+  std::filesystem::path DeviceFolder = "/dev";
 
   // Start-up, connection, port, clock, About, Exit.
   void FormActivate();
@@ -59,6 +62,7 @@ class Tfrm_CfgMux : public QMainWindow {
   void bt_ExitClick();
   void bt_AboutClick();
   void mn_1Click(int port);
+  void mn_AssignDeviceClick();
   void Timer1Timer();
 
   // Output panel. txt_BitRateExit returns false when it refused the rate (record unchanged).
@@ -155,6 +159,7 @@ class Tfrm_CfgMux : public QMainWindow {
   QAction* mn_Exit;
   QMenu* mn_Port;
   QAction* mn_PortItems[kComPortCount];
+  QAction* mn_AssignDevice;  // in the Port menu, below its nine items
   QAction* mn_Check;
   QAction* mn_About;
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "FakeDevices.h"
 #include "FileTestSupport.h"
 #include "config/Cp1252.h"
 #include "config/MuxFile.h"
@@ -36,14 +37,15 @@ struct RunResult {
   std::string err;  // stderr
 };
 
-// Runs qrmux through the shell with the two streams captured apart. `limits` is shell text run
-// first (a `ulimit`, for instance).
-RunResult Qrmux(const std::string& arguments, const std::string& limits = "") {
+// Runs qrmux (or a copy of it at `executable`) through the shell with the two streams captured
+// apart. `limits` is shell text run first (a `ulimit`, for instance).
+RunResult Qrmux(const std::string& arguments, const std::string& limits = "",
+                const std::string& executable = QRMUX_PATH) {
   static std::atomic<int> runs{0};
   const std::string run = std::to_string(::getpid()) + "-" + std::to_string(++runs);
   const fs::path out = fs::temp_directory_path() / ("qrmux-out-" + run);
   const fs::path err = fs::temp_directory_path() / ("qrmux-err-" + run);
-  const std::string command = limits + " " + QRMUX_PATH + " " + arguments + " >" + out.string() + " 2>" + err.string();
+  const std::string command = limits + " " + executable + " " + arguments + " >" + out.string() + " 2>" + err.string();
   const int status = std::system(command.c_str());
   RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
   fs::remove(out);
@@ -676,6 +678,83 @@ TEST_F(QrmuxTest, GetFromAFileThatIsNoPortSaysWhy) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, Path("kept.MUX") + " não disponivel\n" + Path("kept.MUX") + ": not a terminal\n");
   EXPECT_FALSE(fs::exists(Path("out.MUX")));
+}
+
+// qrmux copied into a folder of its own keeps its Config folder beside it, so ports and map work on
+// the test's links; the devices are a fake device folder.
+class QrmuxPortsTest : public QrmuxTest {
+ protected:
+  void SetUp() override {
+    QrmuxTest::SetUp();
+    fs::create_directories(dir_ / "bin");
+    fs::copy_file(QRMUX_PATH, dir_ / "bin" / "qrmux");
+  }
+  RunResult Run(const std::string& arguments) const { return Qrmux(arguments, "", Path("bin/qrmux")); }
+
+  const fs::path configDir = dir_ / "bin" / "Config";
+  const FakeDevices dev{dir_ / "dev"};
+};
+
+TEST_F(QrmuxPortsTest, PortsListsByIdNamesFirstThenTheMappings) {
+  const std::string byId = dev.ById(FakeDevices::kFtdiName).string();
+  const RunResult mapped = Run("map COM2 " + byId);
+  EXPECT_EQ(mapped.exitCode, 0) << mapped.err;
+  EXPECT_EQ(mapped.out, "COM2 -> " + byId + "\n");
+  EXPECT_EQ(fs::read_symlink(configDir / "COM2"), byId);
+  EXPECT_EQ(Run("map com4 " + Path("dev/ttyUSB9") + " --allow-missing").exitCode, 0);
+
+  const RunResult r = Run("ports --dev-root " + Path("dev"));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "Serial devices:\n"
+                   "  " + dev.ById(FakeDevices::kArduinoName).string() + " -> " + Path("dev/ttyACM0") + "\n"
+                   "  " + byId + " -> " + Path("dev/ttyUSB0") + "\n"
+                   "  " + Path("dev/ttyUSB0") + "\n"
+                   "  " + Path("dev/ttyUSB2") + "\n"
+                   "  " + Path("dev/ttyUSB10") + "\n"
+                   "  " + Path("dev/ttyACM0") + "\n"
+                   "COM ports mapped in " + configDir.string() + ":\n"
+                   "  COM2 -> " + byId + "\n"
+                   "  COM4 -> " + Path("dev/ttyUSB9") + " (missing)\n");
+
+  const RunResult empty = Run("ports --dev-root " + Path("nothing"));
+  EXPECT_EQ(empty.out.substr(0, empty.out.find("COM ports")), "Serial devices:\n  none\n");
+}
+
+TEST_F(QrmuxPortsTest, MapRefusesWhatItMustNotTouch) {
+  fs::create_directories(configDir);
+  WriteBytes(configDir / "COM5", std::vector<uint8_t>{1, 2});
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string out;
+    std::string err;  // the start of stderr
+  };
+  const std::string usb0 = Path("dev/ttyUSB0");
+  const Case cases[] = {
+      {"map COM3 " + Path("dev/ttyUSB9"), 1, "", Path("dev/ttyUSB9") + " does not exist (--allow-missing maps it all the same)\n"},
+      {"map COM5 " + usb0, 1, "", (configDir / "COM5").string() + " is not a link; it is left as it is\n"},
+      {"map COM5 --remove", 1, "", (configDir / "COM5").string() + " is not a link; it is left as it is\n"},
+      {"map COM3 --remove", 0, "COM3 is not mapped\n", ""},
+      {"map COM3 " + usb0, 0, "COM3 -> " + usb0 + "\n", ""},
+      {"map COM3 " + Path("dev/ttyACM0"), 0, "COM3 -> " + Path("dev/ttyACM0") + "\n", ""},
+      {"map COM3 --remove", 0, "COM3 is no longer mapped\n", ""},
+      {"map COM0 " + usb0, 2, "", "qrmux map: the port is COM1 to COM9\n"},
+      {"map COM10 " + usb0, 2, "", "qrmux map: the port is COM1 to COM9\n"},
+      {"map COM3", 2, "", "qrmux map: give COMn and DEVICE\n"},
+      {"map COM3 " + usb0 + " --remove", 2, "", "qrmux map: give COMn alone with --remove\n"},
+      {"map", 2, "", "qrmux map: give COMn and DEVICE\n"},
+      {"ports extra", 2, "", "qrmux ports: takes no argument\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult r = Run(c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+  }
+  EXPECT_EQ(ReadBytes(configDir / "COM5"), (std::vector<uint8_t>{1, 2}));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(configDir / "COM3")));
 }
 
 }  // namespace

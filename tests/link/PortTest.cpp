@@ -46,6 +46,29 @@ TEST(PortOpenFailureTest, TheCauseIsSaidInWords) {
   for (const Case& c : cases) EXPECT_EQ(c.failure.Reason(), c.reason);
 }
 
+// The message of a failed open: the port's own text, and for a port the user may not open the
+// cause and the remedy after it. Every other cause keeps the port's text alone.
+TEST(PortOpenFailureTest, APortTheUserMayNotOpenNamesTheDialoutGroup) {
+  struct Case {
+    PortOpenFailure failure;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{PortOpenStep::NotAvailable, EACCES}, "COM3 não disponivel\npermission denied: add your user to the dialout group"},
+      {{PortOpenStep::NotAvailable, EPERM}, "COM3 não disponivel\npermission denied: add your user to the dialout group"},
+      {{PortOpenStep::NotAvailable, ENOENT}, "COM3 não disponivel"},
+      {{PortOpenStep::NotAvailable, ENOTTY}, "COM3 não disponivel"},
+      {{PortOpenStep::NotAvailable, EBUSY}, "COM3 não disponivel"},
+      {{PortOpenStep::NotAvailable, EISDIR}, "COM3 não disponivel"},
+      {{PortOpenStep::SettingsRefused, EINVAL}, "Erro de configuracao de COM3"},
+      {{PortOpenStep::SettingsRefused, 0}, "Erro de configuracao de COM3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure.error);
+    EXPECT_EQ(PortOpenFailureText("COM3", c.failure), c.text);
+  }
+}
+
 class PortTest : public ::testing::Test {
  protected:
   ConfigFolder folder;

@@ -1,0 +1,82 @@
+// qrmux ports and map: the serial devices present and the Config/COMn links that give them to a port.
+
+#include <iostream>
+
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "config/AppPaths.h"
+#include "link/PortDevices.h"
+#include "link/SerialPort.h"
+
+namespace {
+
+constexpr const char* kDeviceFolder = "/dev";
+
+void PrintMapping(const ComMapping& mapping) {
+  std::cout << "  COM" << mapping.port;
+  switch (mapping.kind) {
+    case ComEntryKind::Link: std::cout << " -> " << mapping.target.string() << '\n'; break;
+    case ComEntryKind::DanglingLink: std::cout << " -> " << mapping.target.string() << " (missing)\n"; break;
+    case ComEntryKind::NotALink: std::cout << " is no link (left alone)\n"; break;
+  }
+}
+
+}  // namespace
+
+int RunPorts(int argc, char** argv) {
+  std::string error;
+  const auto args = ParseArguments(argc, argv, {"dev-root"}, {}, error);
+  if (!args) return UsageError("ports", error);
+  if (!args->positional.empty()) return UsageError("ports", "takes no argument");
+
+  const std::vector<SerialDevice> devices = ListSerialDevices(args->Option("dev-root").value_or(kDeviceFolder));
+  std::cout << "Serial devices:\n";
+  if (devices.empty()) std::cout << "  none\n";
+  for (const SerialDevice& device : devices) {
+    std::cout << "  " << device.path.string();
+    if (!device.leadsTo.empty()) std::cout << " -> " << device.leadsTo.string();
+    std::cout << '\n';
+  }
+  const std::filesystem::path configDir = PathsOfRunningExecutable().configDir;
+  const std::vector<ComMapping> mappings = ListComMappings(configDir);
+  std::cout << "COM ports mapped in " << configDir.string() << ":\n";
+  if (mappings.empty()) std::cout << "  none\n";
+  for (const ComMapping& mapping : mappings) PrintMapping(mapping);
+  return kExitOk;
+}
+
+int RunMap(int argc, char** argv) {
+  std::string error;
+  const auto args = ParseArguments(argc, argv, {}, {"remove", "allow-missing"}, error);
+  if (!args) return UsageError("map", error);
+  const bool remove = args->Has("remove");
+  if (args->positional.size() != (remove ? 1u : 2u))
+    return UsageError("map", remove ? "give COMn alone with --remove" : "give COMn and DEVICE");
+  const auto port = ComPortNumber(args->positional[0]);
+  if (!port) return UsageError("map", "the port is COM1 to COM" + std::to_string(kComPortCount));
+
+  const AppPaths paths = PathsOfRunningExecutable();
+  if (!EnsureConfigDir(paths)) {
+    std::cerr << paths.configDir.string() << ": the Config folder cannot be created.\n";
+    return kExitFailure;
+  }
+  const std::filesystem::path device = remove ? "" : args->positional[1];
+  const MapResult result = remove ? UnmapComPort(paths.configDir, *port)
+                                  : MapComPort(paths.configDir, *port, device, args->Has("allow-missing"));
+  const std::string text = MapResultText(result, paths.configDir, *port, device);
+  switch (result.status) {
+    case MapStatus::Mapped:
+    case MapStatus::Removed:
+    case MapStatus::NothingToRemove:
+      std::cout << text << '\n';
+      return kExitOk;
+    case MapStatus::DeviceMissing:
+      std::cerr << text << " (--allow-missing maps it all the same)\n";
+      return kExitFailure;
+    case MapStatus::NotALink:
+    case MapStatus::Failed:
+      break;
+  }
+  std::cerr << text << '\n';
+  return kExitFailure;
+}

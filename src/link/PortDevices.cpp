@@ -1,0 +1,142 @@
+#include "link/PortDevices.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "link/SerialPort.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The number at the end of a device name ("ttyUSB10" -> 10), so ttyUSB2 comes before ttyUSB10.
+long TrailingNumber(const std::string& name) {
+  const std::size_t digits = name.find_last_not_of("0123456789") + 1;
+  return digits < name.size() ? std::stol(name.substr(digits)) : -1;
+}
+
+bool IsSerialConsoleName(const std::string& name) { return name.rfind("ttyS", 0) == 0; }
+
+// The entries of `folder` whose names start with `prefix`, in number order.
+std::vector<fs::path> NumberedEntries(const fs::path& folder, const std::string& prefix) {
+  std::vector<fs::path> found;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() && TrailingNumber(name) >= 0)
+      found.push_back(entry.path());
+  }
+  std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
+    return TrailingNumber(a.filename().string()) < TrailingNumber(b.filename().string());
+  });
+  return found;
+}
+
+fs::path ComEntry(const fs::path& configDir, int port) { return configDir / ("COM" + std::to_string(port)); }
+
+// Whether `path` is there at all, a dangling symlink included.
+bool EntryExists(const fs::path& path, std::error_code& ec) { return fs::exists(fs::symlink_status(path, ec)); }
+
+}  // namespace
+
+std::vector<SerialDevice> ListSerialDevices(const fs::path& devRoot) {
+  std::vector<SerialDevice> devices;
+  const fs::path byId = devRoot / "serial" / "by-id";
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(byId, ec)) {
+    std::error_code linkEc;
+    const fs::path target = fs::read_symlink(entry.path(), linkEc);
+    const fs::path leadsTo = linkEc ? fs::path() : (byId / target).lexically_normal();
+    if (IsSerialConsoleName(leadsTo.filename().string())) continue;
+    devices.push_back({entry.path(), leadsTo});
+  }
+  std::sort(devices.begin(), devices.end(),
+            [](const SerialDevice& a, const SerialDevice& b) { return a.path.filename() < b.path.filename(); });
+  for (const char* prefix : {"ttyUSB", "ttyACM"})
+    for (const fs::path& path : NumberedEntries(devRoot, prefix)) devices.push_back({path, {}});
+  return devices;
+}
+
+std::vector<ComMapping> ListComMappings(const fs::path& configDir) {
+  std::vector<ComMapping> mappings;
+  for (int port = 1; port <= kComPortCount; ++port) {
+    const fs::path entry = ComEntry(configDir, port);
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(entry, ec);
+    if (!fs::exists(status)) continue;
+    if (!fs::is_symlink(status)) {
+      mappings.push_back({port, ComEntryKind::NotALink, {}});
+      continue;
+    }
+    const bool leadsSomewhere = fs::exists(entry, ec);
+    mappings.push_back({port, leadsSomewhere ? ComEntryKind::Link : ComEntryKind::DanglingLink,
+                        fs::read_symlink(entry, ec)});
+  }
+  return mappings;
+}
+
+std::optional<int> ComPortNumber(std::string_view name) {
+  static_assert(kComPortCount <= 9, "one digit names every port");
+  if (name.size() != 4) return std::nullopt;
+  const std::string prefix(name.substr(0, 3));
+  const bool com = std::equal(prefix.begin(), prefix.end(), "COM",
+                              [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+  const char digit = name[3];
+  if (!com || digit < '1' || digit > '0' + kComPortCount) return std::nullopt;
+  return digit - '0';
+}
+
+MapResult MapComPort(const fs::path& configDir, int port, const fs::path& device, bool allowMissing) {
+  const fs::path entry = ComEntry(configDir, port);
+  std::error_code ec;
+  if (EntryExists(entry, ec) && !fs::is_symlink(fs::symlink_status(entry, ec))) return {MapStatus::NotALink};
+  const fs::path target = fs::absolute(device, ec);
+  if (ec) return {MapStatus::Failed, ec.value()};
+  if (!allowMissing && !fs::exists(target, ec)) return {MapStatus::DeviceMissing};
+
+  // A new link beside the old one, renamed over it.
+  const fs::path fresh = configDir / (".COM" + std::to_string(port) + ".new-" + std::to_string(::getpid()));
+  ::unlink(fresh.c_str());
+  if (::symlink(target.c_str(), fresh.c_str()) != 0) return {MapStatus::Failed, errno};
+  if (::rename(fresh.c_str(), entry.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(fresh.c_str());
+    return {MapStatus::Failed, error};
+  }
+  return {MapStatus::Mapped};
+}
+
+MapResult UnmapComPort(const fs::path& configDir, int port) {
+  const fs::path entry = ComEntry(configDir, port);
+  std::error_code ec;
+  if (!EntryExists(entry, ec)) return {MapStatus::NothingToRemove};
+  if (!fs::is_symlink(fs::symlink_status(entry, ec))) return {MapStatus::NotALink};
+  if (::unlink(entry.c_str()) != 0) return {MapStatus::Failed, errno};
+  return {MapStatus::Removed};
+}
+
+std::string MapResultText(const MapResult& result, const fs::path& configDir, int port, const fs::path& device) {
+  const std::string name = "COM" + std::to_string(port);
+  std::error_code ec;
+  const std::string target = fs::absolute(device, ec).string();
+  switch (result.status) {
+    case MapStatus::Mapped:
+      return name + " -> " + target;
+    case MapStatus::Removed:
+      return name + " is no longer mapped";
+    case MapStatus::NothingToRemove:
+      return name + " is not mapped";
+    case MapStatus::NotALink:
+      return ComEntry(configDir, port).string() + " is not a link; it is left as it is";
+    case MapStatus::DeviceMissing:
+      return target + " does not exist";
+    case MapStatus::Failed:
+      break;
+  }
+  return ComEntry(configDir, port).string() + ": " + std::strerror(result.error);
+}

@@ -516,7 +516,8 @@ TEST_F(QrmuxTest, SendWithATraceWritesALineForEveryPacketEachWay) {
       "map input 4", "map input 5", "map input 6", "map input 7", "map input 8", "spare map", "PCR lists",
       "PAT version 1", "NIT", "SDT", "PMT program 100", "PMT program 101"};
   ASSERT_EQ(imageKinds.size(), imagePackets);
-  for (std::size_t k = 0; k < imagePackets; ++k) EXPECT_EQ(load[static_cast<std::ptrdiff_t>(k + 1)]->kind, imageKinds[k]);
+  for (std::size_t k = 0; k < imagePackets; ++k)
+    EXPECT_EQ(load[static_cast<std::ptrdiff_t>(k + 1)]->kind, imageKinds[k]);
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const Line* l) { return l->kind == "command play-back"; }));
 
   // What came in: the played-back image, header first, in the same order.
@@ -666,7 +667,8 @@ TEST_F(QrmuxTest, CheckAndDiffExitTwoWhenTheyCannotAnswer) {
       {"check", "qrmux check: give one MUXFILE\nusage: qrmux check MUXFILE [--json]\n"},
       {"diff " + Path("sample.MUX"), "qrmux diff: give two MUXFILEs\nusage: qrmux diff A.MUX B.MUX [--json]\n"},
       {"verify " + Path("sample.MUX"),
-       "qrmux verify: give either --port N or --device PATH\nusage: qrmux verify MUXFILE (--port N | --device PATH)\n"},
+       "qrmux verify: give either --port N or --device PATH\n"
+       "usage: qrmux verify MUXFILE (--port N | --device PATH) [--trace FILE]\n"},
       {"check " + Path("short.MUX"), Path("short.MUX") + ": File corrupted!\n"},
       {"check " + Path("absent.MUX"), Path("absent.MUX") + ": Cannot open input file. (No such file or directory)\n"},
       {"diff " + Path("sample.MUX") + " " + Path("short.MUX"), Path("short.MUX") + ": File corrupted!\n"},

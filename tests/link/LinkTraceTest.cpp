@@ -242,7 +242,8 @@ TEST_F(LinkTracingTest, PacketsTheFullRingDropsAreTracedAsDropped) {
   const std::vector<TraceLine> lines = TracedLines(static_cast<std::size_t>(sent) + 2);
   EXPECT_EQ(LinkDroppedPackets() - droppedBefore, 2u);
   const auto count = [&lines](const char* direction) {
-    return std::count_if(lines.begin(), lines.end(), [direction](const TraceLine& l) { return l.direction == direction; });
+    return std::count_if(lines.begin(), lines.end(),
+                         [direction](const TraceLine& l) { return l.direction == direction; });
   };
   EXPECT_EQ(count("in"), sent);
   EXPECT_EQ(count("drop"), 2);

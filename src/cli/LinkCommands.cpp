@@ -11,6 +11,7 @@
 #include "cli/RecordFiles.h"
 #include "config/AppPaths.h"
 #include "link/DeviceCommands.h"
+#include "link/LinkTrace.h"
 #include "link/Ser350.h"
 #include "link/SerialPort.h"
 
@@ -71,6 +72,38 @@ bool ReadBackWhole(const GetOutcome& outcome, const AppPaths& paths) {
   return !ReportBadMaps(outcome.parsed);
 }
 
+// The link trace --trace FILE asks for, kept for the whole transfer. It is opened before the link, so
+// a trace that cannot be written stops the command before anything goes to the device; lines that
+// could not be written are reported when the command ends.
+class CommandTrace {
+ public:
+  // False, after saying why, when --trace names a file that cannot take the trace.
+  bool Open(const char* subcommand, const Arguments& args, const LinkTarget& target) {
+    const auto path = args.Option("trace");
+    if (!path) return true;
+    path_ = *path;
+    const std::string on = target.device.empty() ? "COM" + std::to_string(target.port) : target.device;
+    std::string why;
+    trace_ = LinkTrace::Open(path_, std::string("qrmux ") + subcommand + " on " + on, why);
+    if (!trace_) {
+      std::cerr << path_.string() << ": Cannot open the trace file. (" << why << ")\n";
+      return false;
+    }
+    installed_.emplace(trace_);
+    return true;
+  }
+  ~CommandTrace() {
+    installed_.reset();
+    if (trace_ && !trace_->WriteResult())
+      std::cerr << path_.string() << ": The trace is incomplete." << CauseText(trace_->WriteResult()) << '\n';
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::shared_ptr<LinkTrace> trace_;
+  std::optional<ScopedLinkTrace> installed_;
+};
+
 // Closes the link however the command ends.
 struct LinkSession {
   ~LinkSession() { LinkClose(); }
@@ -80,7 +113,7 @@ struct LinkSession {
 
 int RunSend(int argc, char** argv) {
   std::string error;
-  const auto args = ParseArguments(argc, argv, {"port", "device", "version"}, {}, error);
+  const auto args = ParseArguments(argc, argv, {"port", "device", "version", "trace"}, {}, error);
   if (!args) return UsageError("send", error);
   if (args->positional.size() != 1) return UsageError("send", "give one MUXFILE");
   const auto version = PsiVersionOption("send", *args);
@@ -97,6 +130,8 @@ int RunSend(int argc, char** argv) {
   }
   const auto paths = WorkingPaths();
   if (!paths) return kExitFailure;
+  CommandTrace trace;
+  if (!trace.Open("send", *args, *target)) return kExitFailure;
   if (!OpenLink(*target)) return kExitFailure;
   LinkSession session;
   const TransferResult result = BuildImage(*cfg, static_cast<int>(*version), *paths);
@@ -110,7 +145,7 @@ int RunSend(int argc, char** argv) {
 
 int RunGet(int argc, char** argv) {
   std::string error;
-  const auto args = ParseArguments(argc, argv, {"o", "port", "device", "base"}, {}, error);
+  const auto args = ParseArguments(argc, argv, {"o", "port", "device", "base", "trace"}, {}, error);
   if (!args) return UsageError("get", error);
   if (!args->positional.empty() || !args->Has("o")) return UsageError("get", "give -o MUXFILE");
   int exitCode = kExitOk;
@@ -121,6 +156,8 @@ int RunGet(int argc, char** argv) {
   if (const auto base = args->Option("base"); base && !LoadRecord(*base, *cfg)) return kExitFailure;
   const auto paths = WorkingPaths();
   if (!paths) return kExitFailure;
+  CommandTrace trace;
+  if (!trace.Open("get", *args, *target)) return kExitFailure;
   if (!OpenLink(*target)) return kExitFailure;
   LinkSession session;
   int psiVersion = 0;
@@ -135,7 +172,7 @@ int RunGet(int argc, char** argv) {
 // configuration", which a script may act on (send the file again).
 int RunVerify(int argc, char** argv) {
   std::string error;
-  const auto args = ParseArguments(argc, argv, {"port", "device"}, {}, error);
+  const auto args = ParseArguments(argc, argv, {"port", "device", "trace"}, {}, error);
   if (!args) return UsageError("verify", error);
   if (args->positional.size() != 1) return UsageError("verify", "give one MUXFILE");
   int exitCode = kExitOk;
@@ -146,6 +183,8 @@ int RunVerify(int argc, char** argv) {
   if (!LoadRecord(args->positional[0], *cfg)) return kExitUsage;
   const auto paths = WorkingPaths();
   if (!paths) return kExitUsage;
+  CommandTrace trace;
+  if (!trace.Open("verify", *args, *target)) return kExitUsage;
   if (!OpenLink(*target)) return kExitUsage;
   LinkSession session;
   auto device = std::make_unique<MuxConfig>();

@@ -40,14 +40,18 @@ constexpr Subcommand kSubcommands[] = {
     {"pacing", "pacing RATE [--pack]", "print the pacing and the effective rate of a bit rate",
      "Byte mode unless --pack. Rates whose pacing does not fit the device are refused with the accepted range.\n",
      RunPacing},
-    {"send", "send MUXFILE (--port N | --device PATH) [--version N]", "load a record into the device and verify it",
+    {"send", "send MUXFILE (--port N | --device PATH) [--version N] [--trace FILE]",
+     "load a record into the device and verify it",
      "Prints \"Process successful!\", or \"Error N\" (the transfer's result code) on stderr; exit 0 only on success.\n"
      "Transfers from one installation take turns with the image files in Config: a second one waits.\n"
-     "--port N opens COMn (the link COMn in the Config folder when it exists); --device opens a path directly.\n",
+     "--port N opens COMn (the link COMn in the Config folder when it exists); --device opens a path directly.\n"
+     "--trace FILE appends a line for every packet sent and received to FILE (a new file or an earlier trace).\n",
      RunSend},
-    {"get", "get -o MUXFILE (--port N | --device PATH) [--base MUXFILE]", "read the device's configuration back",
+    {"get", "get -o MUXFILE (--port N | --device PATH) [--base MUXFILE] [--trace FILE]",
+     "read the device's configuration back",
      "Plays the device's image back and writes it as a record, starting from the base record or an empty one.\n"
-     "Writes nothing and exits 1 when the play-back fails or holds an input map that is no map packet.\n",
+     "Writes nothing and exits 1 when the play-back fails or holds an input map that is no map packet.\n"
+     "--trace FILE appends a line for every packet sent and received to FILE (a new file or an earlier trace).\n",
      RunGet},
     {"check", "check MUXFILE [--json]", "look at a configuration as a whole before it goes on air",
      "One line per finding, errors first, then a summary line. Errors break the output (two sources on one\n"
@@ -60,10 +64,12 @@ constexpr Subcommand kSubcommands[] = {
      "Programs are paired by service ID, then by name, then by position; ghost entries are compared as a set.\n"
      "Exit 0 when equal, 1 when they differ, 2 for usage or an unreadable file.\n",
      RunDiff},
-    {"verify", "verify MUXFILE (--port N | --device PATH)", "compare a configuration with what the device holds",
+    {"verify", "verify MUXFILE (--port N | --device PATH) [--trace FILE]",
+     "compare a configuration with what the device holds",
      "Reads the device's configuration back as get does and compares what the image carries; A is the file,\n"
      "B the device. Exit 0 when the device holds this configuration, 1 with the differences when not, 2 for\n"
-     "usage, an unreadable file or a failed read-back.\n",
+     "usage, an unreadable file or a failed read-back.\n"
+     "--trace FILE appends a line for every packet sent and received to FILE (a new file or an earlier trace).\n",
      RunVerify},
     {"ports", "ports [--dev-root DIR]", "list the serial devices present and the COM port mappings",
      "Serial devices: the names under /dev/serial/by-id (with the device each leads to) first, since ttyUSB\n"

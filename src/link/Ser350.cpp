@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,9 @@ struct LinkState {
   std::mutex sinkLock;
   LinkMessageSink sink;        // guarded by `sinkLock`
   LinkClosedSink closedSink;   // guarded by `sinkLock`
+  // Held while a packet is traced, so the sink's calls never overlap and their times only rise.
+  std::mutex traceLock;
+  LinkTraceSink traceSink;  // guarded by `traceLock`
 };
 
 // Never destroyed: a reader still running at process exit must not find its state gone.
@@ -79,6 +83,12 @@ void Deliver(const std::string& text) {
   } else {
     std::fprintf(stderr, "%s\n", text.c_str());
   }
+}
+
+void Trace(LinkDirection direction, const uint8_t* packet) {
+  LinkState& s = Link();
+  std::lock_guard guard(s.traceLock);
+  if (s.traceSink) s.traceSink(direction, packet, std::chrono::steady_clock::now());
 }
 
 std::filesystem::path DevicePathLocked(LinkState& s) {
@@ -148,7 +158,9 @@ void ReaderLoop() {
   while (!s.stopping) {
     s.wake.WaitFor(kReaderPause);
     DevicePacket packet;
-    if (ReadPacket(s, packet)) s.ring.Push(packet.data());
+    if (!ReadPacket(s, packet)) continue;
+    Trace(LinkDirection::Received, packet.data());
+    if (!s.ring.Push(packet.data())) Trace(LinkDirection::Dropped, packet.data());
   }
 }
 
@@ -194,6 +206,12 @@ void SetLinkClosedSink(LinkClosedSink sink) {
   s.closedSink = std::move(sink);
 }
 
+void SetLinkTraceSink(LinkTraceSink sink) {
+  LinkState& s = Link();
+  std::lock_guard guard(s.traceLock);
+  s.traceSink = std::move(sink);
+}
+
 void SetLinkConfigDir(const std::filesystem::path& configDir) {
   LinkState& s = Link();
   std::lock_guard guard(s.lock);
@@ -221,7 +239,9 @@ void LinkClose() {
 int LinkIsConnected() { return Link().connected; }
 
 void LinkSendPacket(const uint8_t* packet) {
-  if (!Link().stopping) LinkWriteBytes(packet, static_cast<int>(kPacketSize));
+  if (Link().stopping) return;
+  Trace(LinkDirection::Sent, packet);
+  LinkWriteBytes(packet, static_cast<int>(kPacketSize));
 }
 
 int LinkTakePacket(uint8_t* destination) { return Link().ring.Take(destination) ? 1 : 0; }

@@ -2,6 +2,7 @@
 // The serial link to the device: one process-wide port, a reader thread that frames incoming bytes
 // into 188-byte packets on 0x47 / 0xB8, and the receive ring those packets wait in.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,16 @@ void SetLinkMessageSink(LinkMessageSink sink);
 // rules: may be called from the reader thread; must not block on the UI.
 using LinkClosedSink = std::function<void()>;
 void SetLinkClosedSink(LinkClosedSink sink);
+
+// Where a link trace hears of the packets: every packet LinkSendPacket sends (Sent), every packet
+// the reader frames, before it enters the receive ring (Received), and once more a received packet
+// the full ring dropped (Dropped), with the time it was traced. Called on the sending thread and on
+// the reader thread, one call at a time, so the times only rise; a call holds up the other
+// direction, so it must be quick. Once SetLinkTraceSink returns, the sink it replaced is not called.
+enum class LinkDirection { Sent, Received, Dropped };
+using LinkTraceSink =
+    std::function<void(LinkDirection direction, const uint8_t* packet, std::chrono::steady_clock::time_point when)>;
+void SetLinkTraceSink(LinkTraceSink sink);
 
 // The folder holding Config/COMn symlinks (the executable's Config folder by default).
 void SetLinkConfigDir(const std::filesystem::path& configDir);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+struct stat;
+
 struct FileResult {
   // A path that exists but is a FIFO, a device or a socket: the tool neither waits on nor replaces it.
   static constexpr int kNotRegularFile = -1;
@@ -14,3 +16,6 @@ struct FileResult {
   // The cause for people ("Permission denied", "not a regular file"); empty on success.
   std::string Reason() const;
 };
+
+// Success for a regular file; EISDIR for a folder, kNotRegularFile for anything else.
+FileResult RegularFileCheck(const struct stat& info);

@@ -7,16 +7,6 @@
 
 #include "sys/OwnedFd.h"
 
-namespace {
-
-FileResult RegularFileCheck(const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return {EISDIR};
-  if (!S_ISREG(info.st_mode)) return {FileResult::kNotRegularFile};
-  return {};
-}
-
-}  // namespace
-
 InputBytes ReadInputFile(const std::filesystem::path& path, std::size_t limit) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return {{errno}, {}};

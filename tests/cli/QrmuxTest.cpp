@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <thread>
 
 #include "FakeDevices.h"
@@ -106,7 +108,8 @@ TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
   for (const char* arguments : {"", "frobnicate", "image", "image x.MUX", "image x.MUX -o", "show a b",
                                 "image x.MUX -o y --version 32", "pacing", "send x.MUX", "show x --bogus",
                                 "tables x.MUX", "tables x.MUX -o y --repeat 0", "tables x.MUX -o y --repeat ten",
-                                "tables x.MUX -o y --version 32", "import x.json", "import -o y.MUX"}) {
+                                "tables x.MUX -o y --version 32", "import x.json", "import -o y.MUX",
+                                "send x.MUX --device d --trace", "verify x.MUX --device d --trace"}) {
     SCOPED_TRACE(arguments);
     const RunResult r = Qrmux(arguments);
     EXPECT_EQ(r.exitCode, 2);
@@ -510,6 +513,109 @@ TEST_F(QrmuxTest, TwoSendsAtOnceEachLoadTheirOwnImage) {
   EXPECT_TRUE(FileText(Path("second.stored")) == FileText(Path("other.img"))) << "the second device got another image";
 }
 
+// A send traced against the emulator: the image goes out packet by packet after the stop commands
+// and the load, the play-back comes in, each line named by what it is, in time order.
+TEST_F(QrmuxTest, SendWithATraceWritesALineForEveryPacketEachWay) {
+  ASSERT_EQ(Qrmux("image " + Path("sample.MUX") + " -o " + Path("sample.img")).exitCode, 0);
+  const std::string image = FileText(Path("sample.img"));
+  const std::string device = Path("COM9");
+  EmulatorProcess emulator(device);
+  const RunResult sent = Qrmux("send " + Path("sample.MUX") + " --device " + device + " --trace " + Path("link.trace"));
+  ASSERT_EQ(sent.exitCode, 0) << sent.err;
+  EXPECT_EQ(sent.err, "");
+
+  std::istringstream text(FileText(Path("link.trace")));
+  std::string title;
+  std::getline(text, title);
+  EXPECT_EQ(title.rfind("# qr7710-config link trace: qrmux send on " + device + ", started ", 0), 0u) << title;
+  struct Line {
+    double ms;
+    std::string direction, kind, hex;
+  };
+  std::vector<Line> lines;
+  for (std::string row; std::getline(text, row);) {
+    Line line{};
+    std::istringstream words(row);
+    words >> line.ms >> line.direction;
+    std::getline(words >> std::ws, line.kind);
+    const std::size_t hexAt = line.kind.size() - 16 * 3 + 1;  // sixteen " xx" at the end
+    line.hex = line.kind.substr(hexAt);
+    line.kind = line.kind.substr(0, line.kind.find_last_not_of(' ', hexAt - 1) + 1);
+    lines.push_back(line);
+  }
+  ASSERT_FALSE(lines.empty());
+  for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_GE(lines[i].ms, lines[i - 1].ms) << "line " << i + 2;
+
+  // What went out: stop commands, the load, then every packet of the image in its order.
+  std::vector<const Line*> out;
+  for (const Line& line : lines)
+    if (line.direction == "out") out.push_back(&line);
+  const std::size_t imagePackets = image.size() / kPacketSize;
+  const auto load = std::find_if(out.begin(), out.end(), [](const Line* l) { return l->kind == "load"; });
+  ASSERT_NE(load, out.end());
+  for (auto it = out.begin(); it != load; ++it) EXPECT_EQ((*it)->kind, "command stop");
+  ASSERT_GE(static_cast<std::size_t>(out.end() - load), imagePackets + 1);
+  for (std::size_t k = 0; k < imagePackets; ++k) {
+    std::string hex;
+    for (std::size_t b = 0; b < 16; ++b) {
+      char byte[4];
+      std::snprintf(byte, sizeof byte, "%02x ", static_cast<uint8_t>(image[k * kPacketSize + b]));
+      hex += byte;
+    }
+    hex.pop_back();
+    EXPECT_EQ(load[static_cast<std::ptrdiff_t>(k + 1)]->hex, hex) << "image packet " << k;
+  }
+  const std::vector<std::string> imageKinds = {
+      "header " + std::to_string(image.size()) + " bytes", "map input 1", "map input 2", "map input 3",
+      "map input 4", "map input 5", "map input 6", "map input 7", "map input 8", "spare map", "PCR lists",
+      "PAT version 1", "NIT", "SDT", "PMT program 100", "PMT program 101"};
+  ASSERT_EQ(imageKinds.size(), imagePackets);
+  for (std::size_t k = 0; k < imagePackets; ++k)
+    EXPECT_EQ(load[static_cast<std::ptrdiff_t>(k + 1)]->kind, imageKinds[k]);
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](const Line* l) { return l->kind == "command play-back"; }));
+
+  // What came in: the played-back image, header first, in the same order.
+  std::vector<std::string> in;
+  for (const Line& line : lines)
+    if (line.direction == "in") in.push_back(line.kind);
+  const auto header = std::find(in.begin(), in.end(), imageKinds[0]);
+  ASSERT_GE(in.end() - header, static_cast<std::ptrdiff_t>(imagePackets)) << "no whole cycle came back";
+  EXPECT_TRUE(std::equal(imageKinds.begin(), imageKinds.end(), header));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const Line& l) { return l.direction == "drop"; }), 0);
+}
+
+// A trace that cannot be written stops the command before anything reaches the device, and a file
+// that is no trace is left as it was.
+TEST_F(QrmuxTest, ATraceThatCannotBeOpenedStopsTheTransfer) {
+  const std::string device = Path("COM9");
+  EmulatorProcess emulator(device, {"--store", Path("stored.img")});
+  fs::create_directory(Path("folder"));
+  const std::string record = FileText(Path("sample.MUX"));
+  const struct {
+    std::string command;
+    int exitCode;
+  } commands[] = {
+      {"send " + Path("sample.MUX"), 1}, {"get -o " + Path("got.MUX"), 1}, {"verify " + Path("sample.MUX"), 2}};
+  const struct {
+    std::string path;
+    std::string cause;
+  } traces[] = {{Path("folder"), "Is a directory"},
+                {Path("sample.MUX"), "not a link trace; it is left as it is"},
+                {Path("missing/link.trace"), "No such file or directory"}};
+  for (const auto& c : commands) {
+    for (const auto& t : traces) {
+      SCOPED_TRACE(c.command + " --trace " + t.path);
+      const RunResult r = Qrmux(c.command + " --device " + device + " --trace " + t.path);
+      EXPECT_EQ(r.exitCode, c.exitCode);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, t.path + ": Cannot open the trace file. (" + t.cause + ")\n");
+    }
+  }
+  EXPECT_TRUE(FileText(Path("sample.MUX")) == record) << "the record was written to";
+  EXPECT_FALSE(fs::exists(Path("got.MUX")));
+  EXPECT_FALSE(fs::exists(Path("stored.img"))) << "the device was loaded";
+}
+
 // ---- check, diff and verify
 
 // The sample with audio 1 of "Canal 2" moved onto the video PID of "Canal 1" (input 1 PID 101 and
@@ -615,7 +721,8 @@ TEST_F(QrmuxTest, CheckAndDiffExitTwoWhenTheyCannotAnswer) {
       {"check", "qrmux check: give one MUXFILE\nusage: qrmux check MUXFILE [--json]\n"},
       {"diff " + Path("sample.MUX"), "qrmux diff: give two MUXFILEs\nusage: qrmux diff A.MUX B.MUX [--json]\n"},
       {"verify " + Path("sample.MUX"),
-       "qrmux verify: give either --port N or --device PATH\nusage: qrmux verify MUXFILE (--port N | --device PATH)\n"},
+       "qrmux verify: give either --port N or --device PATH\n"
+       "usage: qrmux verify MUXFILE (--port N | --device PATH) [--trace FILE]\n"},
       {"check " + Path("short.MUX"), Path("short.MUX") + ": File corrupted!\n"},
       {"check " + Path("absent.MUX"), Path("absent.MUX") + ": Cannot open input file. (No such file or directory)\n"},
       {"diff " + Path("sample.MUX") + " " + Path("short.MUX"), Path("short.MUX") + ": File corrupted!\n"},

@@ -1,0 +1,131 @@
+#include "link/LinkTrace.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "link/PacketKind.h"
+#include "sys/AppendFile.h"
+#include "sys/InputFile.h"
+
+namespace {
+
+constexpr int kKindWidth = 22;
+
+const char* DirectionWord(LinkDirection direction) {
+  switch (direction) {
+    case LinkDirection::Sent: return "out ";
+    case LinkDirection::Received: return "in  ";
+    case LinkDirection::Dropped: return "drop";
+  }
+  return "?   ";
+}
+
+// Whether the file at `path` may take a trace: missing, empty, or a trace already; else the cause.
+bool TraceTargetAccepted(const std::filesystem::path& path, std::string& why) {
+  const std::size_t titleLength = std::strlen(kLinkTraceTitle);
+  const InputBytes start = ReadInputFile(path, titleLength);
+  if (!start.result) {
+    if (start.result.error == ENOENT) return true;
+    why = start.result.Reason();
+    return false;
+  }
+  const bool isTrace =
+      start.bytes.size() == titleLength && std::memcmp(start.bytes.data(), kLinkTraceTitle, titleLength) == 0;
+  if (start.bytes.empty() || isTrace) return true;
+  why = "not a link trace; it is left as it is";
+  return false;
+}
+
+std::string LocalTimeText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+std::string LinkTraceLine(LinkDirection direction, const DevicePacket& packet,
+                          std::chrono::steady_clock::duration sinceStart) {
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(sinceStart).count();
+  char time[32];
+  std::snprintf(time, sizeof time, "%7lld.%03lld", static_cast<long long>(micros / 1000),
+                static_cast<long long>(micros % 1000));
+  std::string kind = PacketKind(packet);
+  if (kind.size() < kKindWidth) kind.resize(kKindWidth, ' ');
+  std::string line = std::string(time) + ' ' + DirectionWord(direction) + ' ' + kind;
+  for (std::size_t i = 0; i < kLinkTraceBytesShown; ++i) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, " %02x", packet[i]);
+    line += hex;
+  }
+  return line;
+}
+
+LinkTrace::LinkTrace(OwnedFd& file, std::chrono::steady_clock::time_point start)
+    : file_(file.release()), start_(start) {}
+
+std::shared_ptr<LinkTrace> LinkTrace::Open(const std::filesystem::path& path, const std::string& purpose,
+                                           std::string& why) {
+  if (!TraceTargetAccepted(path, why)) return nullptr;
+  OwnedFd file;
+  if (const FileResult opened = OpenAppendFile(path, file); !opened) {
+    why = opened.Reason();
+    return nullptr;
+  }
+  std::shared_ptr<LinkTrace> trace(new LinkTrace(file, std::chrono::steady_clock::now()));
+  std::lock_guard guard(trace->lock_);
+  if (!trace->WriteLineLocked(std::string(kLinkTraceTitle) + ": " + purpose + ", started " + LocalTimeText() +
+                              "; ms since the start, direction, packet, first bytes")) {
+    why = trace->writeResult_.Reason();
+    return nullptr;
+  }
+  return trace;
+}
+
+void LinkTrace::Record(LinkDirection direction, const uint8_t* packet, std::chrono::steady_clock::time_point when) {
+  DevicePacket bytes;
+  std::copy_n(packet, kPacketSize, bytes.begin());
+  const std::string line = LinkTraceLine(direction, bytes, when - start_);
+  std::lock_guard guard(lock_);
+  WriteLineLocked(line);
+}
+
+FileResult LinkTrace::WriteResult() const {
+  std::lock_guard guard(lock_);
+  return writeResult_;
+}
+
+bool LinkTrace::WriteLineLocked(const std::string& text) {
+  if (!writeResult_) return false;
+  const std::string line = text + '\n';
+  std::size_t written = 0;
+  while (written < line.size()) {
+    const ssize_t n = ::write(file_.get(), line.data() + written, line.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      writeResult_ = {n < 0 ? errno : ENOSPC};
+      return false;
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+ScopedLinkTrace::ScopedLinkTrace(std::shared_ptr<LinkTrace> trace) : installed_(trace != nullptr) {
+  if (!trace) return;
+  SetLinkTraceSink([trace](LinkDirection direction, const uint8_t* packet, std::chrono::steady_clock::time_point when) {
+    trace->Record(direction, packet, when);
+  });
+}
+
+ScopedLinkTrace::~ScopedLinkTrace() {
+  if (installed_) SetLinkTraceSink({});
+}

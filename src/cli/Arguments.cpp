@@ -10,6 +10,13 @@ std::optional<std::string> Arguments::Option(const std::string& name) const {
   return it == options.end() ? std::nullopt : std::optional(it->second);
 }
 
+std::vector<std::string> Arguments::Values(const std::string& name) const {
+  std::vector<std::string> values;
+  for (const auto& [option, value] : given)
+    if (option == name) values.push_back(value);
+  return values;
+}
+
 std::optional<Arguments> ParseArguments(int argc, char** argv, const std::set<std::string>& valued,
                                         const std::set<std::string>& flags, std::string& error) {
   Arguments args;
@@ -31,6 +38,7 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, const std::set<st
         return std::nullopt;
       }
       args.options[name] = argv[++i];
+      args.given.emplace_back(name, args.options[name]);
     } else {
       error = "unknown option " + word;
       return std::nullopt;

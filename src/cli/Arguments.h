@@ -5,15 +5,19 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Arguments {
   std::vector<std::string> positional;
   std::map<std::string, std::string> options;  // "--name value", stored under "name"
   std::set<std::string> flags;                 // "--name" alone
+  std::vector<std::pair<std::string, std::string>> given;  // every valued option in order, repeats kept
 
   bool Has(const std::string& name) const { return options.count(name) || flags.count(name); }
   std::optional<std::string> Option(const std::string& name) const;
+  // Every value of an option that may be given more than once, in order.
+  std::vector<std::string> Values(const std::string& name) const;
 };
 
 // Splits argv; `valued` names the options that take a value. nullopt, with the reason in `error`,

@@ -29,6 +29,7 @@ int RunDiff(int argc, char** argv);
 int RunVerify(int argc, char** argv);
 int RunPorts(int argc, char** argv);
 int RunMap(int argc, char** argv);
+int RunPreview(int argc, char** argv);
 
 // Prints "usage: qrmux <usage>" and the reason to stderr; returns kExitUsage.
 int UsageError(const char* subcommand, const std::string& reason);

@@ -83,6 +83,15 @@ constexpr Subcommand kSubcommands[] = {
      "the adapter is plugged in). An entry COMn that is no link is never replaced or removed: exit 1.\n"
      "/dev/ttyS* is mapped only as named here.\n",
      RunMap},
+    {"preview", "preview MUXFILE --input 1=FILE.ts [--input N=FILE.ts] [--input-rate N=BITRATE] [--duration SECONDS] -o OUT.ts [--json]",
+     "write the output stream the configuration describes, made from input captures",
+     "A preview: the tool's model of the device's output (docs/preview.md), not a recording of it. Each input's\n"
+     "packets selected by its map go out on their mapped PIDs, the image's tables recur (PAT and PMTs every\n"
+     "100 ms, SDT 1 s, NIT 5 s), null packets fill the configuration's effective rate. Arrival times come from\n"
+     "each capture's PCRs, or from --input-rate N=BITRATE. PCRs of programs with PCR adjust are restamped.\n"
+     "Packets waiting over 40 ms are dropped and counted. Every input the configuration uses must be given.\n"
+     "Exit 0 when nothing was dropped, 1 when packets were dropped, 2 for usage or errors (nothing written).\n",
+     RunPreview},
     {"emulate", "emulate [--link PATH] [--unpaced] [--fault MODE] [--store FILE]", "run the device emulator",
      "Prints the pseudo-terminal's path first, then serves until interrupted. --link makes a symlink to it,\n"
      "--store writes each loaded image to FILE, --unpaced plays back as fast as the line takes it.\n"

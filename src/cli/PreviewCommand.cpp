@@ -1,0 +1,252 @@
+// qrmux preview: the output stream a configuration describes, made from captures of its inputs,
+// written as a .ts file for the analysers and players the operator already uses, with a summary.
+// Exit 0 when nothing was dropped, 1 when the content overflowed the output rate, 2 for errors.
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "cli/RecordFiles.h"
+#include "config/Cp1252.h"
+#include "preview/PreviewMux.h"
+#include "sys/AtomicFile.h"
+
+namespace {
+
+constexpr const char* kPreviewNote = "a preview: the tool's model of the device's output, not a recording of it";
+
+struct ProgramSummary {
+  std::string name;
+  int serviceId = 0;
+  int input = 0;
+  std::vector<int> pids;  // output PIDs, PMT first
+  int pcrPid = -1;
+  bool pcrAdjusted = false;
+};
+
+std::vector<ProgramSummary> ProgramsOf(const MuxConfig& cfg) {
+  std::vector<ProgramSummary> programs;
+  for (int k = 0; k < StoredProgramCount(cfg); ++k) {
+    const ProgramEntry& p = cfg.A.Programs[k];
+    ProgramSummary s;
+    s.name = Cp1252ToUtf8(FieldText(cfg.A.Services[k].ServiceName, sizeof cfg.A.Services[k].ServiceName));
+    s.serviceId = p.ServiceId;
+    s.input = cfg.A.InputOfProgram[k];
+    auto add = [&s](int16_t pid) {
+      if (pid != kNoPid && std::find(s.pids.begin(), s.pids.end(), pid) == s.pids.end()) s.pids.push_back(pid);
+    };
+    add(p.PmtPid);
+    add(p.PcrPidOut);
+    add(p.VideoPidOut);
+    for (const AudioStream& a : p.Audio) add(a.PidOut);
+    for (const DataStream& d : p.Data) add(d.PidOut);
+    if (p.PcrPidOut != kNoPid) s.pcrPid = p.PcrPidOut;
+    s.pcrAdjusted = p.PcrAdjust != 0;
+    programs.push_back(s);
+  }
+  return programs;
+}
+
+std::string Hex(int pid) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", pid);
+  return text;
+}
+
+double Nanoseconds(int64_t ticks) { return static_cast<double>(ticks) * 1e9 / 27e6; }
+
+int64_t PacketsOf(const PreviewReport& report, int pid) {
+  const auto it = report.packetsPerPid.find(pid);
+  return it == report.packetsPerPid.end() ? 0 : it->second;
+}
+
+double Share(int64_t part, int64_t whole) { return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; }
+
+int64_t PayloadPackets(const PreviewReport& report) { return report.packets - report.nullPackets - report.tablePackets; }
+
+void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg, const PreviewReport& report) {
+  if (report.Dropped() > 0)
+    out << "Overflow: " << report.Dropped() << " packets dropped: the selected content needs more than "
+        << report.bitRate << " bit/s.\n";
+  out << "Wrote " << path << ", " << kPreviewNote << ".\n";
+  char line[160];
+  std::snprintf(line, sizeof line, "%.3f s at %lld bit/s, %lld packets.\n", report.Seconds(),
+                static_cast<long long>(report.bitRate), static_cast<long long>(report.packets));
+  out << line;
+  for (const ProgramSummary& program : ProgramsOf(cfg)) {
+    out << "Program \"" << program.name << "\" (service " << program.serviceId << ", input " << program.input << "):";
+    for (int pid : program.pids)
+      out << ' ' << Hex(pid) << ' ' << std::llround(report.RateOf(PacketsOf(report, pid))) << " bit/s;";
+    if (program.pcrPid >= 0) {
+      const PcrAccuracy accuracy = report.pcrPerPid.at(program.pcrPid);
+      std::snprintf(line, sizeof line, " PCR %s %s, inaccuracy %.0f ns over %lld PCRs", Hex(program.pcrPid).c_str(),
+                    program.pcrAdjusted ? "restamped" : "passed", Nanoseconds(accuracy.worstTicks),
+                    static_cast<long long>(accuracy.count));
+      out << line;
+    }
+    out << '\n';
+  }
+  for (int g = 0; g < StoredGhostCount(cfg); ++g) {
+    const int pid = cfg.B.GhostTable.PidOut[g];
+    out << "Ghost PID " << Hex(pid) << " (input " << cfg.B.GhostTable.Input[g] << "): "
+        << std::llround(report.RateOf(PacketsOf(report, pid))) << " bit/s\n";
+  }
+  std::snprintf(line, sizeof line, "Payload %lld bit/s, tables %lld bit/s (%.2f %%), null packets %.2f %%.\n",
+                std::llround(report.RateOf(PayloadPackets(report))), std::llround(report.RateOf(report.tablePackets)),
+                Share(report.tablePackets, report.packets), Share(report.nullPackets, report.packets));
+  out << line;
+  if (!report.droppedPerPid.empty()) {
+    out << "Dropped:";
+    for (const auto& [pid, count] : report.droppedPerPid) out << ' ' << Hex(pid) << ' ' << count << ';';
+    out << '\n';
+  }
+  out << "Skipped input bytes:";
+  for (const auto& [input, bytes] : report.skippedBytesPerInput) out << " input " << input << ' ' << bytes << ';';
+  out << '\n';
+}
+
+void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg, const PreviewReport& report) {
+  nlohmann::json programs = nlohmann::json::array();
+  for (const ProgramSummary& program : ProgramsOf(cfg)) {
+    nlohmann::json pids = nlohmann::json::array();
+    for (int pid : program.pids) pids.push_back({{"pid", pid}, {"bitRate", report.RateOf(PacketsOf(report, pid))}});
+    nlohmann::json entry{{"name", program.name}, {"serviceId", program.serviceId}, {"input", program.input}, {"pids", pids}};
+    if (program.pcrPid >= 0) {
+      const PcrAccuracy accuracy = report.pcrPerPid.at(program.pcrPid);
+      entry["pcr"] = {{"pid", program.pcrPid}, {"restamped", program.pcrAdjusted},
+                      {"inaccuracyNs", Nanoseconds(accuracy.worstTicks)}, {"count", accuracy.count}};
+    }
+    programs.push_back(entry);
+  }
+  nlohmann::json ghosts = nlohmann::json::array();
+  for (int g = 0; g < StoredGhostCount(cfg); ++g) {
+    const int pid = cfg.B.GhostTable.PidOut[g];
+    ghosts.push_back({{"pid", pid}, {"input", cfg.B.GhostTable.Input[g]}, {"bitRate", report.RateOf(PacketsOf(report, pid))}});
+  }
+  nlohmann::json dropped = nlohmann::json::array();
+  for (const auto& [pid, count] : report.droppedPerPid) dropped.push_back({{"pid", pid}, {"packets", count}});
+  nlohmann::json skipped = nlohmann::json::array();
+  for (const auto& [input, bytes] : report.skippedBytesPerInput) skipped.push_back({{"input", input}, {"bytes", bytes}});
+  const nlohmann::json summary{{"preview", true},
+                               {"note", kPreviewNote},
+                               {"output", path},
+                               {"seconds", report.Seconds()},
+                               {"bitRate", report.bitRate},
+                               {"packets", report.packets},
+                               {"programs", programs},
+                               {"ghosts", ghosts},
+                               {"payloadBitRate", report.RateOf(PayloadPackets(report))},
+                               {"tablesBitRate", report.RateOf(report.tablePackets)},
+                               {"tablesShare", Share(report.tablePackets, report.packets) / 100.0},
+                               {"nullShare", Share(report.nullPackets, report.packets) / 100.0},
+                               {"dropped", dropped},
+                               {"skippedInputBytes", skipped}};
+  out << summary.dump(2) << '\n';
+}
+
+// "N=VALUE" with N an input 1..4.
+std::optional<std::pair<int, std::string>> InputAssignment(const std::string& text) {
+  const auto equals = text.find('=');
+  if (equals == std::string::npos || equals + 1 >= text.size()) return std::nullopt;
+  const auto input = WholeNumber(text.substr(0, equals), 1, kAsiInputs);
+  if (!input) return std::nullopt;
+  return std::pair{static_cast<int>(*input), text.substr(equals + 1)};
+}
+
+std::optional<int64_t> DurationTicks(const std::string& text) {
+  double seconds = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (ec != std::errc() || end != text.data() + text.size() || !(seconds > 0) || seconds > 1e6) return std::nullopt;
+  return static_cast<int64_t>(std::llround(seconds * 27e6));
+}
+
+// The programs (and ghost entries) an input carries, for the message that it was not given.
+std::string UsersOf(const MuxConfig& cfg, int input) {
+  std::string users;
+  for (const ProgramSummary& program : ProgramsOf(cfg))
+    if (program.input == input) users += (users.empty() ? "" : ", ") + ("\"" + program.name + "\"");
+  for (int g = 0; g < StoredGhostCount(cfg); ++g)
+    if (cfg.B.GhostTable.Input[g] == input) {
+      users += (users.empty() ? "" : ", ") + std::string("its ghost PIDs");
+      break;
+    }
+  return users;
+}
+
+}  // namespace
+
+int RunPreview(int argc, char** argv) {
+  std::string error;
+  const auto args = ParseArguments(argc, argv, {"o", "input", "input-rate", "duration"}, {"json"}, error);
+  if (!args) return UsageError("preview", error);
+  if (args->positional.size() != 1 || !args->Has("o")) return UsageError("preview", "give one MUXFILE and -o OUT.ts");
+
+  PreviewOptions options;
+  std::map<int, std::string> files;
+  for (const std::string& text : args->Values("input")) {
+    const auto assignment = InputAssignment(text);
+    if (!assignment) return UsageError("preview", "--input takes N=FILE.ts with N from 1 to 4");
+    if (!files.emplace(assignment->first, assignment->second).second)
+      return UsageError("preview", "input " + std::to_string(assignment->first) + " is given twice");
+  }
+  std::map<int, int64_t> rates;
+  for (const std::string& text : args->Values("input-rate")) {
+    const auto assignment = InputAssignment(text);
+    const auto rate = assignment ? WholeNumber(assignment->second, 1, 1'000'000'000) : std::nullopt;
+    if (!rate) return UsageError("preview", "--input-rate takes N=BITRATE with N from 1 to 4 and a rate in bit/s");
+    rates[assignment->first] = *rate;
+  }
+  if (const auto duration = args->Option("duration")) {
+    const auto ticks = DurationTicks(*duration);
+    if (!ticks) return UsageError("preview", "--duration takes a number of seconds greater than 0");
+    options.durationTicks = *ticks;
+  }
+
+  auto cfg = std::make_unique<MuxConfig>();
+  if (!LoadRecord(args->positional[0], *cfg)) return kExitUsage;
+  bool missing = false;
+  for (int input : InputsUsed(*cfg)) {
+    const auto file = files.find(input);
+    if (file == files.end()) {
+      std::cerr << "qrmux preview: input " << input << " is not given (--input " << input
+                << "=FILE.ts); it carries " << UsersOf(*cfg, input) << ".\n";
+      missing = true;
+      continue;
+    }
+    options.inputs.push_back({input, file->second, rates.count(input) ? rates[input] : 0});
+  }
+  if (missing) return kExitUsage;
+  if (options.inputs.empty()) {
+    std::cerr << "qrmux preview: the configuration selects nothing from any input.\n";
+    return kExitUsage;
+  }
+
+  const std::string output = *args->Option("o");
+  AtomicFileWriter writer(output);
+  if (!writer.result()) {
+    std::cerr << output << ": the preview cannot be written." << CauseText(writer.result()) << '\n';
+    return kExitUsage;
+  }
+  const PreviewReport report = RunPreview(*cfg, options, [&writer](std::span<const uint8_t> bytes) { return writer.Write(bytes); });
+  if (!report.error.empty()) {
+    std::cerr << "qrmux preview: " << report.error << "; nothing written.\n";
+    return kExitUsage;
+  }
+  if (const FileResult written = writer.Commit(); !written) {
+    std::cerr << output << ": the preview cannot be written." << CauseText(written) << '\n';
+    return kExitUsage;
+  }
+  if (args->Has("json"))
+    PrintJson(std::cout, output, *cfg, report);
+  else
+    PrintText(std::cout, output, *cfg, report);
+  return report.Dropped() > 0 ? kExitFailure : kExitOk;
+}

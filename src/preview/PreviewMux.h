@@ -1,0 +1,61 @@
+#pragma once
+// The preview: the output stream a configuration describes, made from captures of its inputs.
+// The model: each input's packets selected by that input's map of the image go out on their
+// mapped PIDs, the image's tables recur at their intervals, and a constant-rate output at the
+// configuration's effective rate takes at each packet slot a due table, else the earliest waiting
+// input packet, else a null packet. A packet that waits longer than the bound is dropped.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "config/MuxConfig.h"
+
+inline constexpr int64_t kLongestWaitTicks = 27'000'000 / 25;  // 40 ms
+inline constexpr int64_t kPatPmtIntervalTicks = 27'000'000 / 10;
+inline constexpr int64_t kSdtIntervalTicks = 27'000'000;
+inline constexpr int64_t kNitIntervalTicks = 5 * 27'000'000;
+
+struct PreviewInput {
+  int input = 1;  // 1..4
+  std::filesystem::path path;
+  int64_t constantRate = 0;  // bit/s; 0 takes the time from the capture's PCRs
+};
+
+struct PreviewOptions {
+  std::vector<PreviewInput> inputs;
+  int64_t durationTicks = 0;  // 0: until every input has ended
+  int psiVersion = 1;
+};
+
+struct PcrAccuracy {
+  int64_t count = 0;
+  int64_t worstTicks = 0;  // half the spread of (PCR - position in the output): 0 when exact
+};
+
+struct PreviewReport {
+  int64_t bitRate = 0;
+  int64_t packets = 0;  // every slot of the output
+  int64_t nullPackets = 0;
+  int64_t tablePackets = 0;
+  std::map<int, int64_t> packetsPerPid;  // input content and tables, by output PID
+  std::map<int, int64_t> droppedPerPid;  // by output PID
+  std::map<int, PcrAccuracy> pcrPerPid;  // by the programs' output PCR PIDs
+  std::map<int, int64_t> skippedBytesPerInput;
+  std::string error;  // an input that could not be read or timed; the output is then incomplete
+
+  int64_t Dropped() const;
+  double Seconds() const;
+  double RateOf(int64_t packetCount) const;  // bit/s over the output's length
+};
+
+// The inputs 1..4 whose maps select anything: the captures the preview needs.
+std::vector<int> InputsUsed(const MuxConfig& cfg);
+
+// Runs the preview, handing the output to `write` in blocks; stops early when `write` fails.
+PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
+                         const std::function<bool(std::span<const uint8_t>)>& write);

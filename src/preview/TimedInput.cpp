@@ -1,0 +1,117 @@
+#include "preview/TimedInput.h"
+
+#include <algorithm>
+
+namespace {
+// Captures whose clock PCRs are further apart than this (or run backwards) are taken to have a
+// clock discontinuity there; the time then runs on at the rate found before.
+constexpr int64_t kLongestPcrGap = kPcrClockHz;
+// How many packets may wait for the next PCR before they are timed at the rate found before.
+constexpr int64_t kMostUntimedPackets = 65536;
+}  // namespace
+
+TimedInput::TimedInput(const std::filesystem::path& path, const std::vector<MapEntry>& map, int64_t constantRate)
+    : reader_(path) {
+  outputPidOf_.fill(-1);
+  // The first entry for a PID decides, as a lookup in the map finds it first.
+  for (auto it = map.rbegin(); it != map.rend(); ++it)
+    if (it->pidIn >= 0 && it->pidIn < static_cast<int16_t>(outputPidOf_.size()))
+      outputPidOf_[static_cast<std::size_t>(it->pidIn)] = it->pidOut;
+  if (constantRate > 0) constantClock_.emplace(constantRate);
+}
+
+std::optional<int64_t> TimedInput::PeekArrival() {
+  while (ready_.empty() && timingError_.empty()) {
+    if (!ReadOne()) {
+      if (!ended_) TimeAll();
+      ended_ = true;
+      if (ready_.empty()) break;
+    }
+  }
+  if (ready_.empty()) return std::nullopt;
+  return ready_.front().arrival;
+}
+
+TimedPacket TimedInput::Take() {
+  TimedPacket packet = ready_.front();
+  ready_.pop_front();
+  return packet;
+}
+
+bool TimedInput::ReadOne() {
+  if (ended_) return false;
+  DevicePacket packet;
+  if (!reader_.Next(packet)) return false;
+  const int64_t index = count_++;
+  const int pid = TsPid(packet);
+  const int16_t outputPid = outputPidOf_[static_cast<std::size_t>(pid)];
+
+  if (constantClock_) {
+    if (outputPid >= 0) {
+      SetTsPid(packet, outputPid);
+      ready_.push_back({packet, constantClock_->now()});
+    }
+    constantClock_->Advance();
+    return true;
+  }
+
+  if (outputPid >= 0) {
+    Pending waiting{index, packet};
+    SetTsPid(waiting.packet, outputPid);
+    pending_.push_back(waiting);
+  }
+  if (const std::optional<int64_t> pcr = ReadPcr(packet); pcr && (clockPid_ < 0 || clockPid_ == pid)) {
+    clockPid_ = pid;
+    OnPcr(index, *pcr);
+  }
+  if (!pending_.empty() && index - pending_.front().index > kMostUntimedPackets) {
+    if (slopePackets_ == 0)
+      timingError_ = "no PCR to time it by in its first " + std::to_string(kMostUntimedPackets) + " packets";
+    else
+      TimePendingUpTo(index);
+  }
+  return true;
+}
+
+void TimedInput::OnPcr(int64_t index, int64_t pcr) {
+  if (!anchor_) {
+    anchor_ = Anchor{index, pcr, 0};
+    return;
+  }
+  const int64_t packets = index - anchor_->index;
+  if (packets <= 0) return;
+  const int64_t ticks = PcrDistance(anchor_->pcr, pcr);
+  if (ticks <= 0 || ticks > kLongestPcrGap) {
+    if (slopePackets_ == 0) {
+      anchor_ = Anchor{index, pcr, 0};  // start over: no rate yet to bridge the jump with
+      return;
+    }
+    TimePendingUpTo(index);
+    anchor_ = Anchor{index, pcr, anchor_->time + packets * slopeTicks_ / slopePackets_};
+    return;
+  }
+  if (slopePackets_ == 0) anchor_->time = anchor_->index * ticks / packets;  // packet 0 arrives at 0
+  slopeTicks_ = ticks;
+  slopePackets_ = packets;
+  TimePendingUpTo(index);
+  anchor_ = Anchor{index, pcr, anchor_->time + ticks};
+}
+
+void TimedInput::TimePendingUpTo(int64_t lastIndex) {
+  while (!pending_.empty() && pending_.front().index <= lastIndex) {
+    const Pending& p = pending_.front();
+    const int64_t time = anchor_->time + (p.index - anchor_->index) * slopeTicks_ / slopePackets_;
+    lastArrival_ = std::max(lastArrival_, time);  // arrivals never run backwards
+    ready_.push_back({p.packet, lastArrival_});
+    pending_.pop_front();
+  }
+}
+
+void TimedInput::TimeAll() {
+  if (pending_.empty()) return;
+  if (slopePackets_ == 0) {
+    timingError_ = "no two PCRs on one PID to time it by";
+    return;
+  }
+  TimePendingUpTo(pending_.back().index);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Reads a capture as whole 188-byte packets, a block at a time: bytes that do not start a packet
+// (garbage, a cut packet) are skipped until a sync byte and counted.
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "image/DevicePacket.h"
+#include "sys/FileResult.h"
+#include "sys/StdioFile.h"
+
+class TsFileReader {
+ public:
+  explicit TsFileReader(const std::filesystem::path& path);
+  // Why the file could not be opened, or a read failed; ok() otherwise.
+  const FileResult& result() const { return result_; }
+  // The next packet; false at the end of the file or after a read error.
+  bool Next(DevicePacket& packet);
+  int64_t skippedBytes() const { return skipped_; }
+
+ private:
+  bool Fill();  // keeps at least one packet in the buffer while the file lasts
+
+  StdioFile file_;
+  FileResult result_;
+  std::vector<uint8_t> buffer_;
+  std::size_t at_ = 0;
+  bool ended_ = false;
+  int64_t skipped_ = 0;
+};

@@ -23,7 +23,7 @@ TsFileReader::TsFileReader(const std::filesystem::path& path) {
 }
 
 bool TsFileReader::Fill() {
-  if (buffer_.size() - at_ >= kPacketSize || ended_ || !file_) return buffer_.size() - at_ >= kPacketSize;
+  if (buffer_.size() - at_ >= 2 * kPacketSize || ended_ || !file_) return buffer_.size() - at_ >= kPacketSize;
   buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(at_));
   at_ = 0;
   const std::size_t kept = buffer_.size();
@@ -39,11 +39,12 @@ bool TsFileReader::Fill() {
 
 bool TsFileReader::Next(DevicePacket& packet) {
   while (Fill()) {
-    // A packet starts at a sync byte followed, where the buffer shows it, by the next one.
-    const bool synced = buffer_[at_] == kTsSync &&
-                        (buffer_.size() - at_ < 2 * kPacketSize || buffer_[at_ + kPacketSize] == kTsSync ||
-                         ended_);
-    if (synced) {
+    // In step, every packet starts with a sync byte. Out of step, a sync byte counts only when the
+    // next packet starts with one too, so a stray 0x47 in garbage does not swallow a real packet.
+    const bool nextVisible = buffer_.size() - at_ >= 2 * kPacketSize;
+    locked_ = buffer_[at_] == kTsSync &&
+              (locked_ || (nextVisible ? buffer_[at_ + kPacketSize] == kTsSync : at_ + kPacketSize == buffer_.size()));
+    if (locked_) {
       std::memcpy(packet.data(), buffer_.data() + at_, kPacketSize);
       at_ += kPacketSize;
       return true;

@@ -20,12 +20,13 @@ class TsFileReader {
   int64_t skippedBytes() const { return skipped_; }
 
  private:
-  bool Fill();  // keeps at least one packet in the buffer while the file lasts
+  bool Fill();  // keeps two packets in the buffer while the file lasts; false below one
 
   StdioFile file_;
   FileResult result_;
   std::vector<uint8_t> buffer_;
   std::size_t at_ = 0;
   bool ended_ = false;
+  bool locked_ = false;  // the last packet ended where a sync byte followed
   int64_t skipped_ = 0;
 };

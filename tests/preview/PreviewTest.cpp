@@ -1,0 +1,289 @@
+// The preview made from small hand-made captures whose every packet is known, so that what goes
+// out, when, and with which counters and PCRs can be checked packet by packet.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+#include "FileTestSupport.h"
+#include "RecordBuilders.h"
+#include "config/Pacing.h"
+#include "image/PsiSection.h"
+#include "preview/PreviewMux.h"
+#include "preview/TsFields.h"
+
+namespace {
+
+constexpr int64_t kInputRate = 1'000'000;
+constexpr double kTicksPerInputPacket = 1504.0 * 27e6 / kInputRate;
+
+struct StreamSpec {
+  int pid;
+  int every;  // one packet of this PID in every `every` packets of the capture
+};
+
+DevicePacket Packet(int pid, int counter) {
+  DevicePacket p;
+  p.fill(0xFF);
+  p[0] = kTsSync;
+  SetTsPid(p, pid);
+  p[3] = static_cast<uint8_t>(0x10 | (counter & 0x0F));
+  return p;
+}
+
+DevicePacket PcrPacket(int pid, int counter, int64_t pcr) {
+  DevicePacket p = Packet(pid, counter);
+  p[3] = static_cast<uint8_t>(0x30 | (counter & 0x0F));  // adaptation field and payload
+  p[4] = 7;
+  p[5] = 0x10;
+  WritePcr(p, pcr);
+  return p;
+}
+
+// `packets` packets at kInputRate: a PCR on `pcrPid` every 20 packets (about 30 ms), the given
+// streams interleaved, the rest null packets. The PCR starts at `pcrStart`.
+std::vector<DevicePacket> Capture(int packets, int pcrPid, const std::vector<StreamSpec>& streams,
+                                  int64_t pcrStart = 1'000'000) {
+  std::vector<DevicePacket> capture;
+  std::map<int, int> counters;
+  for (int i = 0; i < packets; ++i) {
+    if (pcrPid >= 0 && i % 20 == 0) {
+      const auto pcr = pcrStart + static_cast<int64_t>(i * kTicksPerInputPacket);
+      capture.push_back(PcrPacket(pcrPid, counters[pcrPid]++, pcr));
+      continue;
+    }
+    int pid = kNullPid;
+    for (const StreamSpec& s : streams)
+      if (i % s.every == 1 % s.every) pid = s.pid;
+    capture.push_back(Packet(pid, counters[pid]++));
+  }
+  return capture;
+}
+
+void WriteCapture(const std::filesystem::path& path, const std::vector<DevicePacket>& packets) {
+  WriteBytes(path, Flatten(packets));
+}
+
+std::vector<DevicePacket> PacketsOf(const std::vector<uint8_t>& bytes) {
+  std::vector<DevicePacket> packets(bytes.size() / kPacketSize);
+  for (std::size_t i = 0; i < packets.size(); ++i)
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * kPacketSize), kPacketSize, packets[i].begin());
+  return packets;
+}
+
+struct Preview {
+  PreviewReport report;
+  std::vector<DevicePacket> output;
+};
+
+Preview Make(const MuxConfig& cfg, const PreviewOptions& options) {
+  std::vector<uint8_t> bytes;
+  Preview preview;
+  preview.report = RunPreview(cfg, options, [&bytes](std::span<const uint8_t> block) {
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    return true;
+  });
+  preview.output = PacketsOf(bytes);
+  return preview;
+}
+
+std::map<int, int> CountByPid(const std::vector<DevicePacket>& packets) {
+  std::map<int, int> counts;
+  for (const DevicePacket& p : packets) ++counts[TsPid(p)];
+  return counts;
+}
+
+// Program "One" on input 1: PCR and video 0x101 -> 0x201, audio 0x102 -> 0x202, PMT 0x100; a ghost
+// 0x150 -> 0x250 on input 1. The output runs at `rate` (Byte mode).
+std::unique_ptr<MuxConfig> OneProgramConfig(int64_t rate, bool pcrAdjust) {
+  auto cfg = NewConfig();
+  SetNetworkName(*cfg, "Net");
+  cfg->A.TransportStreamId = 7;
+  ProgramEntry& p = AddProgram(*cfg, 1, 0x100, 1, "One");
+  p.PcrPidIn = p.VideoPidIn = 0x101;
+  p.PcrPidOut = p.VideoPidOut = 0x201;
+  p.VideoType = 0;
+  p.Audio[0].PidIn = 0x102;
+  p.Audio[0].PidOut = 0x202;
+  p.PcrAdjust = pcrAdjust ? 1 : 0;
+  AddGhost(*cfg, 1, 0x150, 0x250);
+  SetPacing(*cfg, PacingForBitRate(rate, true));
+  return cfg;
+}
+
+class PreviewTest : public ::testing::Test {
+ protected:
+  std::filesystem::path File(const char* name) { return dir_.path() / name; }
+  TempDir dir_;
+};
+
+TEST_F(PreviewTest, MappedPidsGoOutRemappedAndEverythingElseIsDropped) {
+  const auto cfg = OneProgramConfig(4'000'000, false);
+  // The capture's own PAT and an unmapped PID must not reach the output.
+  WriteCapture(File("in1.ts"), Capture(2000, 0x101, {{0x102, 5}, {0x150, 7}, {0x300, 3}, {kPatPid, 50}}));
+  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+  ASSERT_EQ(preview.report.error, "");
+
+  const std::map<int, int> in = CountByPid(PacketsOf(ReadBytes(File("in1.ts"))));
+  const std::map<int, int> out = CountByPid(preview.output);
+  EXPECT_EQ(out.at(0x201), in.at(0x101));
+  EXPECT_EQ(out.at(0x202), in.at(0x102));
+  EXPECT_EQ(out.at(0x250), in.at(0x150));
+  for (int gone : {0x101, 0x102, 0x150, 0x300}) EXPECT_EQ(out.count(gone), 0u) << gone;
+  for (const DevicePacket& p : preview.output)
+    if (TsPid(p) == kPatPid) {
+      EXPECT_EQ(p[kSectionOffset], kPatTableId) << "a PAT packet that is not the image's";
+    }
+  EXPECT_EQ(preview.report.Dropped(), 0);
+  EXPECT_EQ(preview.report.packets, static_cast<int64_t>(preview.output.size()));
+}
+
+TEST_F(PreviewTest, ContinuityCountersRunWithoutGapsOnEveryOutputPid) {
+  const auto cfg = OneProgramConfig(4'000'000, false);
+  std::vector<DevicePacket> capture = Capture(1500, 0x101, {{0x102, 4}, {0x150, 9}});
+  for (std::size_t i = 0; i < capture.size(); i += 3) SetContinuity(capture[i], static_cast<int>(i * 7));  // broken
+  WriteCapture(File("in1.ts"), capture);
+  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+
+  std::map<int, int> last;
+  int checked = 0;
+  for (const DevicePacket& p : preview.output) {
+    const int pid = TsPid(p);
+    if (pid == kNullPid || !HasPayload(p)) continue;
+    const int counter = p[3] & 0x0F;
+    if (last.count(pid)) {
+      EXPECT_EQ(counter, (last[pid] + 1) % 16) << "PID " << pid;
+      ++checked;
+    }
+    last[pid] = counter;
+  }
+  EXPECT_GT(checked, 500);
+}
+
+TEST_F(PreviewTest, TablesRecurAtTheirIntervals) {
+  const int64_t rate = 2'000'000;
+  const auto cfg = OneProgramConfig(rate, false);
+  WriteCapture(File("in1.ts"), Capture(6000, 0x101, {{0x102, 5}}));  // about 9 s
+  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+  const double slotSeconds = 1504.0 / static_cast<double>(BitRateFromPacing(ActivePacing(*cfg)));
+
+  struct Expectation {
+    int pid;
+    double interval;
+  };
+  for (const Expectation& e : {Expectation{kPatPid, 0.1}, Expectation{0x100, 0.1}, Expectation{kSdtPid, 1.0},
+                               Expectation{kNitPid, 5.0}}) {
+    std::vector<double> times;
+    for (std::size_t n = 0; n < preview.output.size(); ++n)
+      if (TsPid(preview.output[n]) == e.pid) times.push_back(static_cast<double>(n) * slotSeconds);
+    ASSERT_GE(times.size(), 2u) << e.pid;
+    EXPECT_LT(times.front(), 0.01) << e.pid;
+    // Tables due at once go out one after the other: each may wait for the four of them.
+    for (std::size_t i = 1; i < times.size(); ++i)
+      EXPECT_NEAR(times[i] - times[i - 1], e.interval, 4 * slotSeconds) << "PID " << e.pid << " repeat " << i;
+    EXPECT_NEAR((times.back() - times.front()) / static_cast<double>(times.size() - 1), e.interval, slotSeconds) << e.pid;
+  }
+}
+
+// Output slot n is at floor(n x 1504 x 27e6 / rate); a restamped PCR sits on the line through
+// its slots, so the rate counted over the output's PCRs is the configuration's.
+TEST_F(PreviewTest, RestampedPcrsSitOnTheirOutputPositionsAtTheEffectiveRate) {
+  const int64_t rate = 3'000'000;
+  auto cfg = OneProgramConfig(rate, true);
+  // A second program on input 2 whose PCRs pass unchanged: its PCR PID has a capture of its own
+  // and contends with input 1 for the slots, so its packets wait for varying times.
+  ProgramEntry& two = AddProgram(*cfg, 2, 0x110, 2, "Two");
+  two.PcrPidIn = two.VideoPidIn = 0x111;
+  two.PcrPidOut = two.VideoPidOut = 0x211;
+  two.VideoType = 0;
+  WriteCapture(File("in1.ts"), Capture(3000, 0x101, {{0x102, 2}}));
+  WriteCapture(File("in2.ts"), Capture(2900, 0x111, {{0x111, 2}}, 123'456'789));
+  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}, {2, File("in2.ts"), 0}}, 0, 1});
+  ASSERT_EQ(preview.report.error, "");
+  ASSERT_EQ(preview.report.Dropped(), 0);
+
+  const int64_t effective = BitRateFromPacing(ActivePacing(*cfg));
+  std::optional<std::pair<std::size_t, int64_t>> first;
+  std::pair<std::size_t, int64_t> last{};
+  for (std::size_t n = 0; n < preview.output.size(); ++n) {
+    if (TsPid(preview.output[n]) != 0x201) continue;
+    const int64_t pcr = *ReadPcr(preview.output[n]);
+    const auto slot = static_cast<int64_t>(static_cast<long double>(n) * 1504 * 27e6L / effective);
+    if (!first) first = {n, pcr - slot};
+    EXPECT_LE(std::abs(PcrDistance(first->second, pcr - slot)), 14) << "slot " << n;  // 500 ns is 13.5 ticks
+    last = {n, pcr};
+  }
+  ASSERT_TRUE(first);
+  const int64_t firstPcr = *ReadPcr(preview.output[first->first]);
+  const double measured = static_cast<double>(last.first - first->first) * 1504 * 27e6 /
+                          static_cast<double>(PcrDistance(firstPcr, last.second));
+  EXPECT_NEAR(measured, static_cast<double>(effective), static_cast<double>(effective) * 0.001);
+
+  EXPECT_LE(preview.report.pcrPerPid.at(0x201).worstTicks, 1);
+  EXPECT_GT(preview.report.pcrPerPid.at(0x201).count, 100);
+  EXPECT_GT(preview.report.pcrPerPid.at(0x211).worstTicks, 14) << "waiting in the multiplexer moves passed PCRs";
+}
+
+TEST_F(PreviewTest, ContentAboveTheRateIsDroppedAndCountedWhileTablesStillRecur) {
+  const auto cfg = OneProgramConfig(500'000, false);  // the capture's selected content needs ~1 Mbit/s
+  WriteCapture(File("in1.ts"), Capture(2000, 0x101, {{0x102, 1}}));
+  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+  ASSERT_EQ(preview.report.error, "");
+
+  const std::map<int, int> in = CountByPid(PacketsOf(ReadBytes(File("in1.ts"))));
+  const std::map<int, int> out = CountByPid(preview.output);
+  EXPECT_GT(preview.report.Dropped(), 500);
+  for (const auto& [inPid, outPid] : {std::pair{0x101, 0x201}, std::pair{0x102, 0x202}}) {
+    const auto dropped = preview.report.droppedPerPid.count(outPid) ? preview.report.droppedPerPid.at(outPid) : 0;
+    EXPECT_EQ(out.at(outPid) + dropped, in.at(inPid)) << "every packet either goes out or is counted";
+  }
+  EXPECT_GE(out.at(kPatPid), 25) << "about 3 s of output keeps its PAT every 100 ms";
+  EXPECT_EQ(out.count(kNullPid), 0u);
+}
+
+TEST_F(PreviewTest, GarbageIsSkippedAndCountedAndThePacketsAroundItKept) {
+  const auto cfg = OneProgramConfig(4'000'000, false);
+  const std::vector<DevicePacket> packets = Capture(400, 0x101, {{0x102, 2}});
+  std::vector<uint8_t> bytes = {0x00, 0x47, 0x13};  // a false sync byte among them
+  const std::vector<uint8_t> clean = Flatten(packets);
+  bytes.insert(bytes.end(), clean.begin(), clean.begin() + 200 * kPacketSize);
+  bytes.insert(bytes.end(), 50, 0xAA);
+  bytes.insert(bytes.end(), clean.begin() + 200 * kPacketSize, clean.end());
+  bytes.insert(bytes.end(), 100, 0x47);  // a cut packet at the end
+  WriteBytes(File("in1.ts"), bytes);
+  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+
+  EXPECT_EQ(preview.report.skippedBytesPerInput.at(1), 3 + 50 + 100);
+  const std::map<int, int> in = CountByPid(packets);
+  const std::map<int, int> out = CountByPid(preview.output);
+  EXPECT_EQ(out.at(0x201), in.at(0x101));
+  EXPECT_EQ(out.at(0x202), in.at(0x102));
+}
+
+TEST_F(PreviewTest, ACaptureWithoutPcrsIsTimedByAGivenRateAndRefusedWithoutOne) {
+  const auto cfg = OneProgramConfig(4'000'000, false);
+  WriteCapture(File("in1.ts"), Capture(1000, -1, {{0x102, 2}, {0x101, 3}}));
+
+  const Preview refused = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+  EXPECT_NE(refused.report.error.find("input 1: no two PCRs"), std::string::npos) << refused.report.error;
+
+  const Preview timed = Make(*cfg, {{{1, File("in1.ts"), kInputRate}}, 0, 1});
+  ASSERT_EQ(timed.report.error, "");
+  // 1000 packets at 1 Mbit/s last 1.504 s; the output ends when the last one has gone out.
+  EXPECT_NEAR(timed.report.Seconds(), 1.504, 0.01);
+  EXPECT_EQ(CountByPid(timed.output).at(0x202), CountByPid(PacketsOf(ReadBytes(File("in1.ts")))).at(0x102));
+}
+
+TEST_F(PreviewTest, DurationBoundsTheOutputAndAMissingCaptureIsAnError) {
+  const auto cfg = OneProgramConfig(4'000'000, false);
+  WriteCapture(File("in1.ts"), Capture(3000, 0x101, {{0x102, 2}}));
+  const Preview bounded = Make(*cfg, {{{1, File("in1.ts"), 0}}, 27'000'000 / 2, 1});
+  EXPECT_NEAR(bounded.report.Seconds(), 0.5, 0.001);
+
+  const Preview missing = Make(*cfg, {{{1, File("absent.ts"), 0}}, 0, 1});
+  EXPECT_NE(missing.report.error.find("input 1:"), std::string::npos);
+  EXPECT_TRUE(missing.output.empty());
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The preview of real captures, made by ffmpeg from its test sources, read back by ffprobe: the
+// programs a configuration takes from two inputs, under their names and output PIDs, every frame
+// of every stream still decodable.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+
+#include "FileTestSupport.h"
+#include "RecordBuilders.h"
+#include "config/Pacing.h"
+#include "preview/PreviewMux.h"
+#include "preview/TsFields.h"
+
+namespace {
+
+::testing::AssertionResult Shell(const std::string& command, const std::filesystem::path& log) {
+  const int status = std::system((command + " 2>'" + log.string() + "'").c_str());
+  if (status == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << command << "\nfailed (status " << status << "): " << FileText(log);
+}
+
+// Three seconds of two programs (input 1) or one (input 2): MPEG-2 video with the PCR, MPEG-1
+// audio, and AC-3 audio on the second program.
+std::string CaptureCommand(const std::filesystem::path& out, bool twoPrograms) {
+  const std::string ffmpeg = std::string(FFMPEG_PATH) + " -hide_banner -loglevel error -y ";
+  const std::string sources = "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
+                              "-f lavfi -i sine=frequency=440:duration=3 ";
+  if (!twoPrograms)
+    return ffmpeg + sources + "-map 0 -map 1 -c:v mpeg2video -b:v 300k -c:a mp2 -b:a 96k -streamid 0:0x401 "
+                              "-streamid 1:0x402 -muxrate 1000000 -f mpegts '" + out.string() + "'";
+  return ffmpeg + sources +
+         "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=880:duration=3 "
+         "-map 0 -map 1 -map 2 -map 3 -c:v mpeg2video -b:v 300k -c:a:0 mp2 -c:a:1 ac3 -b:a 96k "
+         "-streamid 0:0x201 -streamid 1:0x202 -streamid 2:0x301 -streamid 3:0x302 "
+         "-program program_num=1:title=A:st=0:st=1 -program program_num=2:title=B:st=2:st=3 "
+         "-mpegts_pmt_start_pid 0x100 -muxrate 1500000 -f mpegts '" + out.string() + "'";
+}
+
+// ffprobe's answer as JSON; frames counted by decoding every stream.
+::testing::AssertionResult Probe(const std::filesystem::path& ts, nlohmann::json& probed) {
+  const std::filesystem::path json = ts.string() + ".json";
+  const auto ran = Shell(std::string(FFPROBE_PATH) + " -v error -count_frames -show_programs -show_streams -of json '" +
+                             ts.string() + "' >'" + json.string() + "'",
+                         ts.string() + ".log");
+  if (!ran) return ran;
+  probed = nlohmann::json::parse(FileText(json), nullptr, false);
+  if (probed.is_discarded()) return ::testing::AssertionFailure() << "ffprobe printed no JSON";
+  return ::testing::AssertionSuccess();
+}
+
+// Decoded frames per stream PID.
+std::map<int, int> FramesByPid(const nlohmann::json& probed) {
+  std::map<int, int> frames;
+  for (const nlohmann::json& s : probed.value("streams", nlohmann::json::array()))
+    frames[std::stoi(s.value("id", "-1"), nullptr, 16)] = std::stoi(s.value("nb_read_frames", "0"));
+  return frames;
+}
+
+void AddStreams(ProgramEntry& p, int16_t videoIn, int16_t videoOut, int16_t audioIn, int16_t audioOut,
+                int16_t audioType) {
+  p.PcrPidIn = p.VideoPidIn = videoIn;
+  p.PcrPidOut = p.VideoPidOut = videoOut;
+  p.VideoType = 0;  // MPEG-2
+  p.Audio[0] = {audioType, audioIn, audioOut, 0, 0};
+}
+
+TEST(FfmpegPreview, ProgramsOfTwoInputsComeOutUnderTheirNamesWithEveryFrame) {
+  ASSERT_NE(std::strlen(FFMPEG_PATH), 0u) << "ffmpeg was not found when the tests were configured";
+  ASSERT_NE(std::strlen(FFPROBE_PATH), 0u) << "ffprobe was not found when the tests were configured";
+  const TempDir dir;
+  const auto in1 = dir.path() / "in1.ts", in2 = dir.path() / "in2.ts", out = dir.path() / "out.ts";
+  ASSERT_TRUE(Shell(CaptureCommand(in1, true), dir.path() / "ffmpeg1.log"));
+  ASSERT_TRUE(Shell(CaptureCommand(in2, false), dir.path() / "ffmpeg2.log"));
+
+  auto cfg = NewConfig();
+  SetNetworkName(*cfg, "Net");
+  AddStreams(AddProgram(*cfg, 1, 0x500, 11, "Alpha"), 0x201, 0x511, 0x202, 0x512, 0);
+  AddStreams(AddProgram(*cfg, 1, 0x600, 12, "Bravo"), 0x301, 0x611, 0x302, 0x612, 4);
+  AddStreams(AddProgram(*cfg, 2, 0x700, 13, "Charlie"), 0x401, 0x711, 0x402, 0x712, 0);
+  cfg->A.Programs[0].PcrAdjust = cfg->A.Programs[2].PcrAdjust = 1;
+  AddGhost(*cfg, 1, 0x101, 0x1101);  // input 1's own PMT of B, passed as it is
+  SetPacing(*cfg, PacingForBitRate(4'000'000, true));
+
+  std::vector<uint8_t> bytes;
+  const PreviewReport report = RunPreview(*cfg, {{{1, in1, 0}, {2, in2, 0}}, 0, 1}, [&bytes](std::span<const uint8_t> b) {
+    bytes.insert(bytes.end(), b.begin(), b.end());
+    return true;
+  });
+  ASSERT_EQ(report.error, "");
+  EXPECT_EQ(report.Dropped(), 0);
+  WriteBytes(out, bytes);
+
+  nlohmann::json probedOut, probed1, probed2;
+  ASSERT_TRUE(Probe(out, probedOut));
+  ASSERT_TRUE(Probe(in1, probed1));
+  ASSERT_TRUE(Probe(in2, probed2));
+
+  std::map<int, std::string> names;
+  for (const nlohmann::json& p : probedOut["programs"])
+    names[p.value("program_num", -1)] = p.value("tags", nlohmann::json::object()).value("service_name", "");
+  EXPECT_EQ(names, (std::map<int, std::string>{{11, "Alpha"}, {12, "Bravo"}, {13, "Charlie"}}));
+
+  const std::map<int, int> framesOut = FramesByPid(probedOut), frames1 = FramesByPid(probed1),
+                           frames2 = FramesByPid(probed2);
+  const std::map<int, int> expected{{0x511, frames1.at(0x201)}, {0x512, frames1.at(0x202)},
+                                    {0x611, frames1.at(0x301)}, {0x612, frames1.at(0x302)},
+                                    {0x711, frames2.at(0x401)}, {0x712, frames2.at(0x402)}};
+  for (const auto& [pid, frames] : expected) {
+    EXPECT_GT(frames, 0) << pid;
+    EXPECT_EQ(framesOut.count(pid) ? framesOut.at(pid) : -1, frames) << "output PID " << pid;
+  }
+  EXPECT_GT(report.packetsPerPid.at(0x1101), 0) << "the ghost PID";
+  for (int pcrPid : {0x511, 0x711}) EXPECT_LE(report.pcrPerPid.at(pcrPid).worstTicks, 13) << pcrPid;
+}
+
+}  // namespace

@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
@@ -68,9 +67,13 @@ int64_t PacketsOf(const PreviewReport& report, int pid) {
   return it == report.packetsPerPid.end() ? 0 : it->second;
 }
 
-double Share(int64_t part, int64_t whole) { return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; }
+double Share(int64_t part, int64_t whole) {
+  return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
 
-int64_t PayloadPackets(const PreviewReport& report) { return report.packets - report.nullPackets - report.tablePackets; }
+int64_t PayloadPackets(const PreviewReport& report) {
+  return report.packets - report.nullPackets - report.tablePackets;
+}
 
 void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg, const PreviewReport& report) {
   if (report.Dropped() > 0)
@@ -87,17 +90,21 @@ void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg,
       out << ' ' << Hex(pid) << ' ' << std::llround(report.RateOf(PacketsOf(report, pid))) << " bit/s;";
     if (program.pcrPid >= 0) {
       const PcrAccuracy accuracy = report.pcrPerPid.at(program.pcrPid);
-      std::snprintf(line, sizeof line, " PCR %s %s, inaccuracy %.0f ns over %lld PCRs", Hex(program.pcrPid).c_str(),
-                    program.pcrAdjusted ? "restamped" : "passed", Nanoseconds(accuracy.worstTicks),
-                    static_cast<long long>(accuracy.count));
-      out << line;
+      out << " PCR " << Hex(program.pcrPid) << (program.pcrAdjusted ? " restamped" : " passed");
+      if (accuracy.count == 0) {
+        out << ", no PCR seen";
+      } else {
+        std::snprintf(line, sizeof line, ", inaccuracy %.0f ns over %lld PCRs", Nanoseconds(accuracy.worstTicks),
+                      static_cast<long long>(accuracy.count));
+        out << line;
+      }
     }
     out << '\n';
   }
   for (int g = 0; g < StoredGhostCount(cfg); ++g) {
     const int pid = cfg.B.GhostTable.PidOut[g];
-    out << "Ghost PID " << Hex(pid) << " (input " << cfg.B.GhostTable.Input[g] << "): "
-        << std::llround(report.RateOf(PacketsOf(report, pid))) << " bit/s\n";
+    out << "Ghost PID " << Hex(pid) << " (input " << cfg.B.GhostTable.Input[g]
+        << "): " << std::llround(report.RateOf(PacketsOf(report, pid))) << " bit/s\n";
   }
   std::snprintf(line, sizeof line, "Payload %lld bit/s, tables %lld bit/s (%.2f %%), null packets %.2f %%.\n",
                 std::llround(report.RateOf(PayloadPackets(report))), std::llround(report.RateOf(report.tablePackets)),
@@ -118,23 +125,28 @@ void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg,
   for (const ProgramSummary& program : ProgramsOf(cfg)) {
     nlohmann::json pids = nlohmann::json::array();
     for (int pid : program.pids) pids.push_back({{"pid", pid}, {"bitRate", report.RateOf(PacketsOf(report, pid))}});
-    nlohmann::json entry{{"name", program.name}, {"serviceId", program.serviceId}, {"input", program.input}, {"pids", pids}};
+    nlohmann::json entry{
+        {"name", program.name}, {"serviceId", program.serviceId}, {"input", program.input}, {"pids", pids}};
     if (program.pcrPid >= 0) {
       const PcrAccuracy accuracy = report.pcrPerPid.at(program.pcrPid);
-      entry["pcr"] = {{"pid", program.pcrPid}, {"restamped", program.pcrAdjusted},
-                      {"inaccuracyNs", Nanoseconds(accuracy.worstTicks)}, {"count", accuracy.count}};
+      entry["pcr"] = {{"pid", program.pcrPid},
+                      {"restamped", program.pcrAdjusted},
+                      {"inaccuracyNs", Nanoseconds(accuracy.worstTicks)},
+                      {"count", accuracy.count}};
     }
     programs.push_back(entry);
   }
   nlohmann::json ghosts = nlohmann::json::array();
   for (int g = 0; g < StoredGhostCount(cfg); ++g) {
     const int pid = cfg.B.GhostTable.PidOut[g];
-    ghosts.push_back({{"pid", pid}, {"input", cfg.B.GhostTable.Input[g]}, {"bitRate", report.RateOf(PacketsOf(report, pid))}});
+    ghosts.push_back(
+        {{"pid", pid}, {"input", cfg.B.GhostTable.Input[g]}, {"bitRate", report.RateOf(PacketsOf(report, pid))}});
   }
   nlohmann::json dropped = nlohmann::json::array();
   for (const auto& [pid, count] : report.droppedPerPid) dropped.push_back({{"pid", pid}, {"packets", count}});
   nlohmann::json skipped = nlohmann::json::array();
-  for (const auto& [input, bytes] : report.skippedBytesPerInput) skipped.push_back({{"input", input}, {"bytes", bytes}});
+  for (const auto& [input, bytes] : report.skippedBytesPerInput)
+    skipped.push_back({{"input", input}, {"bytes", bytes}});
   const nlohmann::json summary{{"preview", true},
                                {"note", kPreviewNote},
                                {"output", path},
@@ -216,8 +228,8 @@ int RunPreview(int argc, char** argv) {
   for (int input : InputsUsed(*cfg)) {
     const auto file = files.find(input);
     if (file == files.end()) {
-      std::cerr << "qrmux preview: input " << input << " is not given (--input " << input
-                << "=FILE.ts); it carries " << UsersOf(*cfg, input) << ".\n";
+      std::cerr << "qrmux preview: input " << input << " is not given (--input " << input << "=FILE.ts); it carries "
+                << UsersOf(*cfg, input) << ".\n";
       missing = true;
       continue;
     }
@@ -235,7 +247,8 @@ int RunPreview(int argc, char** argv) {
     std::cerr << output << ": the preview cannot be written." << CauseText(writer.result()) << '\n';
     return kExitUsage;
   }
-  const PreviewReport report = RunPreview(*cfg, options, [&writer](std::span<const uint8_t> bytes) { return writer.Write(bytes); });
+  const PreviewReport report =
+      RunPreview(*cfg, options, [&writer](std::span<const uint8_t> bytes) { return writer.Write(bytes); });
   if (!report.error.empty()) {
     std::cerr << "qrmux preview: " << report.error << "; nothing written.\n";
     return kExitUsage;

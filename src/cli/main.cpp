@@ -83,7 +83,7 @@ constexpr Subcommand kSubcommands[] = {
      "the adapter is plugged in). An entry COMn that is no link is never replaced or removed: exit 1.\n"
      "/dev/ttyS* is mapped only as named here.\n",
      RunMap},
-    {"preview", "preview MUXFILE --input 1=FILE.ts [--input N=FILE.ts] [--input-rate N=BITRATE] [--duration SECONDS] -o OUT.ts [--json]",
+    {"preview", "preview MUXFILE --input N=FILE.ts... [--input-rate N=BITRATE]... [--duration SECONDS] -o OUT.ts [--json]",
      "write the output stream the configuration describes, made from input captures",
      "A preview: the tool's model of the device's output (docs/preview.md), not a recording of it. Each input's\n"
      "packets selected by its map go out on their mapped PIDs, the image's tables recur (PAT and PMTs every\n"

@@ -9,7 +9,8 @@
 class PacketClock {
  public:
   explicit PacketClock(int64_t bitRate)
-      : step_(kBitsPerPacket * kPcrClockHz / bitRate), remainderStep_(kBitsPerPacket * kPcrClockHz % bitRate),
+      : step_(kBitsPerPacket * kPcrClockHz / bitRate),
+        remainderStep_(kBitsPerPacket * kPcrClockHz % bitRate),
         bitRate_(bitRate) {}
   int64_t now() const { return ticks_; }
   void Advance() {

@@ -212,7 +212,8 @@ PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
   for (std::size_t pid = 0; pid < kPidCount; ++pid) {
     if (sent[pid] > 0 && pid != kNullPid) report.packetsPerPid[static_cast<int>(pid)] = sent[pid];
     if (dropped[pid] > 0) report.droppedPerPid[static_cast<int>(pid)] = dropped[pid];
-    if (watched[pid]) report.pcrPerPid[static_cast<int>(pid)] = {pcr[pid].count, (pcr[pid].highest - pcr[pid].lowest) / 2};
+    if (watched[pid])
+      report.pcrPerPid[static_cast<int>(pid)] = {pcr[pid].count, (pcr[pid].highest - pcr[pid].lowest) / 2};
   }
   for (const Source& source : sources) report.skippedBytesPerInput[source.input] = source.timed->skippedBytes();
   return report;

@@ -1,10 +1,10 @@
 #include "preview/TsFileReader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-
-#include <sys/stat.h>
 
 namespace {
 constexpr std::size_t kBlockSize = kPacketSize * 1024;

@@ -865,3 +865,64 @@ TEST_F(QrmuxPortsTest, MapRefusesWhatItMustNotTouch) {
 }
 
 }  // namespace
+
+namespace {
+
+// `count` packets cycling through `pids`, continuity counters counting, no PCR (timed by a rate).
+void WritePlainCapture(const std::string& path, const std::vector<int>& pids, int count) {
+  std::vector<uint8_t> bytes;
+  for (int i = 0; i < count; ++i) {
+    uint8_t packet[kPacketSize];
+    std::memset(packet, 0xFF, sizeof packet);
+    const int pid = pids[static_cast<std::size_t>(i) % pids.size()];
+    packet[0] = kTsSync;
+    packet[1] = static_cast<uint8_t>(pid >> 8);
+    packet[2] = static_cast<uint8_t>(pid);
+    packet[3] = static_cast<uint8_t>(0x10 | (i & 0x0F));
+    bytes.insert(bytes.end(), packet, packet + kPacketSize);
+  }
+  WriteBytes(path, bytes);
+}
+
+}  // namespace
+
+// Every input the configuration uses must be given and readable, else nothing is written (exit 2);
+// a preview that fits is exit 0, one that overflows exit 1 with the overflow in its first line.
+TEST_F(QrmuxTest, PreviewNeedsEveryUsedInputAndExitsByWhatWasDropped) {
+  WritePlainCapture(Path("in1.ts"), {101, 102, 500}, 3000);
+  WritePlainCapture(Path("in2.ts"), {300}, 300);
+  WritePlainCapture(Path("in3.ts"), {111, 112}, 3000);
+  const std::string muxAndOutput = "preview " + Path("sample.MUX") + " -o " + Path("out.ts");
+  const std::string rates = " --input-rate 1=2000000 --input-rate 2=100000 --input-rate 3=2000000";
+
+  const RunResult missing = Qrmux(muxAndOutput + " --input 1=" + Path("in1.ts") + rates);
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_NE(missing.err.find("input 2 is not given (--input 2=FILE.ts); it carries its ghost PIDs."), std::string::npos)
+      << missing.err;
+  EXPECT_NE(missing.err.find("input 3 is not given (--input 3=FILE.ts); it carries \"Canal 2\"."), std::string::npos)
+      << missing.err;
+  const std::string allInputs =
+      " --input 1=" + Path("in1.ts") + " --input 2=" + Path("in2.ts") + " --input 3=" + Path("in3.ts");
+  const RunResult absent = Qrmux(muxAndOutput + " --input 1=" + Path("in1.ts") + " --input 2=" + Path("nothing.ts") +
+                                 " --input 3=" + Path("in3.ts") + rates);
+  EXPECT_EQ(absent.exitCode, 2);
+  EXPECT_NE(absent.err.find("input 2: No such file or directory"), std::string::npos) << absent.err;
+  EXPECT_FALSE(fs::exists(Path("out.ts")));
+
+  const RunResult fits = Qrmux(muxAndOutput + allInputs + rates);
+  ASSERT_EQ(fits.exitCode, 0) << fits.err;
+  EXPECT_NE(fits.out.find("a preview"), std::string::npos) << fits.out;
+  EXPECT_NE(fits.out.find("Program \"Canal 1\" (service 100, input 1): 0x0100 "), std::string::npos) << fits.out;
+  EXPECT_NE(fits.out.find("Ghost PID 0x0190 (input 2): "), std::string::npos) << fits.out;
+  const std::size_t size = ReadBytes(Path("out.ts")).size();
+  EXPECT_TRUE(size > 0 && size % kPacketSize == 0) << size;
+
+  const RunResult overflows = Qrmux(muxAndOutput + allInputs + " --input-rate 1=200000000 --input-rate 2=100000 "
+                                                               "--input-rate 3=2000000 --json");
+  EXPECT_EQ(overflows.exitCode, 1) << overflows.err;
+  EXPECT_NE(overflows.out.find("\"dropped\": [\n    {"), std::string::npos) << overflows.out;
+  const RunResult overflowText = Qrmux(muxAndOutput + allInputs + " --input-rate 1=200000000 --input-rate 2=100000 "
+                                                                  "--input-rate 3=2000000");
+  EXPECT_EQ(overflowText.exitCode, 1);
+  EXPECT_EQ(overflowText.out.rfind("Overflow: ", 0), 0u) << overflowText.out;
+}

@@ -3,11 +3,11 @@
 // of every stream still decodable.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "FileTestSupport.h"
@@ -28,17 +28,21 @@ namespace {
 // audio, and AC-3 audio on the second program.
 std::string CaptureCommand(const std::filesystem::path& out, bool twoPrograms) {
   const std::string ffmpeg = std::string(FFMPEG_PATH) + " -hide_banner -loglevel error -y ";
-  const std::string sources = "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
-                              "-f lavfi -i sine=frequency=440:duration=3 ";
+  const std::string sources =
+      "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
+      "-f lavfi -i sine=frequency=440:duration=3 ";
   if (!twoPrograms)
-    return ffmpeg + sources + "-map 0 -map 1 -c:v mpeg2video -b:v 300k -c:a mp2 -b:a 96k -streamid 0:0x401 "
-                              "-streamid 1:0x402 -muxrate 1000000 -f mpegts '" + out.string() + "'";
+    return ffmpeg + sources +
+           "-map 0 -map 1 -c:v mpeg2video -b:v 300k -c:a mp2 -b:a 96k -streamid 0:0x401 "
+           "-streamid 1:0x402 -muxrate 1000000 -f mpegts '" +
+           out.string() + "'";
   return ffmpeg + sources +
          "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=880:duration=3 "
          "-map 0 -map 1 -map 2 -map 3 -c:v mpeg2video -b:v 300k -c:a:0 mp2 -c:a:1 ac3 -b:a 96k "
          "-streamid 0:0x201 -streamid 1:0x202 -streamid 2:0x301 -streamid 3:0x302 "
          "-program program_num=1:title=A:st=0:st=1 -program program_num=2:title=B:st=2:st=3 "
-         "-mpegts_pmt_start_pid 0x100 -muxrate 1500000 -f mpegts '" + out.string() + "'";
+         "-mpegts_pmt_start_pid 0x100 -muxrate 1500000 -f mpegts '" +
+         out.string() + "'";
 }
 
 // ffprobe's answer as JSON; frames counted by decoding every stream.
@@ -87,10 +91,11 @@ TEST(FfmpegPreview, ProgramsOfTwoInputsComeOutUnderTheirNamesWithEveryFrame) {
   SetPacing(*cfg, PacingForBitRate(4'000'000, true));
 
   std::vector<uint8_t> bytes;
-  const PreviewReport report = RunPreview(*cfg, {{{1, in1, 0}, {2, in2, 0}}, 0, 1}, [&bytes](std::span<const uint8_t> b) {
-    bytes.insert(bytes.end(), b.begin(), b.end());
-    return true;
-  });
+  const PreviewReport report =
+      RunPreview(*cfg, {{{1, in1, 0}, {2, in2, 0}}, 0, 1}, [&bytes](std::span<const uint8_t> b) {
+        bytes.insert(bytes.end(), b.begin(), b.end());
+        return true;
+      });
   ASSERT_EQ(report.error, "");
   EXPECT_EQ(report.Dropped(), 0);
   WriteBytes(out, bytes);
@@ -107,9 +112,8 @@ TEST(FfmpegPreview, ProgramsOfTwoInputsComeOutUnderTheirNamesWithEveryFrame) {
 
   const std::map<int, int> framesOut = FramesByPid(probedOut), frames1 = FramesByPid(probed1),
                            frames2 = FramesByPid(probed2);
-  const std::map<int, int> expected{{0x511, frames1.at(0x201)}, {0x512, frames1.at(0x202)},
-                                    {0x611, frames1.at(0x301)}, {0x612, frames1.at(0x302)},
-                                    {0x711, frames2.at(0x401)}, {0x712, frames2.at(0x402)}};
+  const std::map<int, int> expected{{0x511, frames1.at(0x201)}, {0x512, frames1.at(0x202)}, {0x611, frames1.at(0x301)},
+                                    {0x612, frames1.at(0x302)}, {0x711, frames2.at(0x401)}, {0x712, frames2.at(0x402)}};
   for (const auto& [pid, frames] : expected) {
     EXPECT_GT(frames, 0) << pid;
     EXPECT_EQ(framesOut.count(pid) ? framesOut.at(pid) : -1, frames) << "output PID " << pid;

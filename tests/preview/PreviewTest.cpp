@@ -172,8 +172,8 @@ TEST_F(PreviewTest, TablesRecurAtTheirIntervals) {
     int pid;
     double interval;
   };
-  for (const Expectation& e : {Expectation{kPatPid, 0.1}, Expectation{0x100, 0.1}, Expectation{kSdtPid, 1.0},
-                               Expectation{kNitPid, 5.0}}) {
+  for (const Expectation& e :
+       {Expectation{kPatPid, 0.1}, Expectation{0x100, 0.1}, Expectation{kSdtPid, 1.0}, Expectation{kNitPid, 5.0}}) {
     std::vector<double> times;
     for (std::size_t n = 0; n < preview.output.size(); ++n)
       if (TsPid(preview.output[n]) == e.pid) times.push_back(static_cast<double>(n) * slotSeconds);
@@ -182,7 +182,8 @@ TEST_F(PreviewTest, TablesRecurAtTheirIntervals) {
     // Tables due at once go out one after the other: each may wait for the four of them.
     for (std::size_t i = 1; i < times.size(); ++i)
       EXPECT_NEAR(times[i] - times[i - 1], e.interval, 4 * slotSeconds) << "PID " << e.pid << " repeat " << i;
-    EXPECT_NEAR((times.back() - times.front()) / static_cast<double>(times.size() - 1), e.interval, slotSeconds) << e.pid;
+    EXPECT_NEAR((times.back() - times.front()) / static_cast<double>(times.size() - 1), e.interval, slotSeconds)
+        << e.pid;
   }
 }
 

@@ -89,7 +89,8 @@ void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg,
     for (int pid : program.pids)
       out << ' ' << Hex(pid) << ' ' << std::llround(report.RateOf(PacketsOf(report, pid))) << " bit/s;";
     if (program.pcrPid >= 0) {
-      const PcrAccuracy accuracy = report.pcrPerPid.at(program.pcrPid);
+      const auto found = report.pcrPerPid.find(program.pcrPid);
+      const PcrAccuracy accuracy = found == report.pcrPerPid.end() ? PcrAccuracy{} : found->second;
       out << " PCR " << Hex(program.pcrPid) << (program.pcrAdjusted ? " restamped" : " passed");
       if (accuracy.count == 0) {
         out << ", no PCR seen";
@@ -118,6 +119,7 @@ void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg,
   out << "Skipped input bytes:";
   for (const auto& [input, bytes] : report.skippedBytesPerInput) out << " input " << input << ' ' << bytes << ';';
   out << '\n';
+  for (const std::string& note : report.notes) out << "Note: " << note << ".\n";
 }
 
 void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg, const PreviewReport& report) {
@@ -128,7 +130,8 @@ void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg,
     nlohmann::json entry{
         {"name", program.name}, {"serviceId", program.serviceId}, {"input", program.input}, {"pids", pids}};
     if (program.pcrPid >= 0) {
-      const PcrAccuracy accuracy = report.pcrPerPid.at(program.pcrPid);
+      const auto found = report.pcrPerPid.find(program.pcrPid);
+      const PcrAccuracy accuracy = found == report.pcrPerPid.end() ? PcrAccuracy{} : found->second;
       entry["pcr"] = {{"pid", program.pcrPid},
                       {"restamped", program.pcrAdjusted},
                       {"inaccuracyNs", Nanoseconds(accuracy.worstTicks)},
@@ -160,7 +163,8 @@ void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg,
                                {"tablesShare", Share(report.tablePackets, report.packets) / 100.0},
                                {"nullShare", Share(report.nullPackets, report.packets) / 100.0},
                                {"dropped", dropped},
-                               {"skippedInputBytes", skipped}};
+                               {"skippedInputBytes", skipped},
+                               {"notes", report.notes}};
   out << summary.dump(2) << '\n';
 }
 

@@ -11,6 +11,7 @@
 #include "image/PsiSection.h"
 #include "image/TableStream.h"
 #include "preview/PacketClock.h"
+#include "preview/PassedPmt.h"
 #include "preview/TimedInput.h"
 #include "preview/TsFields.h"
 
@@ -117,9 +118,22 @@ PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
   }
 
   std::vector<RecurringTable> tables = RecurringTables(cfg, options.psiVersion);
+  for (const PreviewInput& given : options.inputs) {
+    for (int k = 0; k < StoredProgramCount(cfg); ++k) {
+      const ProgramEntry& program = cfg.A.Programs[k];
+      if (program.GeneratePmt != 0 || cfg.A.InputOfProgram[k] != given.input) continue;
+      if (const std::optional<DevicePacket> pmt = FindPassedPmt(given.path, program))
+        tables.push_back({*pmt, kPatPmtIntervalTicks});
+      else
+        report.notes.push_back("program " + std::to_string(program.ServiceId) + ": no PMT found on input " +
+                               std::to_string(given.input) + " at PID " + std::to_string(program.PmtPid) +
+                               "; none sent");
+    }
+  }
   std::array<PcrWatch, kPidCount> pcr{};
   std::array<bool, kPidCount> watched{};
   for (const PcrListEntry& entry : ProgramsWithPcr(cfg)) {
+    if (entry.pid < 0 || entry.pid >= static_cast<int>(kPidCount)) continue;  // a record from elsewhere
     watched[static_cast<std::size_t>(entry.pid)] = true;
     pcr[static_cast<std::size_t>(entry.pid)].adjust = entry.adjust;
   }

@@ -46,7 +46,8 @@ struct PreviewReport {
   std::map<int, int64_t> droppedPerPid;  // by output PID
   std::map<int, PcrAccuracy> pcrPerPid;  // by the programs' output PCR PIDs
   std::map<int, int64_t> skippedBytesPerInput;
-  std::string error;  // an input that could not be read or timed; the output is then incomplete
+  std::vector<std::string> notes;  // what the preview could not model, for the summary
+  std::string error;               // an input that could not be read or timed; the output is then incomplete
 
   int64_t Dropped() const;
   double Seconds() const;

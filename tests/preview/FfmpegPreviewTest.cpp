@@ -84,7 +84,10 @@ TEST(FfmpegPreview, ProgramsOfTwoInputsComeOutUnderTheirNamesWithEveryFrame) {
   auto cfg = NewConfig();
   SetNetworkName(*cfg, "Net");
   AddStreams(AddProgram(*cfg, 1, 0x500, 11, "Alpha"), 0x201, 0x511, 0x202, 0x512, 0);
-  AddStreams(AddProgram(*cfg, 1, 0x600, 12, "Bravo"), 0x301, 0x611, 0x302, 0x612, 4);
+  // Bravo's PMT is not generated: input 1's PMT of program 2 goes out rewritten through Bravo's map.
+  ProgramEntry& bravo = AddProgram(*cfg, 1, 0x101, 2, "Bravo");
+  AddStreams(bravo, 0x301, 0x611, 0x302, 0x612, 4);
+  bravo.GeneratePmt = 0;
   AddStreams(AddProgram(*cfg, 2, 0x700, 13, "Charlie"), 0x401, 0x711, 0x402, 0x712, 0);
   cfg->A.Programs[0].PcrAdjust = cfg->A.Programs[2].PcrAdjust = 1;
   AddGhost(*cfg, 1, 0x101, 0x1101);  // input 1's own PMT of B, passed as it is
@@ -108,7 +111,7 @@ TEST(FfmpegPreview, ProgramsOfTwoInputsComeOutUnderTheirNamesWithEveryFrame) {
   std::map<int, std::string> names;
   for (const nlohmann::json& p : probedOut["programs"])
     names[p.value("program_num", -1)] = p.value("tags", nlohmann::json::object()).value("service_name", "");
-  EXPECT_EQ(names, (std::map<int, std::string>{{11, "Alpha"}, {12, "Bravo"}, {13, "Charlie"}}));
+  EXPECT_EQ(names, (std::map<int, std::string>{{11, "Alpha"}, {2, "Bravo"}, {13, "Charlie"}}));
 
   const std::map<int, int> framesOut = FramesByPid(probedOut), frames1 = FramesByPid(probed1),
                            frames2 = FramesByPid(probed2);

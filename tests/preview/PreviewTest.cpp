@@ -9,7 +9,10 @@
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"
 #include "config/Pacing.h"
+#include "image/Crc32.h"
+#include "image/Pmt.h"
 #include "image/PsiSection.h"
+#include "preview/PassedPmt.h"
 #include "preview/PreviewMux.h"
 #include "preview/TsFields.h"
 
@@ -285,6 +288,46 @@ TEST_F(PreviewTest, DurationBoundsTheOutputAndAMissingCaptureIsAnError) {
   const Preview missing = Make(*cfg, {{{1, File("absent.ts"), 0}}, 0, 1});
   EXPECT_NE(missing.report.error.find("input 1:"), std::string::npos);
   EXPECT_TRUE(missing.output.empty());
+}
+
+// The elementary PIDs a one-packet PMT lists, in order, and its PCR PID first.
+std::vector<int> PmtPids(const DevicePacket& pmt) {
+  const std::size_t end = kSectionOffset + kSectionHeaderSize + static_cast<std::size_t>(SectionLength(pmt)) - kCrcSize;
+  std::vector<int> pids{(pmt[kSectionBodyAt] & 0x1F) << 8 | pmt[kSectionBodyAt + 1]};
+  std::size_t at =
+      kSectionBodyAt + 4 + static_cast<std::size_t>((pmt[kSectionBodyAt + 2] & 0x0F) << 8 | pmt[kSectionBodyAt + 3]);
+  while (at < end) {
+    pids.push_back((pmt[at + 1] & 0x1F) << 8 | pmt[at + 2]);
+    at += 5 + static_cast<std::size_t>((pmt[at + 3] & 0x0F) << 8 | pmt[at + 4]);
+  }
+  return pids;
+}
+
+TEST(PassedPmt, IsTheInputsPmtRewrittenThroughTheProgramsMap) {
+  // The input's PMT: PCR and video 0x101, audio 0x102 and 0x103, made by the image's own builder.
+  auto source = NewConfig();
+  ProgramEntry& in = AddProgram(*source, 1, 0x100, 5, "In");
+  in.PcrPidOut = in.VideoPidOut = 0x101;
+  in.VideoType = 0;
+  in.Audio[0] = {0, 0x102, 0x102, 0, 0};
+  in.Audio[1] = {4, 0x103, 0x103, 0, 0};
+  const DevicePacket inputPmt = BuildPmt(*source, 0);
+  ASSERT_EQ(PmtPids(inputPmt), (std::vector<int>{0x101, 0x101, 0x102, 0x103}));
+
+  auto cfg = NewConfig();
+  ProgramEntry& program = AddProgram(*cfg, 1, 0x100, 5, "Out");
+  program.PcrPidIn = program.VideoPidIn = 0x101;
+  program.PcrPidOut = program.VideoPidOut = 0x201;
+  program.Audio[0] = {0, 0x103, 0x203, 0, 0};  // 0x102 is not taken
+  program.GeneratePmt = 0;
+  const std::optional<DevicePacket> rewritten = RewritePmt(inputPmt, program);
+  ASSERT_TRUE(rewritten);
+  EXPECT_EQ(PmtPids(*rewritten), (std::vector<int>{0x201, 0x201, 0x203}));
+  const std::size_t sectionSize = kSectionHeaderSize + static_cast<std::size_t>(SectionLength(*rewritten));
+  EXPECT_EQ(Crc32Mpeg2(std::span(*rewritten).subspan(kSectionOffset, sectionSize)), 0u) << "CRC of the new section";
+
+  program.ServiceId = 6;  // another program's PMT on the same PID is not this one's
+  EXPECT_FALSE(RewritePmt(inputPmt, program));
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 // written as a .ts file for the analysers and players the operator already uses, with a summary.
 // Exit 0 when nothing was dropped, 1 when the content overflowed the output rate, 2 for errors.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
+
 #include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"

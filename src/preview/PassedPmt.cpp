@@ -1,5 +1,6 @@
 #include "preview/PassedPmt.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "image/ControlPackets.h"

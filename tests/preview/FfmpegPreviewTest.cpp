@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"

@@ -1,5 +1,6 @@
 #pragma once
-// A subcommand's arguments: positional words, and options written "--name value" or "--flag".
+// A subcommand's arguments: positional words, and options written "--name value", "--name=value" or
+// "--flag"; words after "--" are positional whatever they look like.
 
 #include <map>
 #include <optional>
@@ -24,6 +25,8 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, const std::set<st
 // A whole decimal number in [lowest, highest]; nullopt for anything else.
 std::optional<long> WholeNumber(const std::string& text, long lowest, long highest);
 
-// --version N: the PAT version the image carries, 1 when not given (as the first Send after start-up).
+inline constexpr const char* kPatVersionOption = "pat-version";
+
+// --pat-version N: the PAT version the image carries, 1 when not given (as the first Send after start-up).
 // nullopt, after the usage message, when N is no version.
 std::optional<int> PsiVersionOption(const char* subcommand, const Arguments& args);

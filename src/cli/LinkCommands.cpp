@@ -113,7 +113,7 @@ struct LinkSession {
 
 int RunSend(int argc, char** argv) {
   std::string error;
-  const auto args = ParseArguments(argc, argv, {"port", "device", "version", "trace"}, {}, error);
+  const auto args = ParseArguments(argc, argv, {"port", "device", kPatVersionOption, "trace"}, {}, error);
   if (!args) return UsageError("send", error);
   if (args->positional.size() != 1) return UsageError("send", "give one MUXFILE");
   const auto version = PsiVersionOption("send", *args);

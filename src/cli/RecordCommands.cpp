@@ -17,7 +17,7 @@
 
 int RunImage(int argc, char** argv) {
   std::string error;
-  const auto args = ParseArguments(argc, argv, {"o", "version"}, {}, error);
+  const auto args = ParseArguments(argc, argv, {"o", kPatVersionOption}, {}, error);
   if (!args) return UsageError("image", error);
   if (args->positional.size() != 1 || !args->Has("o")) return UsageError("image", "give one MUXFILE and -o IMAGEFILE");
   const auto version = PsiVersionOption("image", *args);
@@ -38,7 +38,7 @@ int RunImage(int argc, char** argv) {
 
 int RunTables(int argc, char** argv) {
   std::string error;
-  const auto args = ParseArguments(argc, argv, {"o", "version", "repeat"}, {}, error);
+  const auto args = ParseArguments(argc, argv, {"o", kPatVersionOption, "repeat"}, {}, error);
   if (!args) return UsageError("tables", error);
   if (args->positional.size() != 1 || !args->Has("o")) return UsageError("tables", "give one MUXFILE and -o FILE.ts");
   const auto version = PsiVersionOption("tables", *args);

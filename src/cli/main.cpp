@@ -4,21 +4,22 @@
 #include <iostream>
 #include <string>
 
+#include "BuildVersion.h"
 #include "cli/Commands.h"
 #include "config/AppPaths.h"
 
 namespace {
 
 constexpr Subcommand kSubcommands[] = {
-    {"image", "image MUXFILE -o IMAGEFILE [--version N]", "write the configuration image Send would build",
+    {"image", "image MUXFILE -o IMAGEFILE [--pat-version N]", "write the configuration image Send would build",
      "The PAT carries version N (0..31, default 1). A configuration Send refuses (empty, or more than the\n"
      "image's lists hold) is refused here too. The record is used as stored, pacing included.\n",
      RunImage},
-    {"tables", "tables MUXFILE -o FILE.ts [--version N] [--repeat N]",
+    {"tables", "tables MUXFILE -o FILE.ts [--pat-version N] [--repeat N]",
      "write the image's tables as a transport stream for analysers",
      "The PAT, NIT, SDT and PMT packets of the image `image` would write, without the device's control\n"
      "packets, continuity counters counting per PID, the set repeated N times (1..10000, default 10).\n"
-     "Section bytes are the image's: the PAT carries version N of --version (0..31, default 1). A PMT the\n"
+     "Section bytes are the image's: the PAT carries version N of --pat-version (0..31, default 1). A PMT the\n"
      "device is not to generate is left out. Refuses what image refuses, and a configuration without\n"
      "programs. -o - writes to standard output.\n",
      RunTables},
@@ -40,7 +41,7 @@ constexpr Subcommand kSubcommands[] = {
     {"pacing", "pacing RATE [--pack]", "print the pacing and the effective rate of a bit rate",
      "Byte mode unless --pack. Rates whose pacing does not fit the device are refused with the accepted range.\n",
      RunPacing},
-    {"send", "send MUXFILE (--port N | --device PATH) [--version N] [--trace FILE]",
+    {"send", "send MUXFILE (--port N | --device PATH) [--pat-version N] [--trace FILE]",
      "load a record into the device and verify it",
      "Prints \"Process successful!\", or \"Error N\" (the transfer's result code) on stderr; exit 0 only on success.\n"
      "Transfers from one installation take turns with the image files in Config: a second one waits.\n"
@@ -91,17 +92,34 @@ constexpr Subcommand kSubcommands[] = {
 };
 
 void PrintOverview(std::ostream& out) {
-  out << "usage: qrmux <command> [options]\n\ncommands:\n";
+  out << "usage: qrmux <command> [options]\n       qrmux help [<command>]\n       qrmux --version\n\ncommands:\n";
   for (const Subcommand& s : kSubcommands) out << "  " << s.name << std::string(10 - std::strlen(s.name), ' ') << s.summary << '\n';
-  out << "\n`qrmux <command> --help` describes one command.\n";
+  out << "\n`qrmux help <command>` or `qrmux <command> --help` describes one command.\n";
   out << "The port file, the image files and the COMn links are in " << PathsOfRunningExecutable().configDir.string()
       << "\n(Config beside qrmux when that folder is writable, else $XDG_CONFIG_HOME/qr7710-config).\n";
+}
+
+void PrintCommandHelp(const Subcommand& command) {
+  std::cout << "usage: qrmux " << command.usage << "\n\n" << command.summary << ".\n" << command.details;
 }
 
 const Subcommand* Find(const std::string& name) {
   for (const Subcommand& s : kSubcommands)
     if (name == s.name) return &s;
   return nullptr;
+}
+
+int UnknownCommand(const std::string& name) {
+  std::cerr << "qrmux: unknown command '" << name << "'\n";
+  PrintOverview(std::cerr);
+  return kExitUsage;
+}
+
+// --help anywhere before a "--" asks for the command's description.
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 0; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -117,21 +135,30 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const std::string name = argv[1];
-  if (name == "--help" || name == "-h" || name == "help") {
+  if (name == "--version") {
+    std::cout << "qrmux " << kBuildVersion << '\n';
+    return kExitOk;
+  }
+  if (name == "--help" || name == "-h" || (name == "help" && argc == 2)) {
     PrintOverview(std::cout);
     return kExitOk;
   }
-  const Subcommand* command = Find(name);
-  if (!command) {
-    std::cerr << "qrmux: unknown command '" << name << "'\n";
-    PrintOverview(std::cerr);
-    return kExitUsage;
-  }
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::cout << "usage: qrmux " << command->usage << "\n\n" << command->summary << ".\n" << command->details;
-      return kExitOk;
+  if (name == "help") {
+    // help CMD is CMD --help.
+    if (argc > 3) {
+      std::cerr << "qrmux help: give one command\nusage: qrmux help [<command>]\n";
+      return kExitUsage;
     }
+    const Subcommand* command = Find(argv[2]);
+    if (!command) return UnknownCommand(argv[2]);
+    PrintCommandHelp(*command);
+    return kExitOk;
+  }
+  const Subcommand* command = Find(name);
+  if (!command) return UnknownCommand(name);
+  if (AsksForHelp(argc - 2, argv + 2)) {
+    PrintCommandHelp(*command);
+    return kExitOk;
   }
   return command->run(argc - 2, argv + 2);
 }

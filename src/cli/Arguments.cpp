@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <charconv>
 
 #include "cli/Commands.h"
@@ -24,8 +23,8 @@ std::optional<std::string> Arguments::Option(const std::string& name) const {
   return it == options.end() ? std::nullopt : std::optional(it->second);
 }
 
-std::optional<Arguments> ParseArguments(int argc, char** argv, const std::set<std::string>& valued,
-                                        const std::set<std::string>& flags, std::string& error) {
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& words, const OptionNames& names,
+                                        std::string& error) {
   // CLI11 gives the usual conventions: "--name=value", "--" before words that look like options,
   // and a lone "-" (standard input or output) taken as a word.
   CLI::App parser;
@@ -33,24 +32,23 @@ std::optional<Arguments> ParseArguments(int argc, char** argv, const std::set<st
   Arguments args;
   parser.add_option("words", args.positional);
   std::map<std::string, CLI::Option*> declared;
-  for (const std::string& name : valued) {
+  for (const std::string& name : names.valued) {
     CLI::Option* option = parser.add_option(OptionFlag(name))->type_name("value");
     option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     declared[name] = option;
   }
-  for (const std::string& name : flags) declared[name] = parser.add_flag(OptionFlag(name));
+  for (const std::string& name : names.flags) declared[name] = parser.add_flag(OptionFlag(name));
 
-  std::vector<std::string> words(argv, argv + argc);
-  std::reverse(words.begin(), words.end());
+  std::vector<std::string> reversed(words.rbegin(), words.rend());  // CLI11 takes them last first
   try {
-    parser.parse(words);
+    parser.parse(reversed);
   } catch (const CLI::ParseError& e) {
     error = e.what();
     return std::nullopt;
   }
   for (const auto& [name, option] : declared) {
     if (option->count() == 0) continue;
-    if (valued.count(name))
+    if (names.valued.count(name))
       args.options[name] = option->as<std::string>();
     else
       args.flags.insert(name);

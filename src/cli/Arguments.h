@@ -17,10 +17,16 @@ struct Arguments {
   std::optional<std::string> Option(const std::string& name) const;
 };
 
-// Splits argv; `valued` names the options that take a value. nullopt, with the reason in `error`,
-// when an option is unknown or lacks its value.
-std::optional<Arguments> ParseArguments(int argc, char** argv, const std::set<std::string>& valued,
-                                        const std::set<std::string>& flags, std::string& error);
+// The options a command takes, by name without dashes ("o" is the one-letter -o).
+struct OptionNames {
+  std::set<std::string> valued;  // "--name value"
+  std::set<std::string> flags;   // "--name" alone
+};
+
+// Splits a command's words; nullopt, with the reason in `error`, when an option is unknown or lacks
+// its value.
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& words, const OptionNames& names,
+                                        std::string& error);
 
 // A whole decimal number in [lowest, highest]; nullopt for anything else.
 std::optional<long> WholeNumber(const std::string& text, long lowest, long highest);

@@ -49,14 +49,11 @@ void PrintCheckWarnings(const MuxConfig& cfg) {
 
 }  // namespace
 
-int RunImport(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {"o"}, {}, error);
-  if (!args) return UsageError("import", error);
-  if (args->positional.size() != 1 || !args->Has("o"))
+int RunImport(const Arguments& args) {
+  if (args.positional.size() != 1 || !args.Has("o"))
     return UsageError("import", "give one JSONFILE (- for standard input) and -o MUXFILE");
 
-  const std::string& source = args->positional[0];
+  const std::string& source = args.positional[0];
   const std::optional<std::string> text = ReadDocument(source);
   if (!text) return kExitFailure;
   const auto imported = std::make_unique<ConfigurationImport>(ConfigurationFromJson(*text));
@@ -68,5 +65,5 @@ int RunImport(int argc, char** argv) {
     return kExitFailure;
   }
   PrintCheckWarnings(imported->record);
-  return SaveRecord(*args->Option("o"), imported->record) ? kExitOk : kExitFailure;
+  return SaveRecord(*args.Option("o"), imported->record) ? kExitOk : kExitFailure;
 }

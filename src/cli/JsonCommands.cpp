@@ -2,7 +2,6 @@
 // is one the window would not take.
 
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,23 +17,16 @@
 namespace {
 
 std::optional<std::string> ReadDocument(const std::string& source) {
-  std::string text;
-  if (source == "-") {
-    std::istreambuf_iterator<char> in(std::cin), end;
-    for (; in != end && text.size() <= kLongestJsonDocument; ++in) text += *in;
-  } else {
-    InputBytes file = ReadInputFile(source, kLongestJsonDocument + 1);
-    if (!file.result) {
-      std::cerr << source << ": Cannot open input file." << CauseText(file.result) << '\n';
-      return std::nullopt;
-    }
-    text.assign(file.bytes.begin(), file.bytes.end());
+  const InputBytes input = ReadCommandInput(source, kLongestJsonDocument + 1);
+  if (!input.result) {
+    std::cerr << source << ": Cannot open input file." << CauseText(input.result) << '\n';
+    return std::nullopt;
   }
-  if (text.size() > kLongestJsonDocument) {
+  if (input.bytes.size() > kLongestJsonDocument) {
     std::cerr << source << ": longer than " << kLongestJsonDocument << " bytes: no configuration is.\n";
     return std::nullopt;
   }
-  return text;
+  return std::string(input.bytes.begin(), input.bytes.end());
 }
 
 // The check's findings, each line marked as coming from the check; they never stop the import.
@@ -58,7 +50,7 @@ int RunImport(const Arguments& args) {
   if (!text) return kExitFailure;
   const auto imported = std::make_unique<ConfigurationImport>(ConfigurationFromJson(*text));
   if (!imported->Imported()) {
-    const std::string name = source == "-" ? "<stdin>" : source;
+    const std::string name = InputName(source);
     for (const JsonProblem& problem : imported->problems) std::cerr << name << ": " << ProblemLine(problem) << '\n';
     std::cerr << "Nothing written: " << imported->problems.size()
               << (imported->problems.size() == 1 ? " problem.\n" : " problems.\n");

@@ -15,6 +15,14 @@
 #include "json/JsonText.h"
 #include "link/DeviceCommands.h"
 
+namespace {
+
+std::span<const uint8_t> PacketBytes(const std::vector<DevicePacket>& packets) {
+  return {reinterpret_cast<const uint8_t*>(packets.data()), packets.size() * kPacketSize};
+}
+
+}  // namespace
+
 int RunImage(const Arguments& args) {
   if (args.positional.size() != 1 || !args.Has("o")) return UsageError("image", "give one MUXFILE and -o IMAGEFILE");
   const auto version = PsiVersionOption("image", args);
@@ -26,8 +34,10 @@ int RunImage(const Arguments& args) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
   }
-  if (const FileResult written = WriteImageFile(*args.Option("o"), *cfg, static_cast<int>(*version)); !written) {
-    std::cerr << *args.Option("o") << ": the image file cannot be written." << CauseText(written) << '\n';
+  const std::string output = *args.Option("o");
+  if (IsStandardStream(output)) return WriteStandardOutput(PacketBytes(BuildImagePackets(*cfg, *version))) ? kExitOk : kExitFailure;
+  if (const FileResult written = WriteImageFile(output, *cfg, *version); !written) {
+    std::cerr << output << ": the image file cannot be written." << CauseText(written) << '\n';
     return kExitFailure;
   }
   return kExitOk;
@@ -48,16 +58,9 @@ int RunTables(const Arguments& args) {
     return kExitFailure;
   }
   const std::string output = *args.Option("o");
-  if (output == "-") {
-    const std::vector<DevicePacket> stream = BuildTableStream(*cfg, *version, static_cast<int>(*repeats));
-    std::cout.write(reinterpret_cast<const char*>(stream.data()),
-                    static_cast<std::streamsize>(stream.size() * kPacketSize));
-    if (!std::cout.flush()) {
-      std::cerr << "qrmux tables: the stream cannot be written to standard output.\n";
-      return kExitFailure;
-    }
-    return kExitOk;
-  }
+  if (IsStandardStream(output))
+    return WriteStandardOutput(PacketBytes(BuildTableStream(*cfg, *version, static_cast<int>(*repeats)))) ? kExitOk
+                                                                                                          : kExitFailure;
   if (const FileResult written = WriteTableStreamFile(output, *cfg, *version, static_cast<int>(*repeats)); !written) {
     std::cerr << output << ": the transport stream file cannot be written." << CauseText(written) << '\n';
     return kExitFailure;

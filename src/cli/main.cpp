@@ -100,7 +100,8 @@ const Subcommand kSubcommands[] = {
 void PrintOverview(std::ostream& out) {
   out << "usage: qrmux <command> [options]\n       qrmux help [<command>]\n       qrmux --version\n\ncommands:\n";
   for (const Subcommand& s : kSubcommands) out << "  " << s.name << std::string(10 - std::strlen(s.name), ' ') << s.summary << '\n';
-  out << "\n`qrmux help <command>` or `qrmux <command> --help` describes one command.\n";
+  out << "\n`qrmux help <command>` or `qrmux <command> --help` describes one command. A file given as -\n"
+         "is standard input, or standard output after -o; after -- every word is a file.\n";
   out << "The port file, the image files and the COMn links are in " << PathsOfRunningExecutable().configDir.string()
       << "\n(Config beside qrmux when that folder is writable, else $XDG_CONFIG_HOME/qr7710-config).\n";
 }

@@ -167,6 +167,26 @@ TEST_F(QrmuxTest, CommandLinesFollowTheUsualConventions) {
   EXPECT_EQ(Qrmux("show " + Path("d.MUX")).out, Qrmux("show " + sample).out);
 }
 
+// "-" is standard input where a command reads a file and standard output where it writes one, so that
+// commands chain through pipes; what a pipe brings is checked as a file is.
+TEST_F(QrmuxTest, ADashReadsStandardInputAndWritesStandardOutput) {
+  const std::string sample = Path("sample.MUX");
+  ASSERT_EQ(Qrmux("image " + sample + " -o " + Path("sample.img")).exitCode, 0);
+  std::ofstream(Path("sample.json")) << Qrmux("show " + sample + " --json").out;
+  const std::string image = FileText(Path("sample.img"));
+  const std::string shown = Qrmux("show " + sample).out;
+  EXPECT_EQ(Qrmux("show - < " + sample).out, shown);
+  EXPECT_EQ(Qrmux("check - < " + sample).exitCode, 0);
+  EXPECT_EQ(Qrmux("diff - " + sample + " < " + sample).out, "No differences.\n");
+  EXPECT_TRUE(Qrmux("image - -o - < " + sample).out == image) << "image - -o -";
+  ASSERT_EQ(Qrmux("parse " + Path("sample.img") + " -o " + Path("parsed.MUX")).exitCode, 0);
+  EXPECT_TRUE(Qrmux("parse - -o - < " + Path("sample.img")).out == FileText(Path("parsed.MUX"))) << "parse - -o -";
+  ASSERT_EQ(Qrmux("import - -o " + Path("imported.MUX") + " < " + Path("sample.json")).exitCode, 0);
+  EXPECT_TRUE(Qrmux("import " + Path("sample.json") + " -o -").out == FileText(Path("imported.MUX"))) << "import -o -";
+  EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).err, "<stdin>: File corrupted!\n");
+  EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).exitCode, 1);
+}
+
 TEST_F(QrmuxTest, HelpSaysWhereTheConfigFolderIs) {
   // A build tree is writable: the folder stays beside qrmux, whatever the environment says.
   const RunResult help = Qrmux("--help", "XDG_CONFIG_HOME=" + Path("xdg"));

@@ -1,33 +1,41 @@
 #pragma once
-// A subcommand's arguments: positional words, and options written "--name value" or "--flag".
+// A subcommand's arguments: positional words, and options written "--name value", "--name=value" or
+// "--flag"; words after "--" are positional whatever they look like.
 
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 struct Arguments {
   std::vector<std::string> positional;
   std::map<std::string, std::string> options;  // "--name value", stored under "name"
   std::set<std::string> flags;                 // "--name" alone
-  std::vector<std::pair<std::string, std::string>> given;  // every valued option in order, repeats kept
+  std::map<std::string, std::vector<std::string>> values;  // every value of each valued option, in order
 
   bool Has(const std::string& name) const { return options.count(name) || flags.count(name); }
-  std::optional<std::string> Option(const std::string& name) const;
+  std::optional<std::string> Option(const std::string& name) const;  // the last value given
   // Every value of an option that may be given more than once, in order.
   std::vector<std::string> Values(const std::string& name) const;
 };
 
-// Splits argv; `valued` names the options that take a value. nullopt, with the reason in `error`,
-// when an option is unknown or lacks its value.
-std::optional<Arguments> ParseArguments(int argc, char** argv, const std::set<std::string>& valued,
-                                        const std::set<std::string>& flags, std::string& error);
+// The options a command takes, by name without dashes ("o" is the one-letter -o).
+struct OptionNames {
+  std::set<std::string> valued;  // "--name value"
+  std::set<std::string> flags;   // "--name" alone
+};
+
+// Splits a command's words; nullopt, with the reason in `error`, when an option is unknown or lacks
+// its value.
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& words, const OptionNames& names,
+                                        std::string& error);
 
 // A whole decimal number in [lowest, highest]; nullopt for anything else.
 std::optional<long> WholeNumber(const std::string& text, long lowest, long highest);
 
-// --version N: the PAT version the image carries, 1 when not given (as the first Send after start-up).
+inline constexpr const char* kPatVersionOption = "pat-version";
+
+// --pat-version N: the PAT version the image carries, 1 when not given (as the first Send after start-up).
 // nullopt, after the usage message, when N is no version.
 std::optional<int> PsiVersionOption(const char* subcommand, const Arguments& args);

@@ -12,33 +12,27 @@
 #include "cli/Commands.h"
 #include "cli/RecordFiles.h"
 
-int RunCheck(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {}, {"json"}, error);
-  if (!args) return UsageError("check", error);
-  if (args->positional.size() != 1) return UsageError("check", "give one MUXFILE");
+int RunCheck(const Arguments& args) {
+  if (args.positional.size() != 1) return UsageError("check", "give one MUXFILE");
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args->positional[0], *cfg)) return kExitUsage;
+  if (!LoadRecord(args.positional[0], *cfg)) return kExitUsage;
   const std::vector<Finding> findings = CheckConfiguration(*cfg);
-  if (args->Has("json"))
+  if (args.Has("json"))
     PrintFindingsJson(std::cout, findings);
   else
     PrintFindingsText(std::cout, findings);
   return HasError(findings) ? kExitFailure : kExitOk;
 }
 
-int RunDiff(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {}, {"json"}, error);
-  if (!args) return UsageError("diff", error);
-  if (args->positional.size() != 2) return UsageError("diff", "give two MUXFILEs");
+int RunDiff(const Arguments& args) {
+  if (args.positional.size() != 2) return UsageError("diff", "give two MUXFILEs");
 
   auto a = std::make_unique<MuxConfig>();
   auto b = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args->positional[0], *a) || !LoadRecord(args->positional[1], *b)) return kExitUsage;
+  if (!LoadRecord(args.positional[0], *a) || !LoadRecord(args.positional[1], *b)) return kExitUsage;
   const std::vector<Difference> differences = DiffConfigurations(*a, *b, DiffScope::Everything);
-  if (args->Has("json"))
+  if (args.Has("json"))
     PrintDifferencesJson(std::cout, differences);
   else if (differences.empty())
     std::cout << "No differences.\n";

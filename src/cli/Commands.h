@@ -1,35 +1,40 @@
 #pragma once
+// The qrmux subcommands. Each runs on its parsed arguments and returns the process exit code:
+// 0 success, 1 failure, 2 usage.
 
 #include <string>
-// The qrmux subcommands. Each returns the process exit code: 0 success, 1 failure, 2 usage.
+#include <vector>
+
+#include "cli/Arguments.h"
 
 struct Subcommand {
   const char* name;
   const char* usage;    // the synopsis line
   const char* summary;  // one line for `qrmux --help`
   const char* details;  // the rest of `qrmux NAME --help`
-  int (*run)(int argc, char** argv);
+  OptionNames options;  // the options the command takes
+  int (*run)(const Arguments& args);
 };
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
 
-int RunImage(int argc, char** argv);
-int RunTables(int argc, char** argv);
-int RunParse(int argc, char** argv);
-int RunShow(int argc, char** argv);
-int RunImport(int argc, char** argv);
-int RunPacing(int argc, char** argv);
-int RunSend(int argc, char** argv);
-int RunGet(int argc, char** argv);
-int RunEmulate(int argc, char** argv);
-int RunCheck(int argc, char** argv);
-int RunDiff(int argc, char** argv);
-int RunVerify(int argc, char** argv);
-int RunPorts(int argc, char** argv);
-int RunMap(int argc, char** argv);
-int RunPreview(int argc, char** argv);
+int RunImage(const Arguments& args);
+int RunTables(const Arguments& args);
+int RunParse(const Arguments& args);
+int RunShow(const Arguments& args);
+int RunImport(const Arguments& args);
+int RunPacing(const Arguments& args);
+int RunSend(const Arguments& args);
+int RunGet(const Arguments& args);
+int RunEmulate(const Arguments& args);
+int RunPreview(const Arguments& args);
+int RunCheck(const Arguments& args);
+int RunDiff(const Arguments& args);
+int RunVerify(const Arguments& args);
+int RunPorts(const Arguments& args);
+int RunMap(const Arguments& args);
 
 // Prints "usage: qrmux <usage>" and the reason to stderr; returns kExitUsage.
 int UsageError(const char* subcommand, const std::string& reason);

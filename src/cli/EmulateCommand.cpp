@@ -18,21 +18,18 @@ sigset_t StopSignals() {
 
 }  // namespace
 
-int RunEmulate(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {"link", "fault", "store"}, {"unpaced"}, error);
-  if (!args) return UsageError("emulate", error);
-  if (!args->positional.empty()) return UsageError("emulate", "takes no file");
+int RunEmulate(const Arguments& args) {
+  if (!args.positional.empty()) return UsageError("emulate", "takes no file");
 
   EmulatorOptions options;
-  options.paced = !args->Has("unpaced");
-  if (const auto name = args->Option("fault")) {
+  options.paced = !args.Has("unpaced");
+  if (const auto name = args.Option("fault")) {
     const auto fault = EmulatorFaultFromName(*name);
     if (!fault) return UsageError("emulate", "--fault is one of " + EmulatorFaultNameList());
     options.fault = *fault;
   }
-  options.linkPath = args->Option("link").value_or("");
-  options.storePath = args->Option("store").value_or("");
+  options.linkPath = args.Option("link").value_or("");
+  options.storePath = args.Option("store").value_or("");
 
   // Block the stop signals before the device's thread starts, so only sigwait below receives them.
   const sigset_t stopSignals = StopSignals();

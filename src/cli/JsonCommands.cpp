@@ -2,7 +2,6 @@
 // is one the window would not take.
 
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,23 +17,16 @@
 namespace {
 
 std::optional<std::string> ReadDocument(const std::string& source) {
-  std::string text;
-  if (source == "-") {
-    std::istreambuf_iterator<char> in(std::cin), end;
-    for (; in != end && text.size() <= kLongestJsonDocument; ++in) text += *in;
-  } else {
-    InputBytes file = ReadInputFile(source, kLongestJsonDocument + 1);
-    if (!file.result) {
-      std::cerr << source << ": Cannot open input file." << CauseText(file.result) << '\n';
-      return std::nullopt;
-    }
-    text.assign(file.bytes.begin(), file.bytes.end());
+  const InputBytes input = ReadCommandInput(source, kLongestJsonDocument + 1);
+  if (!input.result) {
+    std::cerr << source << ": Cannot open input file." << CauseText(input.result) << '\n';
+    return std::nullopt;
   }
-  if (text.size() > kLongestJsonDocument) {
+  if (input.bytes.size() > kLongestJsonDocument) {
     std::cerr << source << ": longer than " << kLongestJsonDocument << " bytes: no configuration is.\n";
     return std::nullopt;
   }
-  return text;
+  return std::string(input.bytes.begin(), input.bytes.end());
 }
 
 // The check's findings, each line marked as coming from the check; they never stop the import.
@@ -49,24 +41,21 @@ void PrintCheckWarnings(const MuxConfig& cfg) {
 
 }  // namespace
 
-int RunImport(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {"o"}, {}, error);
-  if (!args) return UsageError("import", error);
-  if (args->positional.size() != 1 || !args->Has("o"))
+int RunImport(const Arguments& args) {
+  if (args.positional.size() != 1 || !args.Has("o"))
     return UsageError("import", "give one JSONFILE (- for standard input) and -o MUXFILE");
 
-  const std::string& source = args->positional[0];
+  const std::string& source = args.positional[0];
   const std::optional<std::string> text = ReadDocument(source);
   if (!text) return kExitFailure;
   const auto imported = std::make_unique<ConfigurationImport>(ConfigurationFromJson(*text));
   if (!imported->Imported()) {
-    const std::string name = source == "-" ? "<stdin>" : source;
+    const std::string name = InputName(source);
     for (const JsonProblem& problem : imported->problems) std::cerr << name << ": " << ProblemLine(problem) << '\n';
     std::cerr << "Nothing written: " << imported->problems.size()
               << (imported->problems.size() == 1 ? " problem.\n" : " problems.\n");
     return kExitFailure;
   }
   PrintCheckWarnings(imported->record);
-  return SaveRecord(*args->Option("o"), imported->record) ? kExitOk : kExitFailure;
+  return SaveRecord(*args.Option("o"), imported->record) ? kExitOk : kExitFailure;
 }

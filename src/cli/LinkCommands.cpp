@@ -111,19 +111,16 @@ struct LinkSession {
 
 }  // namespace
 
-int RunSend(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {"port", "device", "version", "trace"}, {}, error);
-  if (!args) return UsageError("send", error);
-  if (args->positional.size() != 1) return UsageError("send", "give one MUXFILE");
-  const auto version = PsiVersionOption("send", *args);
+int RunSend(const Arguments& args) {
+  if (args.positional.size() != 1) return UsageError("send", "give one MUXFILE");
+  const auto version = PsiVersionOption("send", args);
   if (!version) return kExitUsage;
   int exitCode = kExitOk;
-  const auto target = TargetOf("send", *args, exitCode);
+  const auto target = TargetOf("send", args, exitCode);
   if (!target) return exitCode;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args->positional[0], *cfg)) return kExitFailure;
+  if (!LoadRecord(args.positional[0], *cfg)) return kExitFailure;
   if (const auto refusal = SendRefusal(*cfg)) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
@@ -131,7 +128,7 @@ int RunSend(int argc, char** argv) {
   const auto paths = WorkingPaths();
   if (!paths) return kExitFailure;
   CommandTrace trace;
-  if (!trace.Open("send", *args, *target)) return kExitFailure;
+  if (!trace.Open("send", args, *target)) return kExitFailure;
   if (!OpenLink(*target)) return kExitFailure;
   LinkSession session;
   const TransferResult result = BuildImage(*cfg, static_cast<int>(*version), *paths);
@@ -143,48 +140,42 @@ int RunSend(int argc, char** argv) {
   return kExitOk;
 }
 
-int RunGet(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {"o", "port", "device", "base", "trace"}, {}, error);
-  if (!args) return UsageError("get", error);
-  if (!args->positional.empty() || !args->Has("o")) return UsageError("get", "give -o MUXFILE");
+int RunGet(const Arguments& args) {
+  if (!args.positional.empty() || !args.Has("o")) return UsageError("get", "give -o MUXFILE");
   int exitCode = kExitOk;
-  const auto target = TargetOf("get", *args, exitCode);
+  const auto target = TargetOf("get", args, exitCode);
   if (!target) return exitCode;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (const auto base = args->Option("base"); base && !LoadRecord(*base, *cfg)) return kExitFailure;
+  if (const auto base = args.Option("base"); base && !LoadRecord(*base, *cfg)) return kExitFailure;
   const auto paths = WorkingPaths();
   if (!paths) return kExitFailure;
   CommandTrace trace;
-  if (!trace.Open("get", *args, *target)) return kExitFailure;
+  if (!trace.Open("get", args, *target)) return kExitFailure;
   if (!OpenLink(*target)) return kExitFailure;
   LinkSession session;
   int psiVersion = 0;
   const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, *paths);
   if (!ReadBackWhole(outcome, *paths)) return kExitFailure;
-  if (!SaveRecord(*args->Option("o"), *cfg)) return kExitFailure;
+  if (!SaveRecord(*args.Option("o"), *cfg)) return kExitFailure;
   std::cout << "PAT version " << psiVersion << ", " << outcome.parsed.programCount << " programs\n";
   return kExitOk;
 }
 
 // A failed read-back exits 2, as an unreadable file does: 1 is kept for "the device holds another
 // configuration", which a script may act on (send the file again).
-int RunVerify(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {"port", "device", "trace"}, {}, error);
-  if (!args) return UsageError("verify", error);
-  if (args->positional.size() != 1) return UsageError("verify", "give one MUXFILE");
+int RunVerify(const Arguments& args) {
+  if (args.positional.size() != 1) return UsageError("verify", "give one MUXFILE");
   int exitCode = kExitOk;
-  const auto target = TargetOf("verify", *args, exitCode);
+  const auto target = TargetOf("verify", args, exitCode);
   if (!target) return exitCode;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args->positional[0], *cfg)) return kExitUsage;
+  if (!LoadRecord(args.positional[0], *cfg)) return kExitUsage;
   const auto paths = WorkingPaths();
   if (!paths) return kExitUsage;
   CommandTrace trace;
-  if (!trace.Open("verify", *args, *target)) return kExitUsage;
+  if (!trace.Open("verify", args, *target)) return kExitUsage;
   if (!OpenLink(*target)) return kExitUsage;
   LinkSession session;
   auto device = std::make_unique<MuxConfig>();

@@ -23,13 +23,10 @@ void PrintMapping(const ComMapping& mapping) {
 
 }  // namespace
 
-int RunPorts(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {"dev-root"}, {}, error);
-  if (!args) return UsageError("ports", error);
-  if (!args->positional.empty()) return UsageError("ports", "takes no argument");
+int RunPorts(const Arguments& args) {
+  if (!args.positional.empty()) return UsageError("ports", "takes no argument");
 
-  const std::vector<SerialDevice> devices = ListSerialDevices(args->Option("dev-root").value_or(kDeviceFolder));
+  const std::vector<SerialDevice> devices = ListSerialDevices(args.Option("dev-root").value_or(kDeviceFolder));
   std::cout << "Serial devices:\n";
   if (devices.empty()) std::cout << "  none\n";
   for (const SerialDevice& device : devices) {
@@ -45,14 +42,11 @@ int RunPorts(int argc, char** argv) {
   return kExitOk;
 }
 
-int RunMap(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {}, {"remove", "allow-missing"}, error);
-  if (!args) return UsageError("map", error);
-  const bool remove = args->Has("remove");
-  if (args->positional.size() != (remove ? 1u : 2u))
+int RunMap(const Arguments& args) {
+  const bool remove = args.Has("remove");
+  if (args.positional.size() != (remove ? 1u : 2u))
     return UsageError("map", remove ? "give COMn alone with --remove" : "give COMn and DEVICE");
-  const auto port = ComPortNumber(args->positional[0]);
+  const auto port = ComPortNumber(args.positional[0]);
   if (!port) return UsageError("map", "the port is COM1 to COM" + std::to_string(kComPortCount));
 
   const AppPaths paths = PathsOfRunningExecutable();
@@ -60,9 +54,9 @@ int RunMap(int argc, char** argv) {
     std::cerr << paths.configDir.string() << ": the Config folder cannot be created.\n";
     return kExitFailure;
   }
-  const std::filesystem::path device = remove ? "" : args->positional[1];
+  const std::filesystem::path device = remove ? "" : args.positional[1];
   const MapResult result = remove ? UnmapComPort(paths.configDir, *port)
-                                  : MapComPort(paths.configDir, *port, device, args->Has("allow-missing"));
+                                  : MapComPort(paths.configDir, *port, device, args.Has("allow-missing"));
   const std::string text = MapResultText(result, paths.configDir, *port, device);
   switch (result.status) {
     case MapStatus::Mapped:

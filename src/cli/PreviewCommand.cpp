@@ -200,35 +200,32 @@ std::string UsersOf(const MuxConfig& cfg, int input) {
 
 }  // namespace
 
-int RunPreview(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {"o", "input", "input-rate", "duration"}, {"json"}, error);
-  if (!args) return UsageError("preview", error);
-  if (args->positional.size() != 1 || !args->Has("o")) return UsageError("preview", "give one MUXFILE and -o OUT.ts");
+int RunPreview(const Arguments& args) {
+  if (args.positional.size() != 1 || !args.Has("o")) return UsageError("preview", "give one MUXFILE and -o OUT.ts");
 
   PreviewOptions options;
   std::map<int, std::string> files;
-  for (const std::string& text : args->Values("input")) {
+  for (const std::string& text : args.Values("input")) {
     const auto assignment = InputAssignment(text);
     if (!assignment) return UsageError("preview", "--input takes N=FILE.ts with N from 1 to 4");
     if (!files.emplace(assignment->first, assignment->second).second)
       return UsageError("preview", "input " + std::to_string(assignment->first) + " is given twice");
   }
   std::map<int, int64_t> rates;
-  for (const std::string& text : args->Values("input-rate")) {
+  for (const std::string& text : args.Values("input-rate")) {
     const auto assignment = InputAssignment(text);
     const auto rate = assignment ? WholeNumber(assignment->second, 1, 1'000'000'000) : std::nullopt;
     if (!rate) return UsageError("preview", "--input-rate takes N=BITRATE with N from 1 to 4 and a rate in bit/s");
     rates[assignment->first] = *rate;
   }
-  if (const auto duration = args->Option("duration")) {
+  if (const auto duration = args.Option("duration")) {
     const auto ticks = DurationTicks(*duration);
     if (!ticks) return UsageError("preview", "--duration takes a number of seconds greater than 0");
     options.durationTicks = *ticks;
   }
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args->positional[0], *cfg)) return kExitUsage;
+  if (!LoadRecord(args.positional[0], *cfg)) return kExitUsage;
   bool missing = false;
   for (int input : InputsUsed(*cfg)) {
     const auto file = files.find(input);
@@ -246,7 +243,7 @@ int RunPreview(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const std::string output = *args->Option("o");
+  const std::string output = *args.Option("o");
   AtomicFileWriter writer(output);
   if (!writer.result()) {
     std::cerr << output << ": the preview cannot be written." << CauseText(writer.result()) << '\n';
@@ -262,7 +259,7 @@ int RunPreview(int argc, char** argv) {
     std::cerr << output << ": the preview cannot be written." << CauseText(written) << '\n';
     return kExitUsage;
   }
-  if (args->Has("json"))
+  if (args.Has("json"))
     PrintJson(std::cout, output, *cfg, report);
   else
     PrintText(std::cout, output, *cfg, report);

@@ -15,55 +15,52 @@
 #include "json/JsonText.h"
 #include "link/DeviceCommands.h"
 
-int RunImage(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {"o", "version"}, {}, error);
-  if (!args) return UsageError("image", error);
-  if (args->positional.size() != 1 || !args->Has("o")) return UsageError("image", "give one MUXFILE and -o IMAGEFILE");
-  const auto version = PsiVersionOption("image", *args);
+namespace {
+
+std::span<const uint8_t> PacketBytes(const std::vector<DevicePacket>& packets) {
+  return {reinterpret_cast<const uint8_t*>(packets.data()), packets.size() * kPacketSize};
+}
+
+}  // namespace
+
+int RunImage(const Arguments& args) {
+  if (args.positional.size() != 1 || !args.Has("o")) return UsageError("image", "give one MUXFILE and -o IMAGEFILE");
+  const auto version = PsiVersionOption("image", args);
   if (!version) return kExitUsage;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args->positional[0], *cfg)) return kExitFailure;
+  if (!LoadRecord(args.positional[0], *cfg)) return kExitFailure;
   if (const auto refusal = SendRefusal(*cfg)) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
   }
-  if (const FileResult written = WriteImageFile(*args->Option("o"), *cfg, static_cast<int>(*version)); !written) {
-    std::cerr << *args->Option("o") << ": the image file cannot be written." << CauseText(written) << '\n';
+  const std::string output = *args.Option("o");
+  if (IsStandardStream(output)) return WriteStandardOutput(PacketBytes(BuildImagePackets(*cfg, *version))) ? kExitOk : kExitFailure;
+  if (const FileResult written = WriteImageFile(output, *cfg, *version); !written) {
+    std::cerr << output << ": the image file cannot be written." << CauseText(written) << '\n';
     return kExitFailure;
   }
   return kExitOk;
 }
 
-int RunTables(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {"o", "version", "repeat"}, {}, error);
-  if (!args) return UsageError("tables", error);
-  if (args->positional.size() != 1 || !args->Has("o")) return UsageError("tables", "give one MUXFILE and -o FILE.ts");
-  const auto version = PsiVersionOption("tables", *args);
+int RunTables(const Arguments& args) {
+  if (args.positional.size() != 1 || !args.Has("o")) return UsageError("tables", "give one MUXFILE and -o FILE.ts");
+  const auto version = PsiVersionOption("tables", args);
   if (!version) return kExitUsage;
   const auto repeats =
-      WholeNumber(args->Option("repeat").value_or(std::to_string(kDefaultTableRepeats)), 1, kMaxTableRepeats);
+      WholeNumber(args.Option("repeat").value_or(std::to_string(kDefaultTableRepeats)), 1, kMaxTableRepeats);
   if (!repeats) return UsageError("tables", "--repeat takes a number from 1 to " + std::to_string(kMaxTableRepeats));
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args->positional[0], *cfg)) return kExitFailure;
+  if (!LoadRecord(args.positional[0], *cfg)) return kExitFailure;
   if (const auto refusal = TableExportRefusal(*cfg)) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
   }
-  const std::string output = *args->Option("o");
-  if (output == "-") {
-    const std::vector<DevicePacket> stream = BuildTableStream(*cfg, *version, static_cast<int>(*repeats));
-    std::cout.write(reinterpret_cast<const char*>(stream.data()),
-                    static_cast<std::streamsize>(stream.size() * kPacketSize));
-    if (!std::cout.flush()) {
-      std::cerr << "qrmux tables: the stream cannot be written to standard output.\n";
-      return kExitFailure;
-    }
-    return kExitOk;
-  }
+  const std::string output = *args.Option("o");
+  if (IsStandardStream(output))
+    return WriteStandardOutput(PacketBytes(BuildTableStream(*cfg, *version, static_cast<int>(*repeats)))) ? kExitOk
+                                                                                                          : kExitFailure;
   if (const FileResult written = WriteTableStreamFile(output, *cfg, *version, static_cast<int>(*repeats)); !written) {
     std::cerr << output << ": the transport stream file cannot be written." << CauseText(written) << '\n';
     return kExitFailure;
@@ -71,44 +68,35 @@ int RunTables(int argc, char** argv) {
   return kExitOk;
 }
 
-int RunParse(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {"o", "base"}, {}, error);
-  if (!args) return UsageError("parse", error);
-  if (args->positional.size() != 1 || !args->Has("o")) return UsageError("parse", "give one IMAGEFILE and -o MUXFILE");
+int RunParse(const Arguments& args) {
+  if (args.positional.size() != 1 || !args.Has("o")) return UsageError("parse", "give one IMAGEFILE and -o MUXFILE");
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (const auto base = args->Option("base"); base && !LoadRecord(*base, *cfg)) return kExitFailure;
-  const auto image = ReadImage(args->positional[0]);
+  if (const auto base = args.Option("base"); base && !LoadRecord(*base, *cfg)) return kExitFailure;
+  const auto image = ReadImage(args.positional[0]);
   if (!image) return kExitFailure;
   int psiVersion = 0;
   const ParsedImage parsed = ParsePlayedBackImage(*image, *cfg, psiVersion);
   if (ReportBadMaps(parsed)) return kExitFailure;
-  return SaveRecord(*args->Option("o"), *cfg) ? kExitOk : kExitFailure;
+  return SaveRecord(*args.Option("o"), *cfg) ? kExitOk : kExitFailure;
 }
 
-int RunShow(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {}, {"json"}, error);
-  if (!args) return UsageError("show", error);
-  if (args->positional.size() != 1) return UsageError("show", "give one MUXFILE");
+int RunShow(const Arguments& args) {
+  if (args.positional.size() != 1) return UsageError("show", "give one MUXFILE");
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args->positional[0], *cfg)) return kExitFailure;
-  if (args->Has("json"))
+  if (!LoadRecord(args.positional[0], *cfg)) return kExitFailure;
+  if (args.Has("json"))
     std::cout << JsonText(ConfigurationToJson(*cfg));
   else
     PrintRecordText(std::cout, *cfg);
   return kExitOk;
 }
 
-int RunPacing(int argc, char** argv) {
-  std::string error;
-  const auto args = ParseArguments(argc, argv, {}, {"pack"}, error);
-  if (!args) return UsageError("pacing", error);
-  if (args->positional.size() != 1) return UsageError("pacing", "give one RATE in bit/s");
-  const bool byteMode = !args->Has("pack");
-  const auto rate = WholeNumber(args->positional[0], 1, kHighestBitRate);
+int RunPacing(const Arguments& args) {
+  if (args.positional.size() != 1) return UsageError("pacing", "give one RATE in bit/s");
+  const bool byteMode = !args.Has("pack");
+  const auto rate = WholeNumber(args.positional[0], 1, kHighestBitRate);
   if (!rate || !BitRateAccepted(*rate, byteMode)) {
     const BitRateRange range = AcceptedBitRateRange(byteMode);
     std::cerr << "The bit rate must be between " << range.lowest << " and " << range.highest << " bit/s in "

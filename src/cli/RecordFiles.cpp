@@ -8,31 +8,56 @@
 namespace {
 
 void CannotOpen(const std::filesystem::path& path, const FileResult& cause) {
-  std::cerr << path.string() << ": Cannot open input file." << CauseText(cause) << '\n';
+  std::cerr << InputName(path) << ": Cannot open input file." << CauseText(cause) << '\n';
 }
 
 }  // namespace
+
+bool IsStandardStream(const std::filesystem::path& path) { return path == "-"; }
+
+std::string InputName(const std::filesystem::path& path) { return IsStandardStream(path) ? "<stdin>" : path.string(); }
+
+InputBytes ReadCommandInput(const std::filesystem::path& path, std::size_t limit) {
+  if (!IsStandardStream(path)) return ReadInputFile(path, limit);
+  InputBytes input;
+  input.bytes.resize(limit);
+  std::cin.read(reinterpret_cast<char*>(input.bytes.data()), static_cast<std::streamsize>(limit));
+  input.bytes.resize(static_cast<std::size_t>(std::cin.gcount()));
+  return input;
+}
+
+bool WriteStandardOutput(std::span<const uint8_t> bytes) {
+  std::cout.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (std::cout.flush()) return true;
+  std::cerr << "qrmux: standard output does not take what is written to it.\n";
+  return false;
+}
 
 std::string CauseText(const FileResult& result) { return result ? "" : " (" + result.Reason() + ")"; }
 
 bool LoadRecord(const std::filesystem::path& path, MuxConfig& cfg) {
   FileResult cause;
-  switch (LoadMuxFile(path, cfg, &cause)) {
+  // One byte past the record is read from standard input, so a longer stream is recognised as foreign.
+  const MuxLoadResult loaded = IsStandardStream(path)
+                                   ? RecordFromMuxBytes(ReadCommandInput(path, kMuxFileSize + 1).bytes, cfg)
+                                   : LoadMuxFile(path, cfg, &cause);
+  switch (loaded) {
     case MuxLoadResult::Loaded: return true;
     case MuxLoadResult::CannotOpen: CannotOpen(path, cause); break;
-    case MuxLoadResult::Corrupted: std::cerr << path.string() << ": File corrupted!\n"; break;
+    case MuxLoadResult::Corrupted: std::cerr << InputName(path) << ": File corrupted!\n"; break;
   }
   return false;
 }
 
 bool SaveRecord(const std::filesystem::path& path, const MuxConfig& cfg) {
+  if (IsStandardStream(path)) return WriteStandardOutput(MuxFileBytes(cfg));
   const FileResult saved = SaveMuxFile(path, cfg);
   if (!saved) std::cerr << path.string() << ": Error at Save." << CauseText(saved) << '\n';
   return static_cast<bool>(saved);
 }
 
 std::optional<std::vector<uint8_t>> ReadImage(const std::filesystem::path& path) {
-  InputBytes image = ReadPlayedBackImage(path);
+  InputBytes image = IsStandardStream(path) ? ReadCommandInput(path, kLargestImageFile) : ReadPlayedBackImage(path);
   if (!image.result) {
     CannotOpen(path, image.result);
     return std::nullopt;

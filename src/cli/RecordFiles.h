@@ -5,17 +5,29 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "config/MuxConfig.h"
 #include "image/ImageParser.h"
 #include "sys/FileResult.h"
+#include "sys/InputFile.h"
+
+// "-" names standard input where a command reads a file and standard output where it writes one.
+bool IsStandardStream(const std::filesystem::path& path);
+// How messages name a file: "<stdin>" for "-".
+std::string InputName(const std::filesystem::path& path);
+// The file's bytes, or standard input's for "-", up to `limit`; a longer input is cut there.
+InputBytes ReadCommandInput(const std::filesystem::path& path, std::size_t limit);
+// False, after saying so, when standard output does not take the bytes.
+bool WriteStandardOutput(std::span<const uint8_t> bytes);
 
 // " (cause)" to follow a message, or nothing when there is no cause.
 std::string CauseText(const FileResult& result);
 
 // False, after saying why ("Cannot open input file." / "File corrupted!"), when the record is unchanged.
+// "-" reads standard input and writes standard output.
 bool LoadRecord(const std::filesystem::path& path, MuxConfig& cfg);
 // False, after "Error at Save.", when the file could not be written; a previous file is kept.
 bool SaveRecord(const std::filesystem::path& path, const MuxConfig& cfg);

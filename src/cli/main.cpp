@@ -4,85 +4,92 @@
 #include <iostream>
 #include <string>
 
+#include "BuildVersion.h"
 #include "cli/Commands.h"
 #include "config/AppPaths.h"
 
 namespace {
 
-constexpr Subcommand kSubcommands[] = {
-    {"image", "image MUXFILE -o IMAGEFILE [--version N]", "write the configuration image Send would build",
+// send, get and verify reach the device by --port N or --device PATH, and may trace the link.
+OptionNames LinkOptions(std::set<std::string> valued) {
+  valued.insert({"port", "device", "trace"});
+  return {valued, {}};
+}
+
+const Subcommand kSubcommands[] = {
+    {"image", "image MUXFILE -o IMAGEFILE [--pat-version N]", "write the configuration image Send would build",
      "The PAT carries version N (0..31, default 1). A configuration Send refuses (empty, or more than the\n"
      "image's lists hold) is refused here too. The record is used as stored, pacing included.\n",
-     RunImage},
-    {"tables", "tables MUXFILE -o FILE.ts [--version N] [--repeat N]",
+     {{"o", kPatVersionOption}, {}}, RunImage},
+    {"tables", "tables MUXFILE -o FILE.ts [--pat-version N] [--repeat N]",
      "write the image's tables as a transport stream for analysers",
      "The PAT, NIT, SDT and PMT packets of the image `image` would write, without the device's control\n"
      "packets, continuity counters counting per PID, the set repeated N times (1..10000, default 10).\n"
-     "Section bytes are the image's: the PAT carries version N of --version (0..31, default 1). A PMT the\n"
+     "Section bytes are the image's: the PAT carries version N of --pat-version (0..31, default 1). A PMT the\n"
      "device is not to generate is left out. Refuses what image refuses, and a configuration without\n"
      "programs. -o - writes to standard output.\n",
-     RunTables},
+     {{"o", kPatVersionOption, "repeat"}, {}}, RunTables},
     {"parse", "parse IMAGEFILE -o MUXFILE [--base MUXFILE]", "read a played-back image into a record as Get does",
      "Starts from the base record (or an empty one) and writes the result as a .MUX file. An image with an\n"
      "input map that is no map packet (\"Error in file.\") writes nothing and exits 1. Files longer than the\n"
      "largest image (65535 bytes) are read up to it.\n",
-     RunParse},
+     {{"o", "base"}, {}}, RunParse},
     {"show", "show MUXFILE [--json]", "print a record for people, or as JSON for scripts",
      "--json prints the configuration in the JSON format qrmux import reads (docs/json-format.md);\n"
      "names are decoded from Windows-1252.\n",
-     RunShow},
+     {{}, {"json"}}, RunShow},
     {"import", "import JSONFILE -o MUXFILE", "write a configuration given as JSON as a .MUX file",
      "JSONFILE is in the format show --json prints; - reads standard input. Every value the window's fields\n"
      "and editors would refuse is reported with its JSON path, and then nothing is written. The configuration\n"
      "check runs next: its findings are printed as warnings and do not stop the import.\n"
      "Exit 0 when written, 1 when refused or not written, 2 for usage.\n",
-     RunImport},
+     {{"o"}, {}}, RunImport},
     {"pacing", "pacing RATE [--pack]", "print the pacing and the effective rate of a bit rate",
      "Byte mode unless --pack. Rates whose pacing does not fit the device are refused with the accepted range.\n",
-     RunPacing},
-    {"send", "send MUXFILE (--port N | --device PATH) [--version N] [--trace FILE]",
+     {{}, {"pack"}}, RunPacing},
+    {"send", "send MUXFILE (--port N | --device PATH) [--pat-version N] [--trace FILE]",
      "load a record into the device and verify it",
      "Prints \"Process successful!\", or \"Error N\" (the transfer's result code) on stderr; exit 0 only on success.\n"
      "Transfers from one installation take turns with the image files in Config: a second one waits.\n"
      "--port N opens COMn (the link COMn in the Config folder when it exists); --device opens a path directly.\n"
      "--trace FILE appends a line for every packet sent and received to FILE (a new file or an earlier trace).\n",
-     RunSend},
+     LinkOptions({kPatVersionOption}), RunSend},
     {"get", "get -o MUXFILE (--port N | --device PATH) [--base MUXFILE] [--trace FILE]",
      "read the device's configuration back",
      "Plays the device's image back and writes it as a record, starting from the base record or an empty one.\n"
      "Writes nothing and exits 1 when the play-back fails or holds an input map that is no map packet.\n"
      "--trace FILE appends a line for every packet sent and received to FILE (a new file or an earlier trace).\n",
-     RunGet},
+     LinkOptions({"o", "base"}), RunGet},
     {"check", "check MUXFILE [--json]", "look at a configuration as a whole before it goes on air",
      "One line per finding, errors first, then a summary line. Errors break the output (two sources on one\n"
      "PID, a PID the device or DVB keeps, service ID 0 or twice, what Send refuses); warnings are legal but\n"
      "likely mistakes. --json prints the findings as an array of objects for scripts.\n"
      "Exit 0 without errors (warnings alone), 1 with at least one error, 2 for usage or an unreadable file.\n",
-     RunCheck},
+     {{}, {"json"}}, RunCheck},
     {"diff", "diff A.MUX B.MUX [--json]", "print the differences of meaning between two configurations",
      "Output settings, program fields, subtitles and ghost entries; bytes that mean nothing are ignored.\n"
      "Programs are paired by service ID, then by name, then by position; ghost entries are compared as a set.\n"
      "Exit 0 when equal, 1 when they differ, 2 for usage or an unreadable file.\n",
-     RunDiff},
+     {{}, {"json"}}, RunDiff},
     {"verify", "verify MUXFILE (--port N | --device PATH) [--trace FILE]",
      "compare a configuration with what the device holds",
      "Reads the device's configuration back as get does and compares what the image carries; A is the file,\n"
      "B the device. Exit 0 when the device holds this configuration, 1 with the differences when not, 2 for\n"
      "usage, an unreadable file or a failed read-back.\n"
      "--trace FILE appends a line for every packet sent and received to FILE (a new file or an earlier trace).\n",
-     RunVerify},
+     LinkOptions({}), RunVerify},
     {"ports", "ports [--dev-root DIR]", "list the serial devices present and the COM port mappings",
      "Serial devices: the names under /dev/serial/by-id (with the device each leads to) first, since ttyUSB\n"
      "numbers change between plug-ins, then ttyUSB* and ttyACM*. /dev/ttyS* is never listed: the first is\n"
      "often the console. Then the COMn links of the Config folder and where they lead, \"(missing)\" when\n"
      "that device is not there. --dev-root looks under DIR instead of /dev.\n",
-     RunPorts},
+     {{"dev-root"}, {}}, RunPorts},
     {"map", "map COMn DEVICE [--allow-missing] | map COMn --remove", "map a COM port to a serial device",
      "Makes or replaces the link COMn (COM1..COM9) in the Config folder so that the port opens DEVICE, or\n"
      "removes it. A DEVICE that does not exist is refused unless --allow-missing (a by-id name mapped before\n"
      "the adapter is plugged in). An entry COMn that is no link is never replaced or removed: exit 1.\n"
      "/dev/ttyS* is mapped only as named here.\n",
-     RunMap},
+     {{}, {"remove", "allow-missing"}}, RunMap},
     {"preview", "preview MUXFILE --input N=FILE.ts... [--input-rate N=BITRATE]... [--duration SECONDS] -o OUT.ts [--json]",
      "write the output stream the configuration describes, made from input captures",
      "A preview: the tool's model of the device's output (docs/preview.md), not a recording of it. Each input's\n"
@@ -91,26 +98,44 @@ constexpr Subcommand kSubcommands[] = {
      "each capture's PCRs, or from --input-rate N=BITRATE. PCRs of programs with PCR adjust are restamped.\n"
      "Packets waiting over 40 ms are dropped and counted. Every input the configuration uses must be given.\n"
      "Exit 0 when nothing was dropped, 1 when packets were dropped, 2 for usage or errors (nothing written).\n",
-     RunPreview},
+     {{"o", "input", "input-rate", "duration"}, {"json"}}, RunPreview},
     {"emulate", "emulate [--link PATH] [--unpaced] [--fault MODE] [--store FILE]", "run the device emulator",
      "Prints the pseudo-terminal's path first, then serves until interrupted. --link makes a symlink to it,\n"
      "--store writes each loaded image to FILE, --unpaced plays back as fast as the line takes it.\n"
      "Fault modes: silent, corrupt, noise, double-header, hangup, link-lost.\n",
-     RunEmulate},
+     {{"link", "fault", "store"}, {"unpaced"}}, RunEmulate},
 };
 
 void PrintOverview(std::ostream& out) {
-  out << "usage: qrmux <command> [options]\n\ncommands:\n";
+  out << "usage: qrmux <command> [options]\n       qrmux help [<command>]\n       qrmux --version\n\ncommands:\n";
   for (const Subcommand& s : kSubcommands) out << "  " << s.name << std::string(10 - std::strlen(s.name), ' ') << s.summary << '\n';
-  out << "\n`qrmux <command> --help` describes one command.\n";
+  out << "\n`qrmux help <command>` or `qrmux <command> --help` describes one command. A file given as -\n"
+         "is standard input, or standard output after -o; after -- every word is a file.\n";
   out << "The port file, the image files and the COMn links are in " << PathsOfRunningExecutable().configDir.string()
       << "\n(Config beside qrmux when that folder is writable, else $XDG_CONFIG_HOME/qr7710-config).\n";
+}
+
+void PrintCommandHelp(const Subcommand& command) {
+  std::cout << "usage: qrmux " << command.usage << "\n\n" << command.summary << ".\n" << command.details;
 }
 
 const Subcommand* Find(const std::string& name) {
   for (const Subcommand& s : kSubcommands)
     if (name == s.name) return &s;
   return nullptr;
+}
+
+int UnknownCommand(const std::string& name) {
+  std::cerr << "qrmux: unknown command '" << name << "'\n";
+  PrintOverview(std::cerr);
+  return kExitUsage;
+}
+
+// --help anywhere before a "--" asks for the command's description.
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 0; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+  return false;
 }
 
 }  // namespace
@@ -126,21 +151,33 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const std::string name = argv[1];
-  if (name == "--help" || name == "-h" || name == "help") {
+  if (name == "--version") {
+    std::cout << "qrmux " << kBuildVersion << '\n';
+    return kExitOk;
+  }
+  if (name == "--help" || name == "-h" || (name == "help" && argc == 2)) {
     PrintOverview(std::cout);
     return kExitOk;
   }
-  const Subcommand* command = Find(name);
-  if (!command) {
-    std::cerr << "qrmux: unknown command '" << name << "'\n";
-    PrintOverview(std::cerr);
-    return kExitUsage;
-  }
-  for (int i = 2; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::cout << "usage: qrmux " << command->usage << "\n\n" << command->summary << ".\n" << command->details;
-      return kExitOk;
+  if (name == "help") {
+    // help CMD is CMD --help.
+    if (argc > 3) {
+      std::cerr << "qrmux help: give one command\nusage: qrmux help [<command>]\n";
+      return kExitUsage;
     }
+    const Subcommand* command = Find(argv[2]);
+    if (!command) return UnknownCommand(argv[2]);
+    PrintCommandHelp(*command);
+    return kExitOk;
   }
-  return command->run(argc - 2, argv + 2);
+  const Subcommand* command = Find(name);
+  if (!command) return UnknownCommand(name);
+  if (AsksForHelp(argc - 2, argv + 2)) {
+    PrintCommandHelp(*command);
+    return kExitOk;
+  }
+  std::string error;
+  const auto args = ParseArguments(std::vector<std::string>(argv + 2, argv + argc), command->options, error);
+  if (!args) return UsageError(command->name, error);
+  return command->run(*args);
 }

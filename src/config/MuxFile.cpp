@@ -23,14 +23,24 @@ MuxLoadResult LoadMuxFile(const std::filesystem::path& path, MuxConfig& cfg, Fil
   const InputBytes input = ReadInputFile(path, kMuxFileSize + 1);
   if (cause) *cause = input.result;
   if (!input.result) return MuxLoadResult::CannotOpen;
-  if (input.bytes.size() != kMuxFileSize) return MuxLoadResult::Corrupted;
+  return RecordFromMuxBytes(input.bytes, cfg);
+}
+
+MuxLoadResult RecordFromMuxBytes(std::span<const uint8_t> bytes, MuxConfig& cfg) {
+  if (bytes.size() != kMuxFileSize) return MuxLoadResult::Corrupted;
   MuxConfig incoming;
-  std::memcpy(&incoming, input.bytes.data(), kMuxFileSize);
+  std::memcpy(&incoming, bytes.data(), kMuxFileSize);
   if (incoming.A.ProgramCount < 0 || incoming.A.ProgramCount > kMaxPrograms || incoming.B.GhostTable.Count < 0 ||
       incoming.B.GhostTable.Count > kMaxGhostEntries)
     return MuxLoadResult::Corrupted;
   cfg = incoming;
   return MuxLoadResult::Loaded;
+}
+
+std::vector<uint8_t> MuxFileBytes(const MuxConfig& cfg) {
+  std::vector<uint8_t> bytes;
+  for (const std::span<const uint8_t> block : {BytesOf(cfg.A), BytesOf(cfg.B)}) bytes.insert(bytes.end(), block.begin(), block.end());
+  return bytes;
 }
 
 FileResult SaveMuxFile(const std::filesystem::path& path, const MuxConfig& cfg) {

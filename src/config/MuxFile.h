@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "config/MuxConfig.h"
 #include "sys/FileResult.h"
@@ -16,6 +18,11 @@ enum class MuxLoadResult {
 
 // `cause`, when given, receives why a file could not be opened.
 MuxLoadResult LoadMuxFile(const std::filesystem::path& path, MuxConfig& cfg, FileResult* cause = nullptr);
+
+// The record the bytes of a .MUX file hold; Corrupted, and `cfg` untouched, when they hold none.
+MuxLoadResult RecordFromMuxBytes(std::span<const uint8_t> bytes, MuxConfig& cfg);
+// The bytes of the .MUX file of a record, as SaveMuxFile writes them.
+std::vector<uint8_t> MuxFileBytes(const MuxConfig& cfg);
 
 // Writes both blocks to the file whole or not at all (AtomicFileWriter), so a failed save never
 // destroys the previous file. The first open, write, sync, close or rename error on failure.

@@ -3,9 +3,12 @@
 #include <QMessageBox>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "BuildVersion.h"
 #include "config/AppPaths.h"
 #include "link/LinkTrace.h"
 #include "link/Ser350.h"
@@ -33,6 +36,11 @@ std::shared_ptr<LinkTrace> TraceOfEnvironment() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Answered before QApplication exists, so that it needs no display.
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::cout << "qr7710-config " << kBuildVersion << '\n';
+    return 0;
+  }
   QApplication app(argc, argv);
   try {
     const AppPaths paths = PathsOfRunningExecutable();

@@ -126,6 +126,67 @@ TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
   EXPECT_EQ(Qrmux("send --help").exitCode, 0);
 }
 
+// The conventions of other command-line tools: --opt=value, "--" before words that look like options,
+// "-" for standard input or output, help CMD, and --version for qrmux's own version.
+TEST_F(QrmuxTest, CommandLinesFollowTheUsualConventions) {
+  const std::string sample = Path("sample.MUX");
+  fs::copy_file(sample, Path("-dash.MUX"));
+  std::ofstream(Path("sample.json")) << Qrmux("show " + sample + " --json").out;
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string out;  // the start of stdout
+    std::string err;  // the start of stderr
+  };
+  const std::string sendHelp = Qrmux("send --help").out;
+  const Case cases[] = {
+      {"--version", 0, std::string("qrmux ") + QR_PROJECT_VERSION, ""},
+      {"help send", 0, sendHelp, ""},
+      {"help", 0, "usage: qrmux <command>", ""},
+      {"help frobnicate", 2, "", "qrmux: unknown command 'frobnicate'\n"},
+      {"help send get", 2, "", "qrmux help: give one command\nusage: qrmux help [<command>]\n"},
+      {"image " + sample + " -o" + Path("a.img") + " --pat-version=7", 0, "", ""},
+      {"image " + sample + " -o " + Path("b.img") + " --version 7", 0, "", ""},
+      {"image " + sample + " -o " + Path("c.img") + " --pat-version 32", 2, "",
+       "qrmux image: --pat-version takes a number from 0 to 31\nusage: qrmux image MUXFILE -o IMAGEFILE [--pat-version N]\n"},
+      {"image " + sample + " -o " + Path("c.img") + " --pat-version", 2, "", "qrmux image: --pat-version"},
+      {"tables " + sample + " --repeat=2 -o -", 0, "G", ""},
+      {"show --json -- " + Path("-dash.MUX"), 0, "{", ""},
+      {"show -- --help", 1, "", "--help: Cannot open input file."},
+      {"import - -o " + Path("d.MUX") + " < " + Path("sample.json"), 0, "", ""},
+      {"map COM3 --remove=1 --bogus", 2, "", "qrmux map: The following argument was not expected: --bogus\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult r = Qrmux(c.arguments);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+  }
+  EXPECT_TRUE(FileText(Path("a.img")) == FileText(Path("b.img"))) << "--pat-version=7 and --version 7 differ";
+  EXPECT_EQ(Qrmux("show " + Path("d.MUX")).out, Qrmux("show " + sample).out);
+}
+
+// "-" is standard input where a command reads a file and standard output where it writes one, so that
+// commands chain through pipes; what a pipe brings is checked as a file is.
+TEST_F(QrmuxTest, ADashReadsStandardInputAndWritesStandardOutput) {
+  const std::string sample = Path("sample.MUX");
+  ASSERT_EQ(Qrmux("image " + sample + " -o " + Path("sample.img")).exitCode, 0);
+  std::ofstream(Path("sample.json")) << Qrmux("show " + sample + " --json").out;
+  const std::string image = FileText(Path("sample.img"));
+  const std::string shown = Qrmux("show " + sample).out;
+  EXPECT_EQ(Qrmux("show - < " + sample).out, shown);
+  EXPECT_EQ(Qrmux("check - < " + sample).exitCode, 0);
+  EXPECT_EQ(Qrmux("diff - " + sample + " < " + sample).out, "No differences.\n");
+  EXPECT_TRUE(Qrmux("image - -o - < " + sample).out == image) << "image - -o -";
+  ASSERT_EQ(Qrmux("parse " + Path("sample.img") + " -o " + Path("parsed.MUX")).exitCode, 0);
+  EXPECT_TRUE(Qrmux("parse - -o - < " + Path("sample.img")).out == FileText(Path("parsed.MUX"))) << "parse - -o -";
+  ASSERT_EQ(Qrmux("import - -o " + Path("imported.MUX") + " < " + Path("sample.json")).exitCode, 0);
+  EXPECT_TRUE(Qrmux("import " + Path("sample.json") + " -o -").out == FileText(Path("imported.MUX"))) << "import -o -";
+  EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).err, "<stdin>: File corrupted!\n");
+  EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).exitCode, 1);
+}
+
 TEST_F(QrmuxTest, HelpSaysWhereTheConfigFolderIs) {
   // A build tree is writable: the folder stays beside qrmux, whatever the environment says.
   const RunResult help = Qrmux("--help", "XDG_CONFIG_HOME=" + Path("xdg"));

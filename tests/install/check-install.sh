@@ -31,7 +31,8 @@ png_size() {
 check_prefix() {
   local prefix="$scratch/prefix"
   cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install"; }
-  local expected=(bin/qrmux share/man/man1/qrmux.1 share/doc/qr7710-config/README.md)
+  local expected=(bin/qrmux share/man/man1/qrmux.1 share/doc/qr7710-config/README.md
+    share/bash-completion/completions/qrmux)
   if gui_on; then
     expected+=(bin/qr7710-config share/applications/qr7710-config.desktop
       share/icons/hicolor/scalable/apps/qr7710-config.svg)
@@ -63,7 +64,45 @@ check_prefix() {
     grep -q "^\.B[IR] \"$command[ \"]" "$prefix/share/man/man1/qrmux.1" ||
       fail "the manual page does not describe 'qrmux $command'"
   done
+  check_completion "$prefix"
+  check_versions "$prefix"
   echo "installed layout ok"
+}
+
+# What bash offers after "qrmux WORD... CURRENT" with the installed completion script, one per line.
+complete_words() {
+  local prefix="$1"
+  shift
+  bash -c 'source "$1/share/bash-completion/completions/qrmux"; shift
+    COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _qrmux; printf "%s\n" "${COMPREPLY[@]}"' _ "$prefix" "$prefix/bin/qrmux" "$@"
+}
+
+check_completion() {
+  local prefix="$1" offered
+  offered="$(complete_words "$prefix" "")"
+  for word in image send verify ports map emulate help --version; do
+    grep -qx -- "$word" <<<"$offered" || fail "bash completion does not offer '$word' for the command: $offered"
+  done
+  [[ "$(complete_words "$prefix" send --p | sort | tr '\n' ' ')" == "--pat-version --port " ]] ||
+    fail "bash completion of 'qrmux send --p': $(complete_words "$prefix" send --p)"
+  [[ "$(complete_words "$prefix" help ver)" == verify ]] || fail "bash completion of 'qrmux help ver'"
+  [[ "$(complete_words "$prefix" map COM)" == *COM9* ]] || fail "bash completion of 'qrmux map COM'"
+  mkdir -p "$scratch/files" && touch "$scratch/files/sample.MUX"
+  [[ "$(complete_words "$prefix" show "$scratch/files/sam")" == "$scratch/files/sample.MUX" ]] ||
+    fail "bash completion does not offer files to 'qrmux show'"
+}
+
+# Both executables say the build's version; the window's needs no display for it.
+check_versions() {
+  local prefix="$1" version
+  version="$("$prefix/bin/qrmux" --version)" || fail "qrmux --version"
+  [[ "$version" =~ ^qrmux\ [0-9]+\.[0-9]+ ]] || fail "qrmux --version prints '$version'"
+  if gui_on; then
+    local window
+    window="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/qr7710-config" --version)" ||
+      fail "qr7710-config --version"
+    [[ "$window" == "qr7710-config ${version#qrmux }" ]] || fail "qr7710-config --version prints '$window'"
+  fi
 }
 
 check_deb() {
@@ -74,7 +113,7 @@ check_deb() {
   [[ -n "$deb" ]] || fail "cpack made no .deb"
   local contents
   contents="$(dpkg-deb --contents "$deb")"
-  local expected=(./usr/bin/qrmux ./usr/share/man/man1/qrmux.1)
+  local expected=(./usr/bin/qrmux ./usr/share/man/man1/qrmux.1 ./usr/share/bash-completion/completions/qrmux)
   if gui_on; then
     expected+=(./usr/bin/qr7710-config ./usr/share/applications/qr7710-config.desktop
       ./usr/share/icons/hicolor/scalable/apps/qr7710-config.svg

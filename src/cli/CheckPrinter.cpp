@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "cli/EscapedText.h"
+#include "config/EscapedText.h"
 #include "json/JsonText.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "cli/EscapedText.h"
+#include "config/EscapedText.h"
 #include "config/Cp1252.h"
 #include "config/Pacing.h"
 

@@ -1,4 +1,4 @@
-#include "cli/EscapedText.h"
+#include "config/EscapedText.h"
 
 #include <cstdio>
 
@@ -16,13 +16,13 @@ void AppendCode(std::string& out, unsigned code) {
 
 }  // namespace
 
-std::string EscapedText(std::string_view utf8, std::string_view backslashed) {
+std::string EscapedText(std::string_view utf8, std::string_view backslashed, ControlEscapes which) {
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const auto byte = static_cast<unsigned char>(utf8[i]);
     const bool c1 = byte == kC1Lead && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) <= kC1Last;
-    if (byte < 0x20 || byte == kDelete) {
+    if ((byte < 0x20 && which == ControlEscapes::All) || byte == kDelete) {
       AppendCode(out, byte);
     } else if (c1) {
       AppendCode(out, static_cast<unsigned char>(utf8[++i]));

@@ -8,7 +8,6 @@
 #include <thread>
 
 #include "LinkTestSupport.h"
-#include "device/PseudoTerminal.h"
 #include "link/Ser350.h"
 #include "link/Utiltrp.h"
 
@@ -20,19 +19,16 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kArrival = 3000ms;  // covers the reader's one-second start delay
 constexpr auto kDrainPoll = 10ms;
 
-class DrainTest : public ::testing::Test {
+class DrainTest : public HandPlayedDeviceTest {
  protected:
   void SetUp() override {
-    std::string error;
-    pty = PseudoTerminal::Open(error);
-    ASSERT_TRUE(pty) << error;
-    ASSERT_TRUE(LinkOpenDevice(pty->slavePath(), "COM3"));
+    HandPlayedDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
     // Wait until the reader is past its start delay, so what the test writes is framed at once.
     WriteAll(pty->master(), TestPacket(kTsSync, 0));
     DevicePacket first;
     ASSERT_TRUE(TakePacketWithin(first, kArrival));
   }
-  void TearDown() override { LinkClose(); }
 
   // Times one DrainInput.
   static Clock::duration TimedDrain() {
@@ -56,9 +52,6 @@ class DrainTest : public ::testing::Test {
     }
     return sent;
   }
-
-  CapturedMessages messages;
-  std::unique_ptr<PseudoTerminal> pty;
 };
 
 TEST_F(DrainTest, PacketsWaitingInTheRingCostNoPollEach) {

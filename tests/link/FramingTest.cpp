@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "LinkTestSupport.h"
-#include "device/PseudoTerminal.h"
 #include "link/Ser350.h"
 
 namespace {
@@ -27,20 +26,14 @@ std::vector<uint8_t> Noise(std::size_t count) {
   return noise;
 }
 
-class FramingTest : public ::testing::Test {
+class FramingTest : public HandPlayedDeviceTest {
  protected:
   void SetUp() override {
-    std::string error;
-    pty = PseudoTerminal::Open(error);
-    ASSERT_TRUE(pty) << error;
-    ASSERT_TRUE(LinkOpenDevice(pty->slavePath(), "COM3"));
-    DiscardReceivedPackets();
+    HandPlayedDeviceTest::SetUp();
+    if (!HasFatalFailure()) DiscardReceivedPackets();
   }
-  void TearDown() override { LinkClose(); }
 
   ConfigFolder folder;
-  CapturedMessages messages;
-  std::unique_ptr<PseudoTerminal> pty;
 };
 
 TEST_F(FramingTest, PacketsAreCutOutOfNoise) {

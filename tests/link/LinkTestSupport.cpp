@@ -197,3 +197,12 @@ int OpenDescriptorCount() {
 int ThreadCount() {
   return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
 }
+
+void HandPlayedDeviceTest::SetUp() {
+  std::string error;
+  pty = PseudoTerminal::Open(error);
+  ASSERT_TRUE(pty) << error;
+  ASSERT_TRUE(LinkOpenDevice(pty->slavePath(), "COM3"));
+}
+
+void HandPlayedDeviceTest::TearDown() { LinkClose(); }

@@ -18,6 +18,7 @@
 #include "config/AppPaths.h"
 #include "config/MuxConfig.h"
 #include "device/DeviceEmulator.h"
+#include "device/PseudoTerminal.h"
 #include "image/DevicePacket.h"
 
 // Collects what the link reports through its message and closed sinks (from any thread).
@@ -51,6 +52,17 @@ class ConfigFolder {
  private:
   TempDir root_;
   std::filesystem::path config_;
+};
+
+// The test's own end of a pseudo-terminal plays the device: the link is open on the other end under
+// the name COM3 from SetUp until TearDown closes it.
+class HandPlayedDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  CapturedMessages messages;
+  std::unique_ptr<PseudoTerminal> pty;
 };
 
 // An emulator whose pseudo-terminal is the folder's COM3, started; fails the test when it cannot.

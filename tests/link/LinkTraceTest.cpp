@@ -10,7 +10,6 @@
 #include <thread>
 
 #include "LinkTestSupport.h"
-#include "device/PseudoTerminal.h"
 #include "image/ControlPackets.h"
 #include "image/Nit.h"
 #include "image/Pat.h"
@@ -167,19 +166,16 @@ TEST_F(LinkTraceFileTest, AWriteThatFailsIsKeptAndEndsTheTrace) {
 }
 
 // The test's own end of the pseudo-terminal plays the device; the trace is the link's only witness.
-class LinkTracingTest : public ::testing::Test {
+class LinkTracingTest : public HandPlayedDeviceTest {
  protected:
   void SetUp() override {
-    std::string error;
-    pty = PseudoTerminal::Open(error);
-    ASSERT_TRUE(pty) << error;
-    ASSERT_TRUE(LinkOpenDevice(pty->slavePath(), "COM3"));
+    HandPlayedDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
     DiscardReceivedPackets();
+    std::string error;
     trace = LinkTrace::Open(folder.dir() / "link.trace", "test", error);
     ASSERT_TRUE(trace) << error;
   }
-  void TearDown() override { LinkClose(); }
-
   // The trace's lines after its title, once `count` of them are there (or after three seconds).
   std::vector<TraceLine> TracedLines(std::size_t count) const {
     std::vector<std::string> lines;
@@ -193,8 +189,6 @@ class LinkTracingTest : public ::testing::Test {
   }
 
   ConfigFolder folder;
-  CapturedMessages messages;
-  std::unique_ptr<PseudoTerminal> pty;
   std::shared_ptr<LinkTrace> trace;
 };
 

@@ -15,45 +15,13 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/RecordFiles.h"
-#include "config/Cp1252.h"
 #include "preview/PreviewMux.h"
+#include "preview/PreviewPrograms.h"
 #include "sys/AtomicFile.h"
 
 namespace {
 
 constexpr const char* kPreviewNote = "a preview: the tool's model of the device's output, not a recording of it";
-
-struct ProgramSummary {
-  std::string name;
-  int serviceId = 0;
-  int input = 0;
-  std::vector<int> pids;  // output PIDs, PMT first
-  int pcrPid = -1;
-  bool pcrAdjusted = false;
-};
-
-std::vector<ProgramSummary> ProgramsOf(const MuxConfig& cfg) {
-  std::vector<ProgramSummary> programs;
-  for (int k = 0; k < StoredProgramCount(cfg); ++k) {
-    const ProgramEntry& p = cfg.A.Programs[k];
-    ProgramSummary s;
-    s.name = Cp1252ToUtf8(FieldText(cfg.A.Services[k].ServiceName, sizeof cfg.A.Services[k].ServiceName));
-    s.serviceId = p.ServiceId;
-    s.input = cfg.A.InputOfProgram[k];
-    auto add = [&s](int16_t pid) {
-      if (pid != kNoPid && std::find(s.pids.begin(), s.pids.end(), pid) == s.pids.end()) s.pids.push_back(pid);
-    };
-    add(p.PmtPid);
-    add(p.PcrPidOut);
-    add(p.VideoPidOut);
-    for (const AudioStream& a : p.Audio) add(a.PidOut);
-    for (const DataStream& d : p.Data) add(d.PidOut);
-    if (p.PcrPidOut != kNoPid) s.pcrPid = p.PcrPidOut;
-    s.pcrAdjusted = p.PcrAdjust != 0;
-    programs.push_back(s);
-  }
-  return programs;
-}
 
 std::string Hex(int pid) {
   char text[8];
@@ -63,17 +31,8 @@ std::string Hex(int pid) {
 
 double Nanoseconds(int64_t ticks) { return static_cast<double>(ticks) * 1e9 / 27e6; }
 
-int64_t PacketsOf(const PreviewReport& report, int pid) {
-  const auto it = report.packetsPerPid.find(pid);
-  return it == report.packetsPerPid.end() ? 0 : it->second;
-}
-
 double Share(int64_t part, int64_t whole) {
   return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
-}
-
-int64_t PayloadPackets(const PreviewReport& report) {
-  return report.packets - report.nullPackets - report.tablePackets;
 }
 
 void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg, const PreviewReport& report) {
@@ -90,8 +49,7 @@ void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg,
     for (int pid : program.pids)
       out << ' ' << Hex(pid) << ' ' << std::llround(report.RateOf(PacketsOf(report, pid))) << " bit/s;";
     if (program.pcrPid >= 0) {
-      const auto found = report.pcrPerPid.find(program.pcrPid);
-      const PcrAccuracy accuracy = found == report.pcrPerPid.end() ? PcrAccuracy{} : found->second;
+      const PcrAccuracy accuracy = PcrAccuracyOf(report, program);
       out << " PCR " << Hex(program.pcrPid) << (program.pcrAdjusted ? " restamped" : " passed");
       if (accuracy.count == 0) {
         out << ", no PCR seen";
@@ -131,8 +89,7 @@ void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg,
     nlohmann::json entry{
         {"name", program.name}, {"serviceId", program.serviceId}, {"input", program.input}, {"pids", pids}};
     if (program.pcrPid >= 0) {
-      const auto found = report.pcrPerPid.find(program.pcrPid);
-      const PcrAccuracy accuracy = found == report.pcrPerPid.end() ? PcrAccuracy{} : found->second;
+      const PcrAccuracy accuracy = PcrAccuracyOf(report, program);
       entry["pcr"] = {{"pid", program.pcrPid},
                       {"restamped", program.pcrAdjusted},
                       {"inaccuracyNs", Nanoseconds(accuracy.worstTicks)},

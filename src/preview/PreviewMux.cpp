@@ -146,6 +146,12 @@ PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
   block.reserve(kPacketsPerWrite * kPacketSize);
   bool writing = true;
   PacketClock clock(report.bitRate);
+  // The table due first; it changes only when a table is sent, so it is found again only then.
+  const auto earliestTable = [&tables] {
+    return std::min_element(tables.begin(), tables.end(),
+                            [](const RecurringTable& a, const RecurringTable& b) { return a.due < b.due; });
+  };
+  auto table = earliestTable();
 
   while (writing && (options.durationTicks == 0 || clock.now() < options.durationTicks)) {
     const int64_t now = clock.now();
@@ -171,8 +177,6 @@ PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
     if (allEnded || !report.error.empty()) break;
 
     DevicePacket packet;
-    auto table = std::min_element(tables.begin(), tables.end(),
-                                  [](const RecurringTable& a, const RecurringTable& b) { return a.due < b.due; });
     Source* earliest = nullptr;
     for (Source& source : sources)
       if (!source.waiting.empty() && (!earliest || source.waiting.front().arrival < earliest->waiting.front().arrival))
@@ -183,6 +187,7 @@ PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
       packet = table->packet;
       table->due += table->interval;
       ++report.tablePackets;
+      table = earliestTable();
     } else if (earliest) {
       const TimedPacket& next = earliest->waiting.front();
       packet = next.packet;

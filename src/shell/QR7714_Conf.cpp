@@ -203,6 +203,7 @@ void Tfrm_CfgMux::BuildMenu() {
   mn_Port->addSeparator();
   mn_AssignDevice = mn_Port->addAction("&Assign device...", this, [this] { mn_AssignDeviceClick(); });
   mn_Check = config->addAction("&Check configuration", this, [this] { mn_CheckClick(); });
+  mn_Preview = config->addAction("Preview &output...", this, [this] { mn_PreviewClick(); });
 
   QMenu* help = menuBar()->addMenu("Help");
   mn_About = help->addAction("&About", this, [this] { bt_AboutClick(); });

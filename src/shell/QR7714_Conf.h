@@ -97,6 +97,8 @@ class Tfrm_CfgMux : public QMainWindow {
   void mn_CompareClick();
   // The tables the next Send would load, written as a transport stream for analysers.
   void mn_ExportTablesClick();
+  // The output stream the configuration would put on air, made from captures of its inputs.
+  void mn_PreviewClick();
 
   // Tool bar.
   QFrame* grp_Toolbar;
@@ -161,6 +163,7 @@ class Tfrm_CfgMux : public QMainWindow {
   QAction* mn_PortItems[kComPortCount];
   QAction* mn_AssignDevice;  // in the Port menu, below its nine items
   QAction* mn_Check;
+  QAction* mn_Preview;
   QAction* mn_About;
 
  protected:

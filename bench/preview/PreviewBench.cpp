@@ -1,0 +1,206 @@
+// Preview throughput on one core beside `ffmpeg -c copy` remuxing the same four inputs, and the
+// peak memory of both for two input lengths. ffmpeg makes the inputs: 11 programs per input, each
+// MPEG-2 video carrying the PCR and two MPEG audio streams, so the configuration fills every
+// input's map with 44 entries (PCR, video and two audio of 11 programs).
+// Run: <build>/bin/preview_bench [FOLDER]   (FOLDER: where the inputs go; a temporary folder by default)
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "config/MuxConfig.h"
+#include "config/Pacing.h"
+#include "image/ControlPackets.h"
+#include "preview/PreviewMux.h"
+#include "sys/AtomicFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kProgramsPerInput = 11;
+constexpr int kStreamsPerProgram = 3;  // video with the PCR, two audio
+constexpr int kFirstInputPid = 0x100;
+constexpr int64_t kOutputRate = 200'000'000;
+constexpr int kBaseSeconds = 10;
+constexpr int kCpu = 0;
+
+// Program k of input n takes PIDs 0x100 + 3k .. 0x100 + 3k + 2 and sends them on 0x200 n + the same.
+std::unique_ptr<MuxConfig> FullMapsConfig() {
+  auto cfg = std::make_unique<MuxConfig>();
+  std::strcpy(cfg->A.NetworkName, "Bench");
+  cfg->A.TransportStreamId = 1;
+  for (int input = 1; input <= kAsiInputs; ++input) {
+    for (int program = 0; program < kProgramsPerInput; ++program) {
+      const int k = cfg->A.ProgramCount++;
+      const auto in = static_cast<int16_t>(kFirstInputPid + kStreamsPerProgram * program);
+      const auto out = static_cast<int16_t>(0x200 * input + in);
+      const auto pmt = static_cast<int16_t>(0x1000 + k);
+      cfg->A.InputOfProgram[k] = static_cast<int16_t>(input);
+      cfg->A.PmtPidOfProgram[k] = pmt;
+      ServiceEntry& service = cfg->A.Services[k];
+      service.ServiceId = static_cast<uint16_t>(k + 1);
+      std::snprintf(service.ServiceName, sizeof service.ServiceName, "B%d", k + 1);
+      std::strcpy(service.ProviderName, "Bench");
+      ProgramEntry& p = cfg->A.Programs[k];
+      p.PmtPid = pmt;
+      p.ServiceId = service.ServiceId;
+      p.GeneratePmt = 1;
+      p.PcrAdjust = 1;
+      for (AudioStream& a : p.Audio) a.PidIn = a.PidOut = kNoPid;
+      for (DataStream& d : p.Data) d.PidIn = d.PidOut = kNoPid;
+      p.PcrPidIn = p.VideoPidIn = in;
+      p.PcrPidOut = p.VideoPidOut = out;
+      p.VideoType = 0;
+      for (int a = 0; a < 2; ++a) {
+        p.Audio[a].PidIn = static_cast<int16_t>(in + 1 + a);
+        p.Audio[a].PidOut = static_cast<int16_t>(out + 1 + a);
+      }
+    }
+  }
+  const Pacing pacing = PacingForBitRate(kOutputRate, true);
+  for (int i = 0; i < kPacingCycle; ++i)
+    cfg->A.NetworkParams.PacketGap[i] = cfg->B.NetworkParamsCopy.PacketGap[i] = pacing.PacketGap[i];
+  cfg->A.NetworkParams.ByteGap = cfg->B.NetworkParamsCopy.ByteGap = pacing.ByteGap;
+  cfg->A.NetworkParams.BitRate = cfg->B.NetworkParamsCopy.BitRate = static_cast<int32_t>(kOutputRate);
+  return cfg;
+}
+
+struct ChildRun {
+  bool ok = false;
+  double wallSeconds = 0;
+  double cpuSeconds = 0;
+  long peakRssKb = 0;
+};
+
+// Runs `argv` on one core and waits for it; its own time and peak memory come from wait4.
+ChildRun RunOnOneCore(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(kCpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  ChildRun run;
+  if (child < 0) return run;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return run;
+  run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.peakRssKb = usage.ru_maxrss;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+bool Ffmpeg(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"ffmpeg", "-y", "-nostdin", "-loglevel", "error"});
+  return RunOnOneCore(arguments).ok;
+}
+
+// The base: kBaseSeconds of one program; an input: the base looped `loops` times, 11 times over.
+bool MakeInputs(const fs::path& folder, const std::vector<int>& loops) {
+  const std::string seconds = std::to_string(kBaseSeconds);
+  const fs::path base = folder / "base.ts";
+  if (!Ffmpeg({"-f",       "lavfi",  "-i",         "testsrc=size=352x288:rate=25:duration=" + seconds,
+               "-f",       "lavfi",  "-i",         "sine=frequency=440:duration=" + seconds,
+               "-f",       "lavfi",  "-i",         "sine=frequency=660:duration=" + seconds,
+               "-map",     "0",      "-map",       "1",
+               "-map",     "2",      "-c:v",       "mpeg2video",
+               "-b:v",     "3M",     "-minrate",   "3M",
+               "-maxrate", "3M",     "-bufsize",   "1M",
+               "-c:a",     "mp2",    "-b:a",       "192k",
+               "-f",       "mpegts", base.string()}))
+    return false;
+  for (int count : loops) {
+    std::vector<std::string> args{"-stream_loop", std::to_string(count - 1), "-i", base.string()};
+    for (int program = 0; program < kProgramsPerInput; ++program) args.insert(args.end(), {"-map", "0"});
+    args.insert(args.end(), {"-c", "copy", "-mpegts_start_pid", std::to_string(kFirstInputPid)});
+    for (int program = 0; program < kProgramsPerInput; ++program) {
+      std::string spec = "program_num=" + std::to_string(program + 1);
+      for (int s = 0; s < kStreamsPerProgram; ++s) spec += ":st=" + std::to_string(kStreamsPerProgram * program + s);
+      args.insert(args.end(), {"-program", spec});
+    }
+    args.insert(args.end(), {"-f", "mpegts", (folder / ("in" + std::to_string(count) + ".ts")).string()});
+    if (!Ffmpeg(args)) return false;
+  }
+  return true;
+}
+
+// The child: the preview of the four inputs (the same capture on each), written to `output`
+// without the final sync (ffmpeg does not sync either).
+int PreviewChild(const fs::path& input, const fs::path& output) {
+  const auto cfg = FullMapsConfig();
+  for (int i = 0; i < kAsiInputs; ++i)
+    if (InputMapEntries(*cfg, i).size() != 44) return 3;
+  PreviewOptions options;
+  for (int n = 1; n <= kAsiInputs; ++n) options.inputs.push_back({n, input, 0});
+  AtomicFileWriter writer(output);
+  const PreviewReport report =
+      RunPreview(*cfg, options, [&writer](std::span<const uint8_t> bytes) { return writer.Write(bytes); });
+  if (!report.error.empty() || !writer.result()) {
+    std::fprintf(stderr, "preview: %s\n", report.error.c_str());
+    return 2;
+  }
+  return report.Dropped() > 0 ? 1 : 0;
+}
+
+void PrintRow(const char* tool, double inputMb, const ChildRun& run) {
+  std::printf("| %-20s | %8.0f | %8.2f | %8.2f | %9.0f | %9.0f | %8.1f |%s\n", tool, inputMb, run.wallSeconds,
+              run.cpuSeconds, inputMb / run.wallSeconds, inputMb / run.cpuSeconds,
+              static_cast<double>(run.peakRssKb) / 1024.0, run.ok ? "" : " FAILED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return PreviewChild(argv[2], argv[3]);
+
+  const fs::path folder =
+      argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / ("qr-preview-bench-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::vector<int> loops{1, 4};
+  if (!MakeInputs(folder, loops)) {
+    std::fprintf(stderr, "ffmpeg could not make the inputs\n");
+    return 2;
+  }
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  std::printf("| %-20s | %8s | %8s | %8s | %9s | %9s | %8s |\n", "tool", "input MB", "wall s", "CPU s", "MB/s wall",
+              "MB/s CPU", "peak MB");
+  std::printf("|----------------------|----------|----------|----------|-----------|-----------|----------|\n");
+  for (int count : loops) {
+    const fs::path input = folder / ("in" + std::to_string(count) + ".ts");
+    const double inputMb = 4.0 * static_cast<double>(fs::file_size(input)) / 1e6;
+    const ChildRun preview = RunOnOneCore({self, "--child", input.string(), (folder / "preview.ts").string()});
+    std::vector<std::string> ffmpeg{"ffmpeg", "-y", "-nostdin", "-loglevel", "error"};
+    for (int n = 0; n < kAsiInputs; ++n) ffmpeg.insert(ffmpeg.end(), {"-i", input.string()});
+    for (int n = 0; n < kAsiInputs; ++n) ffmpeg.insert(ffmpeg.end(), {"-map", std::to_string(n)});
+    ffmpeg.insert(ffmpeg.end(), {"-c", "copy", "-f", "mpegts", (folder / "ffmpeg.ts").string()});
+    const ChildRun remux = RunOnOneCore(ffmpeg);
+    PrintRow(("preview " + std::to_string(count * kBaseSeconds) + " s").c_str(), inputMb, preview);
+    PrintRow(("ffmpeg -c copy " + std::to_string(count * kBaseSeconds) + " s").c_str(), inputMb, remux);
+    std::printf("| ffmpeg time ratio    |          | %7.2fx | %7.2fx |           |           |          |\n",
+                remux.wallSeconds / preview.wallSeconds, remux.cpuSeconds / preview.cpuSeconds);
+    fs::remove(folder / "preview.ts");
+    fs::remove(folder / "ffmpeg.ts");
+  }
+  if (argc <= 1) fs::remove_all(folder);
+  return 0;
+}

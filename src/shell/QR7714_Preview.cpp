@@ -1,0 +1,301 @@
+#include "shell/QR7714_Preview.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryFile>
+#include <QVBoxLayout>
+#include <cmath>
+#include <memory>
+
+#include "config/Pacing.h"
+#include "config/SharedRecord.h"
+#include "preview/PreviewPrograms.h"
+#include "shell/QR7714_Conf.h"
+#include "sys/AtomicFile.h"
+#include "ui/BusyDialog.h"
+#include "ui/Dialogs.h"
+#include "ui/Fonts.h"
+
+namespace {
+
+constexpr int kBarHeight = 28;
+constexpr int kLegendLineHeight = 18;
+constexpr qint64 kCopyBlock = 1 << 20;
+
+QString Hex(int pid) { return QString::asprintf("0x%04X", pid); }
+
+QString Rate(double bitRate) { return QString::number(std::llround(bitRate)) + " bit/s"; }
+
+QColor ShareColour(std::size_t index, std::size_t count) {
+  // The last two shares are the tables and the null packets: grey, so the
+  // content stands out.
+  if (index + 2 == count) return QColor(0x70, 0x70, 0x90);
+  if (index + 1 == count) return QColor(0xD0, 0xD0, 0xD0);
+  return QColor::fromHsv(static_cast<int>((index * 67) % 360), 160, 220);
+}
+
+QString PcrText(const PreviewReport &report, const ProgramSummary &program) {
+  if (program.pcrPid < 0) return "no PCR";
+  const PcrAccuracy accuracy = PcrAccuracyOf(report, program);
+  const QString how = program.pcrAdjusted ? "restamped" : "passed";
+  if (accuracy.count == 0) return QString("%1 %2, no PCR seen").arg(Hex(program.pcrPid), how);
+  return QString("%1 %2, %3 ns over %4 PCRs")
+      .arg(Hex(program.pcrPid), how)
+      .arg(std::llround(static_cast<double>(accuracy.worstTicks) * 1e9 / 27e6))
+      .arg(accuracy.count);
+}
+
+QString Headline(const PreviewReport &report) {
+  QString headline;
+  if (report.Dropped() > 0)
+    headline = QString(
+                   "Overflow: %1 packets dropped: the selected content "
+                   "needs more than %2 bit/s.\n")
+                   .arg(report.Dropped())
+                   .arg(report.bitRate);
+  headline += QString(
+                  "A preview: the tool's model of the device's output, not "
+                  "a recording of it. %1 s at %2 bit/s.")
+                  .arg(report.Seconds(), 0, 'f', 3)
+                  .arg(report.bitRate);
+  for (const std::string &note : report.notes) headline += "\nNote: " + QString::fromStdString(note) + ".";
+  return headline;
+}
+
+}  // namespace
+
+PreviewRateBar::PreviewRateBar(QWidget *parent) : QWidget(parent) {}
+
+void PreviewRateBar::setShares(std::vector<RateShare> shares) {
+  shares_ = std::move(shares);
+  setMinimumHeight(kBarHeight + 8 + kLegendLineHeight * static_cast<int>(shares_.size()));
+  update();
+}
+
+void PreviewRateBar::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  double total = 0;
+  for (const RateShare &share : shares_) total += share.bitRate;
+  if (total <= 0) return;
+  double left = 0;
+  for (std::size_t i = 0; i < shares_.size(); ++i) {
+    const double part = shares_[i].bitRate / total * static_cast<double>(width());
+    painter.fillRect(QRectF(left, 0, part, kBarHeight), ShareColour(i, shares_.size()));
+    left += part;
+    const int y = kBarHeight + 8 + kLegendLineHeight * static_cast<int>(i);
+    painter.fillRect(QRect(0, y + 3, 12, 12), ShareColour(i, shares_.size()));
+    painter.drawText(QRect(18, y, width() - 18, kLegendLineHeight), Qt::AlignVCenter,
+                     QString("%1: %2 (%3 %)")
+                         .arg(shares_[i].label, Rate(shares_[i].bitRate))
+                         .arg(100.0 * shares_[i].bitRate / total, 0, 'f', 1));
+  }
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawRect(QRectF(0, 0, width() - 1, kBarHeight));
+}
+
+Tfrm_Preview::Tfrm_Preview(QWidget *parent, const std::vector<int> &inputs, const std::map<int, QString> &files)
+    : QDialog(parent), inputs_(inputs) {
+  setWindowTitle("Preview output");
+  setFont(ui::FormFont());
+  auto *layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel("A capture (.ts) of each input the configuration uses:", this));
+  for (int input : inputs_) {
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QString("Input %1").arg(input), this));
+    auto *file = new QLineEdit(this);
+    file->setMinimumWidth(360);
+    if (const auto known = files.find(input); known != files.end()) file->setText(known->second);
+    auto *browse = new QPushButton("Browse...", this);
+    connect(browse, &QPushButton::clicked, this, [this, file, input] {
+      const std::optional<QString> path = ui::ChooseFile(
+          ui::FileDialogKind::Open, {QString("Capture of input %1").arg(input), "Transport Streams (*.ts)", "ts"});
+      if (path) file->setText(*path);
+    });
+    row->addWidget(file);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    txt_File.push_back(file);
+    bt_Browse.push_back(browse);
+  }
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  bt_Run = new QPushButton("Run", this);
+  bt_Cancel = new QPushButton("Cancel", this);
+  connect(bt_Run, &QPushButton::clicked, this, [this] { bt_RunClick(); });
+  connect(bt_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+  buttons->addWidget(bt_Run);
+  buttons->addWidget(bt_Cancel);
+  layout->addLayout(buttons);
+}
+
+std::map<int, QString> Tfrm_Preview::Files() const {
+  std::map<int, QString> files;
+  for (std::size_t i = 0; i < inputs_.size(); ++i)
+    if (!txt_File[i]->text().isEmpty()) files[inputs_[i]] = txt_File[i]->text();
+  return files;
+}
+
+void Tfrm_Preview::bt_RunClick() {
+  for (std::size_t i = 0; i < inputs_.size(); ++i)
+    if (txt_File[i]->text().isEmpty()) {
+      ui::MessageBox(QString("Choose a capture for input %1, please.").arg(inputs_[i]), ui::kAppCaption,
+                     ui::kMbExclamation);
+      return;
+    }
+  accept();
+}
+
+Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget *parent, const MuxConfig &cfg, const PreviewReport &report,
+                                         QString streamPath)
+    : QDialog(parent), streamPath_(std::move(streamPath)) {
+  setWindowTitle("Preview output");
+  setFont(ui::FormFont());
+  auto *layout = new QVBoxLayout(this);
+  lbl_Headline = new QLabel(Headline(report), this);
+  lbl_Headline->setWordWrap(true);
+  layout->addWidget(lbl_Headline);
+
+  tbl_Programs = new QTableWidget(0, 4, this);
+  tbl_Programs->setHorizontalHeaderLabels({"Program", "Service ID", "Output PIDs", "PCR inaccuracy"});
+  tbl_Programs->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  tbl_Programs->verticalHeader()->hide();
+  tbl_Programs->horizontalHeader()->setStretchLastSection(true);
+  auto addRow = [this](const QString &name, const QString &service, const QString &pids, const QString &pcr) {
+    const int row = tbl_Programs->rowCount();
+    tbl_Programs->insertRow(row);
+    int column = 0;
+    for (const QString &text : {name, service, pids, pcr})
+      tbl_Programs->setItem(row, column++, new QTableWidgetItem(text));
+  };
+  std::vector<RateShare> shares;
+  for (const ProgramSummary &program : ProgramsOf(cfg)) {
+    QStringList pids;
+    for (int pid : program.pids) pids << Hex(pid) + " " + Rate(report.RateOf(PacketsOf(report, pid)));
+    const QString name = QString::fromStdString(program.name);
+    addRow(name, QString::number(program.serviceId), pids.join("; "), PcrText(report, program));
+    shares.push_back({name, report.RateOf(StreamPacketsOf(report, program))});
+  }
+  int64_t ghostPackets = 0;
+  for (int g = 0; g < StoredGhostCount(cfg); ++g) {
+    const int pid = cfg.B.GhostTable.PidOut[g];
+    ghostPackets += PacketsOf(report, pid);
+    addRow(QString("Ghost (input %1)").arg(cfg.B.GhostTable.Input[g]), QString(),
+           Hex(pid) + " " + Rate(report.RateOf(PacketsOf(report, pid))), QString());
+  }
+  if (StoredGhostCount(cfg) > 0) shares.push_back({"Ghost PIDs", report.RateOf(ghostPackets)});
+  addRow("Payload", QString(), Rate(report.RateOf(PayloadPackets(report))), QString());
+  addRow("Tables", QString(), Rate(report.RateOf(report.tablePackets)), QString());
+  addRow("Null packets", QString(), Rate(report.RateOf(report.nullPackets)), QString());
+  QStringList dropped;
+  for (const auto &[pid, count] : report.droppedPerPid) dropped << QString("%1 %2").arg(Hex(pid)).arg(count);
+  addRow("Dropped packets", QString(), dropped.isEmpty() ? "none" : dropped.join("; "), QString());
+  QStringList skipped;
+  for (const auto &[input, bytes] : report.skippedBytesPerInput)
+    skipped << QString("input %1 %2").arg(input).arg(bytes);
+  addRow("Skipped input bytes", QString(), skipped.join("; "), QString());
+  tbl_Programs->resizeColumnsToContents();
+  tbl_Programs->setMinimumWidth(640);
+  layout->addWidget(tbl_Programs);
+
+  shares.push_back({"Tables", report.RateOf(report.tablePackets)});
+  shares.push_back({"Null packets", report.RateOf(report.nullPackets)});
+  img_Rates = new PreviewRateBar(this);
+  img_Rates->setShares(std::move(shares));
+  layout->addWidget(img_Rates);
+
+  auto *buttons = new QHBoxLayout;
+  buttons->addStretch();
+  bt_Save = new QPushButton("Save .ts...", this);
+  bt_Close = new QPushButton("Close", this);
+  connect(bt_Save, &QPushButton::clicked, this, [this] { bt_SaveClick(); });
+  connect(bt_Close, &QPushButton::clicked, this, &QDialog::accept);
+  buttons->addWidget(bt_Save);
+  buttons->addWidget(bt_Close);
+  layout->addLayout(buttons);
+}
+
+void Tfrm_PreviewSummary::bt_SaveClick() {
+  const std::optional<QString> path =
+      ui::ChooseFile(ui::FileDialogKind::Save, {"Save preview as TS", "Transport Streams (*.ts)", "ts"});
+  if (!path) return;
+  QFile stream(streamPath_);
+  AtomicFileWriter writer(path->toStdString());
+  bool copied = stream.open(QIODevice::ReadOnly) && writer.result();
+  while (copied && !stream.atEnd()) {
+    const QByteArray block = stream.read(kCopyBlock);
+    copied = !block.isEmpty() && writer.Write({reinterpret_cast<const uint8_t *>(block.constData()),
+                                               static_cast<std::size_t>(block.size())});
+  }
+  const FileResult written = copied ? writer.Commit() : writer.result();
+  if (!copied || !written) {
+    const std::string reason = written ? stream.errorString().toStdString() : written.Reason();
+    ui::MessageBox(QString::fromStdString("The transport stream file cannot be written (" + reason + ")."),
+                   ui::kAppCaption, ui::kMbStop);
+    return;
+  }
+  ui::MessageBox("Preview saved.", ui::kAppCaption, ui::kMbInformation);
+}
+
+void Tfrm_CfgMux::mn_PreviewClick() {
+  // The configuration as Send would take it, output fields included; the record
+  // is left alone.
+  auto cfg = std::make_unique<MuxConfig>(SharedMuxConfig());
+  TakeOutputFields(*cfg);
+  const std::vector<int> inputs = InputsUsed(*cfg);
+  if (inputs.empty()) {
+    ui::MessageBox(
+        "Nothing to preview: no program or ghost PID takes anything "
+        "from an input.",
+        ui::kAppCaption, ui::kMbExclamation);
+    return;
+  }
+  static std::map<int, QString> chosenThisSession;
+  Tfrm_Preview choice(this, inputs, chosenThisSession);
+  if (ui::ShowModal(choice) != QDialog::Accepted) return;
+  PreviewOptions options;
+  for (const auto &[input, file] : choice.Files()) {
+    chosenThisSession[input] = file;
+    options.inputs.push_back({input, file.toStdString(), 0});
+  }
+
+  QTemporaryFile stream;
+  if (!stream.open()) {
+    ui::MessageBox("The preview cannot be made: no temporary file (" + stream.errorString() + ").", ui::kAppCaption,
+                   ui::kMbStop);
+    return;
+  }
+  PreviewReport report;
+  bool streamWritten = true;
+  {
+    ui::BusyDialog busy(this, "Preview output");
+    const int64_t outputRate = BitRateFromPacing(ActivePacing(*cfg));
+    int64_t bytesMade = 0;
+    report = RunPreview(*cfg, options, [&](std::span<const uint8_t> bytes) {
+      const auto size = static_cast<qint64>(bytes.size());
+      streamWritten = stream.write(reinterpret_cast<const char *>(bytes.data()), size) == size;
+      bytesMade += size;
+      const double seconds = outputRate > 0 ? static_cast<double>(bytesMade) * 8 / static_cast<double>(outputRate) : 0;
+      busy.setProgress(QString("Making the preview: %1 s of output").arg(seconds, 0, 'f', 1), 0, 0);
+      busy.pump();
+      return streamWritten;
+    });
+  }
+  if (!report.error.empty()) {
+    ui::MessageBox("The preview cannot be made: " + QString::fromStdString(report.error) + ".", ui::kAppCaption,
+                   ui::kMbStop);
+    return;
+  }
+  if (!streamWritten || !stream.flush()) {
+    ui::MessageBox("The preview cannot be made: the temporary file cannot be written (" + stream.errorString() + ").",
+                   ui::kAppCaption, ui::kMbStop);
+    return;
+  }
+  Tfrm_PreviewSummary summary(this, *cfg, report, stream.fileName());
+  ui::ShowModal(summary);
+}

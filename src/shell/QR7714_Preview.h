@@ -1,0 +1,78 @@
+#pragma once
+// Config > Preview output...: the captures of the inputs the configuration
+// uses, chosen once per session, and the summary of the preview made from them:
+// a table per program, a bar of the output's bit rate by program, tables and
+// null packets, and Save to keep the stream as a .ts file.
+
+#include <QDialog>
+#include <QString>
+#include <map>
+#include <vector>
+
+#include "config/MuxConfig.h"
+#include "preview/PreviewMux.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// One part of the output's bit rate, as the bar draws it.
+struct RateShare {
+  QString label;
+  double bitRate = 0;
+};
+
+// The stacked bar of the output's bit rate: one coloured part per share, a
+// legend below.
+class PreviewRateBar : public QWidget {
+ public:
+  explicit PreviewRateBar(QWidget *parent);
+  void setShares(std::vector<RateShare> shares);
+  const std::vector<RateShare> &shares() const { return shares_; }
+
+ protected:
+  void paintEvent(QPaintEvent *event) override;
+
+ private:
+  std::vector<RateShare> shares_;
+};
+
+// The choice of a capture for each input the configuration uses.
+class Tfrm_Preview : public QDialog {
+  Q_OBJECT
+ public:
+  // `files` fills the rows of the inputs it names.
+  Tfrm_Preview(QWidget *parent, const std::vector<int> &inputs, const std::map<int, QString> &files);
+
+  // The chosen file of every input that has one.
+  std::map<int, QString> Files() const;
+  void bt_RunClick();  // accepts once every input has a file; otherwise names
+                       // the first without
+
+  std::vector<QLineEdit *> txt_File;  // one per input, in the order given
+  std::vector<QPushButton *> bt_Browse;
+  QPushButton *bt_Run;
+  QPushButton *bt_Cancel;
+
+ private:
+  std::vector<int> inputs_;
+};
+
+// What the preview made: the stream waits in `streamPath` until Save copies it.
+class Tfrm_PreviewSummary : public QDialog {
+  Q_OBJECT
+ public:
+  Tfrm_PreviewSummary(QWidget *parent, const MuxConfig &cfg, const PreviewReport &report, QString streamPath);
+
+  void bt_SaveClick();
+
+  QLabel *lbl_Headline;
+  QTableWidget *tbl_Programs;
+  PreviewRateBar *img_Rates;
+  QPushButton *bt_Save;
+  QPushButton *bt_Close;
+
+ private:
+  QString streamPath_;
+};

@@ -1,0 +1,180 @@
+// Config > Preview output...: the captures chosen per input and remembered, the
+// summary of the preview made from them, and the stream saved as a .ts file.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <map>
+#include <memory>
+
+#include "MainWindowFixture.h"
+#include "config/Pacing.h"
+#include "config/SharedRecord.h"
+#include "shell/QR7714_Preview.h"
+
+namespace {
+
+constexpr int kInputPacketTicks = 1504 * 27;  // 1 Mbit/s
+
+// `count` packets of a 1 Mbit/s capture: every tenth a PCR on `pcrPid`, the
+// others taking turns over `pids`, each PID with its own continuity counter.
+QByteArray Capture(int count, int pcrPid, const std::vector<int> &pids) {
+  QByteArray bytes;
+  std::map<int, int> counters;
+  for (int i = 0; i < count; ++i) {
+    const bool pcr = i % 10 == 0;
+    const int pid = pcr ? pcrPid : pids[static_cast<std::size_t>(i) % pids.size()];
+    QByteArray packet(188, static_cast<char>(0xFF));
+    packet[0] = 0x47;
+    packet[1] = static_cast<char>(pid >> 8);
+    packet[2] = static_cast<char>(pid & 0xFF);
+    packet[3] = static_cast<char>((pcr ? 0x30 : 0x10) | (counters[pid]++ & 0x0F));
+    if (pcr) {
+      const int64_t value = 1'000'000 + int64_t{i} * kInputPacketTicks;
+      const int64_t base = value / 300, extension = value % 300;
+      packet[4] = 7;
+      packet[5] = 0x10;
+      packet[6] = static_cast<char>(base >> 25);
+      packet[7] = static_cast<char>(base >> 17);
+      packet[8] = static_cast<char>(base >> 9);
+      packet[9] = static_cast<char>(base >> 1);
+      packet[10] = static_cast<char>(((base & 1) << 7) | 0x7E | (extension >> 8));
+      packet[11] = static_cast<char>(extension & 0xFF);
+    }
+    bytes += packet;
+  }
+  return bytes;
+}
+
+int PacketsOnPid(const QByteArray &stream, int pid) {
+  int count = 0;
+  for (qsizetype at = 0; at + 188 <= stream.size(); at += 188)
+    if (((static_cast<uint8_t>(stream[at + 1]) & 0x1F) << 8 | static_cast<uint8_t>(stream[at + 2])) == pid) ++count;
+  return count;
+}
+
+class PreviewWindow : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    OpenWindow();
+    // Programs "One" (0x101 PCR and video, 0x102 audio) and "Two" (0x111,
+    // 0x112) on input 1, a ghost 500 -> 600 on input 2.
+    ConfigureTwoPrograms("9");
+    window->txt_BitRate->setText("38000000");  // typed, not yet left: the preview takes it as Send would
+    input1 = PathInDir("in1.ts");
+    input2 = PathInDir("in2.ts");
+    WriteFile(input1, Capture(400, 0x101, {0x102, 0x111, 0x112, 0x300}));
+    WriteFile(input2, Capture(400, 500, {500}));
+  }
+  static void WriteFile(const QString &path, const QByteArray &bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+  // Chooses `files` (one per row, nullopt keeps the row) through the file
+  // chooser and runs.
+  void ExpectChoice(std::vector<std::optional<QString>> files) {
+    dialogs.expectModal([files](QDialog &dialog) {
+      auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
+      for (std::size_t row = 0; row < files.size(); ++row)
+        if (files[row]) form.bt_Browse[row]->click();
+      form.bt_RunClick();
+      if (form.isVisible()) form.reject();
+    });
+    for (const std::optional<QString> &file : files)
+      if (file) dialogs.expectFileChoice(ui::FileDialogKind::Open, *file);
+  }
+  QString input1, input2;
+};
+
+QStringList Column(const QTableWidget &table, int column) {
+  QStringList texts;
+  for (int row = 0; row < table.rowCount(); ++row) texts << table.item(row, column)->text();
+  return texts;
+}
+
+// The preview of the window's configuration (the rate typed, the TSID not yet
+// left) runs on the captures chosen, shows its summary and saves a stream that
+// carries the mapped content; the record is unchanged and the captures are
+// offered again.
+TEST_F(PreviewWindow, ShowsTheSummaryAndSavesTheStream) {
+  const auto before = std::make_unique<MuxConfig>(SharedMuxConfig());
+  const QString saved = PathInDir("preview.ts");
+  ExpectChoice({input1, input2});
+  dialogs.expectModal([&saved, this](QDialog &dialog) {
+    auto &summary = dynamic_cast<Tfrm_PreviewSummary &>(dialog);
+    EXPECT_TRUE(summary.lbl_Headline->text().startsWith("A preview: ")) << summary.lbl_Headline->text().toStdString();
+    const int64_t effective = BitRateFromPacing(PacingForBitRate(38'000'000, true));
+    EXPECT_TRUE(summary.lbl_Headline->text().contains(QString(" at %1 bit/s").arg(effective)))
+        << summary.lbl_Headline->text().toStdString();
+    const QStringList names = Column(*summary.tbl_Programs, 0);
+    EXPECT_EQ(names.mid(0, 3), QStringList({"One", "Two", "Ghost (input 2)"}));
+    EXPECT_EQ(Column(*summary.tbl_Programs, 1).mid(0, 2), QStringList({"1", "2"}));
+    EXPECT_TRUE(Column(*summary.tbl_Programs, 2)[0].startsWith("0x0100 ")) << "the PMT first";
+    EXPECT_TRUE(Column(*summary.tbl_Programs, 2)[0].contains("0x0901 ")) << "the video on its output PID";
+    EXPECT_TRUE(Column(*summary.tbl_Programs, 3)[0].contains("ns over"))
+        << Column(*summary.tbl_Programs, 3)[0].toStdString();
+    ASSERT_GE(names.indexOf("Dropped packets"), 0);
+    EXPECT_EQ(Column(*summary.tbl_Programs, 2)[names.indexOf("Dropped packets")], "none");
+
+    QStringList labels;
+    double total = 0;
+    for (const RateShare &share : summary.img_Rates->shares()) {
+      labels << share.label;
+      total += share.bitRate;
+    }
+    EXPECT_EQ(labels, QStringList({"One", "Two", "Ghost PIDs", "Tables", "Null packets"}));
+    EXPECT_NEAR(total, static_cast<double>(effective), 1.0) << "the parts do not make up the output";
+    summary.grab();  // draws the bar
+
+    dialogs.expectFileChoice(ui::FileDialogKind::Save, saved);
+    dialogs.expectMessage("Preview saved.", ui::kMbInformation);
+    summary.bt_Save->click();
+    summary.bt_Close->click();
+  });
+  window->mn_Preview->trigger();
+  ASSERT_TRUE(dialogs.allConsumed());
+
+  const QByteArray stream = FileBytes(saved.toStdString());
+  ASSERT_GT(stream.size(), 0);
+  ASSERT_EQ(stream.size() % 188, 0);
+  for (qsizetype at = 0; at < stream.size(); at += 188) ASSERT_EQ(stream[at], 0x47) << "packet " << at / 188;
+  const QByteArray in1 = FileBytes(input1.toStdString());
+  EXPECT_EQ(PacketsOnPid(stream, 0x901), PacketsOnPid(in1, 0x101));
+  EXPECT_EQ(PacketsOnPid(stream, 0x912), PacketsOnPid(in1, 0x112));
+  EXPECT_EQ(PacketsOnPid(stream, 600), PacketsOnPid(FileBytes(input2.toStdString()), 500));
+  EXPECT_EQ(PacketsOnPid(stream, 0x300), 0) << "an unmapped PID went out";
+  EXPECT_EQ(std::memcmp(before.get(), &SharedMuxConfig(), sizeof *before), 0) << "the record changed";
+
+  dialogs.expectModal([this](QDialog &dialog) {
+    auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
+    ASSERT_EQ(form.txt_File.size(), 2u);
+    EXPECT_EQ(form.txt_File[0]->text(), input1) << "the captures are not remembered";
+    EXPECT_EQ(form.txt_File[1]->text(), input2);
+    form.bt_Cancel->click();
+  });
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+}
+
+// An input without a capture is named before anything runs; a capture that
+// cannot be read is named and no summary appears.
+TEST_F(PreviewWindow, NamesWhatIsMissing) {
+  dialogs.expectModal([](QDialog &dialog) {
+    auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
+    form.txt_File[0]->setText("");
+    form.txt_File[1]->setText("");
+    form.bt_Browse[0]->click();
+    form.bt_RunClick();
+    EXPECT_TRUE(form.isVisible()) << "ran without a capture of input 2";
+    form.txt_File[1]->setText(form.txt_File[0]->text() + ".missing");
+    form.bt_RunClick();
+  });
+  dialogs.expectFileChoice(ui::FileDialogKind::Open, input1);
+  dialogs.expectMessage("Choose a capture for input 2, please.", ui::kMbExclamation);
+  dialogs.expectMessage("The preview cannot be made: input 2: No such file or directory.", ui::kMbStop);
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+}
+
+}  // namespace

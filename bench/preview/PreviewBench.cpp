@@ -134,9 +134,9 @@ bool MakeInputs(const fs::path& folder, const std::vector<int>& loops) {
     for (int program = 0; program < kProgramsPerInput; ++program) args.insert(args.end(), {"-map", "0"});
     args.insert(args.end(), {"-c", "copy", "-mpegts_start_pid", std::to_string(kFirstInputPid)});
     for (int program = 0; program < kProgramsPerInput; ++program) {
-      std::string spec = "program_num=" + std::to_string(program + 1);
-      for (int s = 0; s < kStreamsPerProgram; ++s) spec += ":st=" + std::to_string(kStreamsPerProgram * program + s);
-      args.insert(args.end(), {"-program", spec});
+      std::string programMap = "program_num=" + std::to_string(program + 1);
+      for (int s = 0; s < kStreamsPerProgram; ++s) programMap += ":st=" + std::to_string(kStreamsPerProgram * program + s);
+      args.insert(args.end(), {"-program", programMap});
     }
     args.insert(args.end(), {"-f", "mpegts", (folder / ("in" + std::to_string(count) + ".ts")).string()});
     if (!Ffmpeg(args)) return false;

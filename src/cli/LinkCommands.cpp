@@ -48,16 +48,6 @@ bool OpenLink(const LinkTarget& target) {
   return static_cast<bool>(opened);
 }
 
-// The image files go to the Config folder beside qrmux, as the window's do.
-std::optional<AppPaths> WorkingPaths() {
-  AppPaths paths = PathsOfRunningExecutable();
-  if (!EnsureConfigDir(paths)) {
-    std::cerr << paths.configDir.string() << ": the Config folder cannot be created.\n";
-    return std::nullopt;
-  }
-  return paths;
-}
-
 // False, after saying why, when the device's configuration did not come back whole: nothing was
 // played back, the read-back file cannot be read, or an input map in it is no map packet.
 bool ReadBackWhole(const GetOutcome& outcome, const AppPaths& paths) {

@@ -4,6 +4,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/RecordFiles.h"
 #include "config/AppPaths.h"
 #include "link/PortDevices.h"
 #include "link/SerialPort.h"
@@ -49,15 +50,12 @@ int RunMap(const Arguments& args) {
   const auto port = ComPortNumber(args.positional[0]);
   if (!port) return UsageError("map", "the port is COM1 to COM" + std::to_string(kComPortCount));
 
-  const AppPaths paths = PathsOfRunningExecutable();
-  if (!EnsureConfigDir(paths)) {
-    std::cerr << paths.configDir.string() << ": the Config folder cannot be created.\n";
-    return kExitFailure;
-  }
+  const auto paths = WorkingPaths();
+  if (!paths) return kExitFailure;
   const std::filesystem::path device = remove ? "" : args.positional[1];
-  const MapResult result = remove ? UnmapComPort(paths.configDir, *port)
-                                  : MapComPort(paths.configDir, *port, device, args.Has("allow-missing"));
-  const std::string text = MapResultText(result, paths.configDir, *port, device);
+  const MapResult result = remove ? UnmapComPort(paths->configDir, *port)
+                                  : MapComPort(paths->configDir, *port, device, args.Has("allow-missing"));
+  const std::string text = MapResultText(result, paths->configDir, *port, device);
   switch (result.status) {
     case MapStatus::Mapped:
     case MapStatus::Removed:

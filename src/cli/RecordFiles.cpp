@@ -69,3 +69,12 @@ bool ReportBadMaps(const ParsedImage& parsed) {
   for (int i = 0; i < parsed.badMapPackets; ++i) std::cerr << "Error in file.\n";
   return parsed.badMapPackets > 0;
 }
+
+std::optional<AppPaths> WorkingPaths() {
+  AppPaths paths = PathsOfRunningExecutable();
+  if (!EnsureConfigDir(paths)) {
+    std::cerr << paths.configDir.string() << ": the Config folder cannot be created.\n";
+    return std::nullopt;
+  }
+  return paths;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "config/AppPaths.h"
 #include "config/MuxConfig.h"
 #include "image/ImageParser.h"
 #include "sys/FileResult.h"
@@ -22,6 +23,11 @@ std::string InputName(const std::filesystem::path& path);
 InputBytes ReadCommandInput(const std::filesystem::path& path, std::size_t limit);
 // False, after saying so, when standard output does not take the bytes.
 bool WriteStandardOutput(std::span<const uint8_t> bytes);
+
+// The Config folder beside qrmux (or where the Config rule puts it), made when missing: the image files,
+// the transfer lock and the COMn links live there, as the window's do. nullopt after saying it cannot
+// be made.
+std::optional<AppPaths> WorkingPaths();
 
 // " (cause)" to follow a message, or nothing when there is no cause.
 std::string CauseText(const FileResult& result);

@@ -12,7 +12,7 @@
 
 namespace {
 
-ui::FileDialogSpec MuxFileDialog(const QString& title) {
+ui::FileDialogRequest MuxFileDialog(const QString& title) {
   // Files saved here end in ".mux"; Linux names are case-sensitive, so both spellings are listed.
   return {title, "Multiplexer Files (*.MUX *.mux)", "mux"};
 }

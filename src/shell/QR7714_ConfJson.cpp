@@ -16,7 +16,7 @@ namespace {
 // Problems beyond these are counted, so that the message still fits on the screen.
 constexpr std::size_t kProblemsListed = 20;
 
-ui::FileDialogSpec JsonFileDialog(const QString& title) { return {title, "JSON Files (*.json *.JSON)", "json"}; }
+ui::FileDialogRequest JsonFileDialog(const QString& title) { return {title, "JSON Files (*.json *.JSON)", "json"}; }
 
 QString ProblemsMessage(const std::vector<JsonProblem>& problems) {
   QString text = "The file cannot be imported; the configuration is unchanged.\n";

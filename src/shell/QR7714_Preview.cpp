@@ -12,6 +12,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <utility>
 
 #include "config/Pacing.h"
 #include "config/SharedRecord.h"
@@ -23,6 +25,19 @@
 #include "ui/Fonts.h"
 
 namespace {
+
+// A row of two push buttons at the dialog's bottom right: the action, then the one that closes.
+std::pair<QPushButton*, QPushButton*> AddButtonRow(QDialog* dialog, QVBoxLayout* layout, const QString& action,
+                                                   const QString& closing) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  auto* first = new QPushButton(action, dialog);
+  auto* second = new QPushButton(closing, dialog);
+  row->addWidget(first);
+  row->addWidget(second);
+  layout->addLayout(row);
+  return {first, second};
+}
 
 constexpr int kBarHeight = 28;
 constexpr int kLegendLineHeight = 18;
@@ -123,15 +138,9 @@ Tfrm_Preview::Tfrm_Preview(QWidget *parent, const std::vector<int> &inputs, cons
     txt_File.push_back(file);
     bt_Browse.push_back(browse);
   }
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  bt_Run = new QPushButton("Run", this);
-  bt_Cancel = new QPushButton("Cancel", this);
+  std::tie(bt_Run, bt_Cancel) = AddButtonRow(this, layout, "Run", "Cancel");
   connect(bt_Run, &QPushButton::clicked, this, [this] { bt_RunClick(); });
   connect(bt_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-  buttons->addWidget(bt_Run);
-  buttons->addWidget(bt_Cancel);
-  layout->addLayout(buttons);
 }
 
 std::map<int, QString> Tfrm_Preview::Files() const {
@@ -209,15 +218,9 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget *parent, const MuxConfig &cfg, 
   img_Rates->setShares(std::move(shares));
   layout->addWidget(img_Rates);
 
-  auto *buttons = new QHBoxLayout;
-  buttons->addStretch();
-  bt_Save = new QPushButton("Save .ts...", this);
-  bt_Close = new QPushButton("Close", this);
+  std::tie(bt_Save, bt_Close) = AddButtonRow(this, layout, "Save .ts...", "Close");
   connect(bt_Save, &QPushButton::clicked, this, [this] { bt_SaveClick(); });
   connect(bt_Close, &QPushButton::clicked, this, &QDialog::accept);
-  buttons->addWidget(bt_Save);
-  buttons->addWidget(bt_Close);
-  layout->addLayout(buttons);
 }
 
 void Tfrm_PreviewSummary::bt_SaveClick() {

@@ -47,7 +47,7 @@ class QtDialogs final : public DialogHook {
 
   int showModal(QDialog& dialog) override { return dialog.exec(); }
 
-  std::optional<QString> chooseFile(FileDialogKind kind, const FileDialogSpec& request) override {
+  std::optional<QString> chooseFile(FileDialogKind kind, const FileDialogRequest& request) override {
     QFileDialog dialog(DialogParent(), request.title, QString(), request.filter);
     dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // neither dialog insists that the file exists
@@ -83,7 +83,7 @@ void ShowMessage(const QString& text) { Hook().showMessage(text); }
 
 int ShowModal(QDialog& dialog) { return Hook().showModal(dialog); }
 
-std::optional<QString> ChooseFile(FileDialogKind kind, const FileDialogSpec& request) {
+std::optional<QString> ChooseFile(FileDialogKind kind, const FileDialogRequest& request) {
   return Hook().chooseFile(kind, request);
 }
 

@@ -28,7 +28,7 @@ inline constexpr const char* kAppCaption = "QR7710-4 Multiplixer 4x1 - Corvane";
 
 // What a file chooser offers: its title, one filter ("Multiplexer Files (*.MUX)") and the extension
 // added to a name typed without one.
-struct FileDialogSpec {
+struct FileDialogRequest {
   QString title;
   QString filter;
   QString defaultSuffix;
@@ -42,7 +42,7 @@ class DialogHook {
   virtual void showMessage(const QString& text) = 0;
   virtual int showModal(QDialog& dialog) = 0;
   // The chosen path, or nullopt when the user cancelled.
-  virtual std::optional<QString> chooseFile(FileDialogKind kind, const FileDialogSpec& request) = 0;
+  virtual std::optional<QString> chooseFile(FileDialogKind kind, const FileDialogRequest& request) = 0;
 };
 
 // Installs `hook` (nullptr: the real Qt dialogs) and returns the previous one.
@@ -54,6 +54,6 @@ int MessageBox(const QString& text, const QString& caption, int flags);
 void ShowMessage(const QString& text);
 // Runs `dialog` modally (QDialog::exec) and returns its result code.
 int ShowModal(QDialog& dialog);
-std::optional<QString> ChooseFile(FileDialogKind kind, const FileDialogSpec& request);
+std::optional<QString> ChooseFile(FileDialogKind kind, const FileDialogRequest& request);
 
 }  // namespace ui

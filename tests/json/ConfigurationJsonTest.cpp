@@ -28,28 +28,28 @@ using Json = nlohmann::ordered_json;
 // ---- records as the window builds them: the program editor's commit, the subtitle dialog, the
 // ghost editor and the bit-rate field, on a record that starts zeroed as the window's does
 
-struct StreamSpec {
+struct StreamFields {
   int16_t type = 0;
   int in = 0;  // 0: the field left empty
   int out = 0;
 };
 
-struct DataSpec {
-  StreamSpec stream;
+struct DataFields {
+  StreamFields stream;
   std::optional<std::string> language;  // subtitles on, with this language
   std::string subtitleLabel = "0x10";
 };
 
-struct ProgramSpec {
+struct ProgramFields {
   std::string name;
   int serviceId = 1;
   int16_t input = 1;
   int pmt = 256;
   int pcrIn = 0;
   int pcrOut = 0;
-  StreamSpec video;
-  std::array<StreamSpec, kAudioStreams> audio{};
-  std::array<DataSpec, kDataStreams> data{};
+  StreamFields video;
+  std::array<StreamFields, kAudioStreams> audio{};
+  std::array<DataFields, kDataStreams> data{};
   bool present = false;
   bool schedule = false;
   bool generatePmt = true;
@@ -57,7 +57,7 @@ struct ProgramSpec {
 };
 
 std::string PidField(int pid) { return pid == 0 ? std::string() : std::to_string(pid); }
-StreamPidTexts Texts(const StreamSpec& s) { return {PidField(s.in), PidField(s.out)}; }
+StreamPidTexts Texts(const StreamFields& s) { return {PidField(s.in), PidField(s.out)}; }
 
 class WindowRecord {
  public:
@@ -67,36 +67,36 @@ class WindowRecord {
   // The main window's network name, which each commit stores as the program's provider.
   void Network(const std::string& name) { network_ = *Utf8ToCp1252(name); }
 
-  void Commit(const ProgramSpec& spec) {
+  void Commit(const ProgramFields& fields) {
     ProgramEntryTexts texts;
-    texts.serviceId = std::to_string(spec.serviceId);
-    texts.pmt = std::to_string(spec.pmt);
-    texts.pcr = {PidField(spec.pcrIn), PidField(spec.pcrOut)};
-    texts.video = Texts(spec.video);
+    texts.serviceId = std::to_string(fields.serviceId);
+    texts.pmt = std::to_string(fields.pmt);
+    texts.pcr = {PidField(fields.pcrIn), PidField(fields.pcrOut)};
+    texts.video = Texts(fields.video);
     ProgramEntryChoices choices;
-    choices.name = *Utf8ToCp1252(spec.name);
+    choices.name = *Utf8ToCp1252(fields.name);
     choices.networkName = network_;
-    choices.input = spec.input;
-    choices.videoType = spec.video.type;
-    choices.present = spec.present;
-    choices.schedule = spec.schedule;
-    choices.generatePmt = spec.generatePmt;
-    choices.pcrAdjust = spec.pcrAdjust;
+    choices.input = fields.input;
+    choices.videoType = fields.video.type;
+    choices.present = fields.present;
+    choices.schedule = fields.schedule;
+    choices.generatePmt = fields.generatePmt;
+    choices.pcrAdjust = fields.pcrAdjust;
     for (int j = 0; j < kAudioStreams; ++j) {
-      texts.audio[j] = Texts(spec.audio[j]);
-      choices.audioTypes[j] = spec.audio[j].type;
+      texts.audio[j] = Texts(fields.audio[j]);
+      choices.audioTypes[j] = fields.audio[j].type;
     }
-    for (int j = 0; j < kDataStreams; ++j) texts.data[j] = Texts(spec.data[j].stream);
+    for (int j = 0; j < kDataStreams; ++j) texts.data[j] = Texts(fields.data[j].stream);
     const int16_t rows = cfg_->A.ProgramCount;
     const CommitDecision decision =
         DecideCommit(*cfg_, {rows, -1}, texts, choices, PidRadix::Decimal, [] { return false; });
     const auto* program = std::get_if<ProgramToWrite>(&decision);
-    ASSERT_NE(program, nullptr) << spec.name;
+    ASSERT_NE(program, nullptr) << fields.name;
     WriteProgram(*cfg_, *program);
     for (int j = 0; j < kDataStreams; ++j) {
       // The data type is chosen in the subtitle dialog; unticking keeps it.
       DataStream& d = cfg_->A.Programs[program->target.slot].Data[j];
-      const DataSpec& data = spec.data[j];
+      const DataFields& data = fields.data[j];
       StoreSubtitleChoice(d, {true, data.stream.type, data.language.value_or("eng"), data.subtitleLabel});
       if (!data.language) StoreSubtitleChoice(d, {});
     }
@@ -116,20 +116,20 @@ class WindowRecord {
   std::string network_;
 };
 
-ProgramSpec Program(const std::string& name, int serviceId, int16_t input, int pmt, int pcrIn, int pcrOut) {
-  ProgramSpec spec;
-  spec.name = name;
-  spec.serviceId = serviceId;
-  spec.input = input;
-  spec.pmt = pmt;
-  spec.pcrIn = pcrIn;
-  spec.pcrOut = pcrOut;
-  return spec;
+ProgramFields Program(const std::string& name, int serviceId, int16_t input, int pmt, int pcrIn, int pcrOut) {
+  ProgramFields fields;
+  fields.name = name;
+  fields.serviceId = serviceId;
+  fields.input = input;
+  fields.pmt = pmt;
+  fields.pcrIn = pcrIn;
+  fields.pcrOut = pcrOut;
+  return fields;
 }
 
-DataSpec Data(StreamSpec stream, std::optional<std::string> language = std::nullopt,
+DataFields Data(StreamFields stream, std::optional<std::string> language = std::nullopt,
               std::string subtitleLabel = "0x10") {
-  DataSpec data;
+  DataFields data;
   data.stream = stream;
   data.language = std::move(language);
   data.subtitleLabel = std::move(subtitleLabel);
@@ -142,25 +142,25 @@ std::unique_ptr<WindowRecord> EveryStreamType() {
   auto w = std::make_unique<WindowRecord>("Rede São");
   w->Rate(38'000'000, true);
   w->Record().A.TransportStreamId = 7;
-  ProgramSpec one = Program("Canal 1", 101, 1, 256, 100, 300);
+  ProgramFields one = Program("Canal 1", 101, 1, 256, 100, 300);
   one.video = {0, 100, 300};
   one.audio[0] = {0, 101, 301};
   one.audio[2] = {1, 102, 302};
   one.data = {Data({0, 103, 303}, "eng", "0x10"), Data({1, 104, 304}, "fre")};
   one.present = one.schedule = true;
   w->Commit(one);
-  ProgramSpec two = Program("Canal Ç", 102, 2, 257, 110, 310);
+  ProgramFields two = Program("Canal Ç", 102, 2, 257, 110, 310);
   two.video = {1, 110, 310};
-  two.audio = {StreamSpec{}, {2, 111, 311}, {3, 112, 312}, {4, 113, 313}};
+  two.audio = {StreamFields{}, {2, 111, 311}, {3, 112, 312}, {4, 113, 313}};
   two.data[1] = Data({1, 114, 314});
   two.generatePmt = two.pcrAdjust = false;
   w->Commit(two);
-  ProgramSpec three = Program("Três", 103, 3, 258, 120, 0);
+  ProgramFields three = Program("Três", 103, 3, 258, 120, 0);
   three.video = {2, 120, 320};
   three.audio[0] = {4, 121, 321};
   w->Commit(three);
   w->Network("Outra");
-  ProgramSpec radio = Program("Radio", 104, 4, 259, 0, 330);
+  ProgramFields radio = Program("Radio", 104, 4, 259, 0, 330);
   radio.audio[0] = {0, 131, 331};
   radio.data[0] = Data({0, 132, 332}, "deu", "0x23");
   w->Commit(radio);
@@ -171,11 +171,11 @@ std::unique_ptr<WindowRecord> EveryStreamType() {
 std::unique_ptr<WindowRecord> SubtitlesOffInPackMode() {
   auto w = std::make_unique<WindowRecord>("Pack");
   w->Rate(20'000'000, false);
-  ProgramSpec spec = Program("Data", 9, 1, 400, 100, 500);
-  spec.video = {0, 100, 500};
-  spec.audio[0] = {3, 101, 501};
-  spec.data = {Data({0, 102, 502}), Data({1, 103, 503})};
-  w->Commit(spec);
+  ProgramFields fields = Program("Data", 9, 1, 400, 100, 500);
+  fields.video = {0, 100, 500};
+  fields.audio[0] = {3, 101, 501};
+  fields.data = {Data({0, 102, 502}), Data({1, 103, 503})};
+  w->Commit(fields);
   return w;
 }
 
@@ -185,12 +185,12 @@ std::unique_ptr<WindowRecord> HundredProgramsWithFullInputMaps() {
   w->Rate(60'000'000, true);
   for (int k = 0; k < kMaxPrograms; ++k) {
     const int base = 40 + 70 * k;
-    ProgramSpec spec =
+    ProgramFields fields =
         Program("P" + std::to_string(k + 1), k + 1, static_cast<int16_t>(1 + k / 25), base, 100, base + 1);
-    spec.audio[0] = {static_cast<int16_t>(k % 5), 101, base + 2};
+    fields.audio[0] = {static_cast<int16_t>(k % 5), 101, base + 2};
     // 25 programs an input: 19 with video and audio, 6 with audio only.
-    if (k % 25 < 19) spec.video = {static_cast<int16_t>(k % 3), 100, base + 1};
-    w->Commit(spec);
+    if (k % 25 < 19) fields.video = {static_cast<int16_t>(k % 3), 100, base + 1};
+    w->Commit(fields);
   }
   return w;
 }

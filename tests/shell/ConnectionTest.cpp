@@ -172,7 +172,7 @@ class AnyOrderMessages final : public ui::DialogHook {
   }
   void showMessage(const QString& text) override { texts.push_back(text); }
   int showModal(QDialog&) override { return 0; }
-  std::optional<QString> chooseFile(ui::FileDialogKind, const ui::FileDialogSpec&) override { return std::nullopt; }
+  std::optional<QString> chooseFile(ui::FileDialogKind, const ui::FileDialogRequest&) override { return std::nullopt; }
   bool shown(const QString& text) const { return texts.contains(text); }
 
   QStringList texts;

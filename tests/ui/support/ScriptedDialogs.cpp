@@ -99,7 +99,7 @@ int ScriptedDialogs::showModal(QDialog& dialog) {
   return dialog.exec();
 }
 
-std::optional<QString> ScriptedDialogs::chooseFile(FileDialogKind kind, const FileDialogSpec& request) {
+std::optional<QString> ScriptedDialogs::chooseFile(FileDialogKind kind, const FileDialogRequest& request) {
   const auto step = next(Kind::File, request.title);
   if (!step) return std::nullopt;
   EXPECT_EQ(step->fileKind, kind);

@@ -13,6 +13,8 @@ static_assert(std::endian::native == std::endian::little, "the record is stored 
 inline constexpr int16_t kNoPid = 8191;  // a PID field holding 0x1FFF holds no PID
 // The highest PID an input map entry can carry: 8191 is the map's end marker.
 inline constexpr int16_t kHighestMappedPid = 8190;
+// A PID an input map entry can carry: 8191 ends the map on the device and larger values are no PID.
+constexpr bool GhostPidMappable(int64_t pid) { return pid >= 0 && pid <= kHighestMappedPid; }
 inline constexpr int kMaxPrograms = 100;
 inline constexpr int kMaxGhostEntries = 352;
 inline constexpr int kMaxPidsPerInput = 44;

@@ -25,8 +25,6 @@ std::optional<int64_t> ReadGhostPid(std::string_view text, PidRadix radix) {
   return LeadingDigits(SkipLeadingBlanks(text), radix);
 }
 
-bool GhostPidMappable(int64_t pid) { return pid >= 0 && pid <= kHighestMappedPid; }
-
 std::string GhostPidText(int64_t value, PidRadix radix) { return PidCellText(static_cast<int>(value), radix); }
 
 std::vector<GhostRow> GhostRowsOf(const GhostPidTable& table) {

@@ -36,9 +36,6 @@ GhostKeyAction GhostKeyFilter(char32_t key, PidRadix radix);
 // other character. nullopt when no digit leads (".", ",", or nothing but blanks).
 std::optional<int64_t> ReadGhostPid(std::string_view text, PidRadix radix);
 
-// A PID an input map entry can carry: 8191 ends the map on the device and larger values are no PID.
-bool GhostPidMappable(int64_t pid);
-
 // The cell text of a ghost PID: "%4d" or "%4.4X".
 std::string GhostPidText(int64_t value, PidRadix radix);
 

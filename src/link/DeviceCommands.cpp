@@ -22,7 +22,7 @@ std::optional<std::string> GhostPidProblem(const MuxConfig& cfg) {
   const GhostPidTable& ghosts = cfg.B.GhostTable;
   for (int i = 0; i < StoredGhostCount(cfg); ++i) {
     for (const auto& [label, pid] : {std::pair{"PID IN", ghosts.PidIn[i]}, std::pair{"PID OUT", ghosts.PidOut[i]}}) {
-      if (pid < 0 || pid > kHighestMappedPid)
+      if (!GhostPidMappable(pid))
         return "Ghost PID entry " + std::to_string(i + 1) + " (input " + std::to_string(ghosts.Input[i]) + ") has " +
                label + " " + std::to_string(pid) + ": a PID must be from 0 to " + std::to_string(kHighestMappedPid) +
                ".";

@@ -145,6 +145,20 @@ PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
   std::vector<uint8_t> block;
   block.reserve(kPacketsPerWrite * kPacketSize);
   bool writing = true;
+  // Each block written is followed by a word to the caller, who may stop the preview there.
+  const auto writeBlock = [&] {
+    writing = write(block);
+    block.clear();
+    if (writing && options.progress) {
+      PreviewProgress progress;
+      for (const Source& source : sources) {
+        progress.inputBytesRead += source.timed->bytesRead();
+        progress.inputBytesTotal += source.timed->fileBytes();
+      }
+      report.cancelled = !options.progress(progress);
+      writing = !report.cancelled;
+    }
+  };
   PacketClock clock(report.bitRate);
   // The table due first; it changes only when a table is sent, so it is found again only then.
   const auto earliestTable = [&tables] {
@@ -219,14 +233,11 @@ PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
       }
     }
     block.insert(block.end(), packet.begin(), packet.end());
-    if (block.size() == block.capacity()) {
-      writing = write(block);
-      block.clear();
-    }
+    if (block.size() == block.capacity()) writeBlock();
     ++report.packets;
     clock.Advance();
   }
-  if (writing && !block.empty()) write(block);
+  if (writing && !block.empty()) writeBlock();
 
   for (std::size_t pid = 0; pid < kPidCount; ++pid) {
     if (sent[pid] > 0 && pid != kNullPid) report.packetsPerPid[static_cast<int>(pid)] = sent[pid];

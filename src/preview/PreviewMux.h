@@ -26,10 +26,18 @@ struct PreviewInput {
   int64_t constantRate = 0;  // bit/s; 0 takes the time from the capture's PCRs
 };
 
+// How far the preview has come: the bytes of the captures read so far and their total.
+struct PreviewProgress {
+  int64_t inputBytesRead = 0;
+  int64_t inputBytesTotal = 0;
+};
+
 struct PreviewOptions {
   std::vector<PreviewInput> inputs;
   int64_t durationTicks = 0;  // 0: until every input has ended
   int psiVersion = 1;
+  // Called after each block of output; false stops the preview there (the report says cancelled).
+  std::function<bool(const PreviewProgress&)> progress;
 };
 
 struct PcrAccuracy {
@@ -48,6 +56,7 @@ struct PreviewReport {
   std::map<int, int64_t> skippedBytesPerInput;
   std::vector<std::string> notes;  // what the preview could not model, for the summary
   std::string error;               // an input that could not be read or timed; the output is then incomplete
+  bool cancelled = false;          // the progress callback stopped it; the output is then incomplete
 
   int64_t Dropped() const;
   double Seconds() const;

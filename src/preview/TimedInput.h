@@ -34,6 +34,8 @@ class TimedInput {
 
   const std::string& timingError() const { return timingError_; }
   int64_t skippedBytes() const { return reader_.skippedBytes(); }
+  int64_t bytesRead() const { return reader_.bytesRead(); }
+  int64_t fileBytes() const { return reader_.fileBytes(); }
 
  private:
   struct Pending {

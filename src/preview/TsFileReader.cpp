@@ -18,6 +18,7 @@ TsFileReader::TsFileReader(const std::filesystem::path& path) {
   }
   result_ = RegularFileCheck(info);  // a FIFO is never waited on
   if (!result_) return;
+  fileBytes_ = info.st_size;
   file_ = OpenStdioFile(path, "rb");
   if (!file_) result_.error = errno;
 }
@@ -30,6 +31,7 @@ bool TsFileReader::Fill() {
   buffer_.resize(kept + kBlockSize);
   const std::size_t got = std::fread(buffer_.data() + kept, 1, kBlockSize, file_.get());
   buffer_.resize(kept + got);
+  bytesRead_ += static_cast<int64_t>(got);
   if (got < kBlockSize) {
     ended_ = true;
     if (std::ferror(file_.get())) result_.error = EIO;

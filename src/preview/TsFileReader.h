@@ -18,6 +18,8 @@ class TsFileReader {
   // The next packet; false at the end of the file or after a read error.
   bool Next(DevicePacket& packet);
   int64_t skippedBytes() const { return skipped_; }
+  int64_t bytesRead() const { return bytesRead_; }  // from the file so far, whether taken yet or not
+  int64_t fileBytes() const { return fileBytes_; }  // the file's size when opened
 
  private:
   bool Fill();  // keeps two packets in the buffer while the file lasts; false below one
@@ -29,4 +31,6 @@ class TsFileReader {
   bool ended_ = false;
   bool locked_ = false;  // the last packet ended where a sync byte followed
   int64_t skipped_ = 0;
+  int64_t bytesRead_ = 0;
+  int64_t fileBytes_ = 0;
 };

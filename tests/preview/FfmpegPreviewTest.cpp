@@ -94,11 +94,12 @@ TEST(FfmpegPreview, ProgramsOfTwoInputsComeOutUnderTheirNamesWithEveryFrame) {
   SetPacing(*cfg, PacingForBitRate(4'000'000, true));
 
   std::vector<uint8_t> bytes;
-  const PreviewReport report =
-      RunPreview(*cfg, {{{1, in1, 0}, {2, in2, 0}}, 0, 1}, [&bytes](std::span<const uint8_t> b) {
-        bytes.insert(bytes.end(), b.begin(), b.end());
-        return true;
-      });
+  PreviewOptions options;
+  options.inputs = {{1, in1, 0}, {2, in2, 0}};
+  const PreviewReport report = RunPreview(*cfg, options, [&bytes](std::span<const uint8_t> b) {
+    bytes.insert(bytes.end(), b.begin(), b.end());
+    return true;
+  });
   ASSERT_EQ(report.error, "");
   EXPECT_EQ(report.Dropped(), 0);
   WriteBytes(out, bytes);

@@ -80,6 +80,13 @@ struct Preview {
   std::vector<DevicePacket> output;
 };
 
+PreviewOptions Options(std::vector<PreviewInput> inputs, int64_t durationTicks = 0) {
+  PreviewOptions options;
+  options.inputs = std::move(inputs);
+  options.durationTicks = durationTicks;
+  return options;
+}
+
 Preview Make(const MuxConfig& cfg, const PreviewOptions& options) {
   std::vector<uint8_t> bytes;
   Preview preview;
@@ -125,7 +132,7 @@ TEST_F(PreviewTest, MappedPidsGoOutRemappedAndEverythingElseIsDropped) {
   const auto cfg = OneProgramConfig(4'000'000, false);
   // The capture's own PAT and an unmapped PID must not reach the output.
   WriteCapture(File("in1.ts"), Capture(2000, 0x101, {{0x102, 5}, {0x150, 7}, {0x300, 3}, {kPatPid, 50}}));
-  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+  const Preview preview = Make(*cfg, Options({{1, File("in1.ts"), 0}}));
   ASSERT_EQ(preview.report.error, "");
 
   const std::map<int, int> in = CountByPid(PacketsOf(ReadBytes(File("in1.ts"))));
@@ -147,7 +154,7 @@ TEST_F(PreviewTest, ContinuityCountersRunWithoutGapsOnEveryOutputPid) {
   std::vector<DevicePacket> capture = Capture(1500, 0x101, {{0x102, 4}, {0x150, 9}});
   for (std::size_t i = 0; i < capture.size(); i += 3) SetContinuity(capture[i], static_cast<int>(i * 7));  // broken
   WriteCapture(File("in1.ts"), capture);
-  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+  const Preview preview = Make(*cfg, Options({{1, File("in1.ts"), 0}}));
 
   std::map<int, int> last;
   int checked = 0;
@@ -168,7 +175,7 @@ TEST_F(PreviewTest, TablesRecurAtTheirIntervals) {
   const int64_t rate = 2'000'000;
   const auto cfg = OneProgramConfig(rate, false);
   WriteCapture(File("in1.ts"), Capture(6000, 0x101, {{0x102, 5}}));  // about 9 s
-  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+  const Preview preview = Make(*cfg, Options({{1, File("in1.ts"), 0}}));
   const double slotSeconds = 1504.0 / static_cast<double>(BitRateFromPacing(ActivePacing(*cfg)));
 
   struct Expectation {
@@ -203,7 +210,7 @@ TEST_F(PreviewTest, RestampedPcrsSitOnTheirOutputPositionsAtTheEffectiveRate) {
   two.VideoType = 0;
   WriteCapture(File("in1.ts"), Capture(3000, 0x101, {{0x102, 2}}));
   WriteCapture(File("in2.ts"), Capture(2900, 0x111, {{0x111, 2}}, 123'456'789));
-  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}, {2, File("in2.ts"), 0}}, 0, 1});
+  const Preview preview = Make(*cfg, Options({{1, File("in1.ts"), 0}, {2, File("in2.ts"), 0}}));
   ASSERT_EQ(preview.report.error, "");
   ASSERT_EQ(preview.report.Dropped(), 0);
 
@@ -232,7 +239,7 @@ TEST_F(PreviewTest, RestampedPcrsSitOnTheirOutputPositionsAtTheEffectiveRate) {
 TEST_F(PreviewTest, ContentAboveTheRateIsDroppedAndCountedWhileTablesStillRecur) {
   const auto cfg = OneProgramConfig(500'000, false);  // the capture's selected content needs ~1 Mbit/s
   WriteCapture(File("in1.ts"), Capture(2000, 0x101, {{0x102, 1}}));
-  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+  const Preview preview = Make(*cfg, Options({{1, File("in1.ts"), 0}}));
   ASSERT_EQ(preview.report.error, "");
 
   const std::map<int, int> in = CountByPid(PacketsOf(ReadBytes(File("in1.ts"))));
@@ -256,7 +263,7 @@ TEST_F(PreviewTest, GarbageIsSkippedAndCountedAndThePacketsAroundItKept) {
   bytes.insert(bytes.end(), clean.begin() + 200 * kPacketSize, clean.end());
   bytes.insert(bytes.end(), 100, 0x47);  // a cut packet at the end
   WriteBytes(File("in1.ts"), bytes);
-  const Preview preview = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+  const Preview preview = Make(*cfg, Options({{1, File("in1.ts"), 0}}));
 
   EXPECT_EQ(preview.report.skippedBytesPerInput.at(1), 3 + 50 + 100);
   const std::map<int, int> in = CountByPid(packets);
@@ -269,10 +276,10 @@ TEST_F(PreviewTest, ACaptureWithoutPcrsIsTimedByAGivenRateAndRefusedWithoutOne) 
   const auto cfg = OneProgramConfig(4'000'000, false);
   WriteCapture(File("in1.ts"), Capture(1000, -1, {{0x102, 2}, {0x101, 3}}));
 
-  const Preview refused = Make(*cfg, {{{1, File("in1.ts"), 0}}, 0, 1});
+  const Preview refused = Make(*cfg, Options({{1, File("in1.ts"), 0}}));
   EXPECT_NE(refused.report.error.find("input 1: no two PCRs"), std::string::npos) << refused.report.error;
 
-  const Preview timed = Make(*cfg, {{{1, File("in1.ts"), kInputRate}}, 0, 1});
+  const Preview timed = Make(*cfg, Options({{1, File("in1.ts"), kInputRate}}));
   ASSERT_EQ(timed.report.error, "");
   // 1000 packets at 1 Mbit/s last 1.504 s; the output ends when the last one has gone out.
   EXPECT_NEAR(timed.report.Seconds(), 1.504, 0.01);
@@ -282,12 +289,39 @@ TEST_F(PreviewTest, ACaptureWithoutPcrsIsTimedByAGivenRateAndRefusedWithoutOne) 
 TEST_F(PreviewTest, DurationBoundsTheOutputAndAMissingCaptureIsAnError) {
   const auto cfg = OneProgramConfig(4'000'000, false);
   WriteCapture(File("in1.ts"), Capture(3000, 0x101, {{0x102, 2}}));
-  const Preview bounded = Make(*cfg, {{{1, File("in1.ts"), 0}}, 27'000'000 / 2, 1});
+  const Preview bounded = Make(*cfg, Options({{1, File("in1.ts"), 0}}, 27'000'000 / 2));
   EXPECT_NEAR(bounded.report.Seconds(), 0.5, 0.001);
 
-  const Preview missing = Make(*cfg, {{{1, File("absent.ts"), 0}}, 0, 1});
+  const Preview missing = Make(*cfg, Options({{1, File("absent.ts"), 0}}));
   EXPECT_NE(missing.report.error.find("input 1:"), std::string::npos);
   EXPECT_TRUE(missing.output.empty());
+}
+
+TEST_F(PreviewTest, ProgressCountsTheCapturesReadAndAFalseAnswerStopsThePreview) {
+  const auto cfg = OneProgramConfig(4'000'000, false);
+  WriteCapture(File("in1.ts"), Capture(30000, 0x101, {{0x102, 2}}));
+  const auto size = static_cast<int64_t>(std::filesystem::file_size(File("in1.ts")));
+
+  PreviewOptions whole = Options({{1, File("in1.ts"), 0}});
+  std::vector<PreviewProgress> seen;
+  whole.progress = [&seen](const PreviewProgress& progress) {
+    seen.push_back(progress);
+    return true;
+  };
+  const Preview all = Make(*cfg, whole);
+  ASSERT_GE(seen.size(), 2u);
+  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i].inputBytesRead, seen[i - 1].inputBytesRead);
+  EXPECT_EQ(seen.back().inputBytesRead, size);
+  EXPECT_EQ(seen.back().inputBytesTotal, size);
+  EXPECT_FALSE(all.report.cancelled);
+
+  PreviewOptions stopped = whole;
+  int calls = 0;
+  stopped.progress = [&calls](const PreviewProgress&) { return ++calls < 2; };
+  const Preview cut = Make(*cfg, stopped);
+  EXPECT_TRUE(cut.report.cancelled);
+  EXPECT_EQ(calls, 2);
+  EXPECT_LT(cut.output.size(), all.output.size());
 }
 
 // The elementary PIDs a one-packet PMT lists, in order, and its PCR PID first.

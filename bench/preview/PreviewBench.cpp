@@ -4,6 +4,7 @@
 // input's map with 44 entries (PCR, video and two audio of 11 programs).
 // Run: <build>/bin/preview_bench [FOLDER]   (FOLDER: where the inputs go; a temporary folder by default)
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,7 +22,7 @@
 #include "config/Pacing.h"
 #include "image/ControlPackets.h"
 #include "preview/PreviewMux.h"
-#include "sys/AtomicFile.h"
+#include "sys/OwnedFd.h"
 
 namespace {
 
@@ -144,18 +145,20 @@ bool MakeInputs(const fs::path& folder, const std::vector<int>& loops) {
   return true;
 }
 
-// The child: the preview of the four inputs (the same capture on each), written to `output`
-// without the final sync (ffmpeg does not sync either).
+// The child: the preview of the four inputs (the same capture on each), written to `output` as
+// ffmpeg writes its own: plain writes, no sync at the end.
 int PreviewChild(const fs::path& input, const fs::path& output) {
   const auto cfg = FullMapsConfig();
   for (int i = 0; i < kAsiInputs; ++i)
     if (InputMapEntries(*cfg, i).size() != 44) return 3;
   PreviewOptions options;
   for (int n = 1; n <= kAsiInputs; ++n) options.inputs.push_back({n, input, 0});
-  AtomicFileWriter writer(output);
-  const PreviewReport report =
-      RunPreview(*cfg, options, [&writer](std::span<const uint8_t> bytes) { return writer.Write(bytes); });
-  if (!report.error.empty() || !writer.result()) {
+  const OwnedFd out(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (out.get() < 0) return 2;
+  const PreviewReport report = RunPreview(*cfg, options, [&out](std::span<const uint8_t> bytes) {
+    return ::write(out.get(), bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  });
+  if (!report.error.empty()) {
     std::fprintf(stderr, "preview: %s\n", report.error.c_str());
     return 2;
   }

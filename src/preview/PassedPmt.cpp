@@ -75,8 +75,8 @@ std::optional<DevicePacket> RewritePmt(std::span<const uint8_t> packet, const Pr
 
 std::optional<DevicePacket> FindPassedPmt(const std::filesystem::path& capture, const ProgramEntry& program) {
   TsFileReader reader(capture);
-  DevicePacket packet;
-  for (int n = 0; n < kPacketsSearchedForPmt && reader.Next(packet); ++n)
+  std::span<const uint8_t> packet;
+  for (int n = 0; n < kPacketsSearchedForPmt && !(packet = reader.Next()).empty(); ++n)
     if (std::optional<DevicePacket> rewritten = RewritePmt(packet, program)) return rewritten;
   return std::nullopt;
 }

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -68,6 +69,178 @@ struct PcrWatch {
   }
 };
 
+// The multiplexer of the model: one output slot at a time, the tables first when due, else the
+// input packet that arrived first, else a null packet; counters and PCRs rewritten on the way out.
+class OutputMux {
+ public:
+  OutputMux(const MuxConfig& cfg, std::vector<RecurringTable> tables, PreviewReport& report)
+      : tables_(std::move(tables)), report_(report), clock_(report.bitRate), nullPacket_(NullPacket()) {
+    for (const PcrListEntry& entry : ProgramsWithPcr(cfg)) {
+      if (entry.pid < 0 || entry.pid >= static_cast<int>(kPidCount)) continue;  // a record from elsewhere
+      watched_[static_cast<std::size_t>(entry.pid)] = true;
+      pcr_[static_cast<std::size_t>(entry.pid)].adjust = entry.adjust;
+    }
+    table_ = EarliestTable();
+  }
+
+  struct Source {
+    int input;
+    std::unique_ptr<TimedInput> timed;
+    bool ended = false;
+  };
+
+  int64_t now() const { return clock_.now(); }
+
+  // Fills `out` with the packet of the next slot; false once every input has ended or one failed.
+  bool NextSlot(std::vector<Source>& sources, uint8_t* out) {
+    const int64_t now = clock_.now();
+    if (now < quietUntil_) {
+      SendNull(out);
+      return true;
+    }
+    const TimedPacket* earliest = nullptr;
+    TimedInput* from = nullptr;
+    bool allEnded = true;
+    for (Source& source : sources) {
+      const TimedPacket* next = source.ended ? nullptr : DueOrLater(source, now);
+      allEnded = allEnded && source.ended;
+      if (next && next->arrival <= now && (!earliest || next->arrival < earliest->arrival)) {
+        earliest = next;
+        from = source.timed.get();
+      }
+    }
+    if (allEnded || !report_.error.empty()) return false;
+
+    // Tables go first when due, so the stream stays decodable when content overflows the rate.
+    if (table_ != tables_.end() && table_->due <= now) {
+      std::memcpy(out, table_->packet.data(), kPacketSize);
+      table_->due += table_->interval;
+      ++report_.tablePackets;
+      table_ = EarliestTable();
+    } else if (earliest) {
+      std::memcpy(out, earliest->packet.data(), kPacketSize);
+      RestampAndMeasurePcr({out, kPacketSize}, now - earliest->arrival);
+      from->Pop();
+    } else {
+      // Nothing is due before the first of the inputs' next packets and the next table, so the
+      // slots until then are null packets without looking again.
+      quietUntil_ = table_ != tables_.end() ? table_->due : std::numeric_limits<int64_t>::max();
+      for (Source& source : sources)
+        if (!source.ended) quietUntil_ = std::min(quietUntil_, source.timed->Peek()->arrival);
+      SendNull(out);
+      return true;
+    }
+    CountAndNumber({out, kPacketSize});
+    ++report_.packets;
+    clock_.Advance();
+    return true;
+  }
+
+  void Finish(const std::vector<Source>& sources) {
+    for (std::size_t pid = 0; pid < kPidCount; ++pid) {
+      if (sent_[pid] > 0 && pid != kNullPid) report_.packetsPerPid[static_cast<int>(pid)] = sent_[pid];
+      if (dropped_[pid] > 0) report_.droppedPerPid[static_cast<int>(pid)] = dropped_[pid];
+      if (watched_[pid])
+        report_.pcrPerPid[static_cast<int>(pid)] = {pcr_[pid].count, (pcr_[pid].highest - pcr_[pid].lowest) / 2};
+    }
+    for (const Source& source : sources) report_.skippedBytesPerInput[source.input] = source.timed->skippedBytes();
+  }
+
+ private:
+  void SendNull(uint8_t* out) {
+    std::memcpy(out, nullPacket_.data(), kPacketSize);
+    ++report_.nullPackets;
+    ++report_.packets;
+    clock_.Advance();
+  }
+
+  // The source's first packet once those that waited too long are dropped; null when it has ended.
+  const TimedPacket* DueOrLater(Source& source, int64_t now) {
+    const TimedPacket* next = source.timed->Peek();
+    while (next && now - next->arrival > kLongestWaitTicks) {
+      ++dropped_[static_cast<std::size_t>(TsPid(next->packet))];
+      source.timed->Pop();
+      next = source.timed->Peek();
+    }
+    if (!next) {
+      source.ended = true;
+      if (!source.timed->timingError().empty() && report_.error.empty())
+        report_.error = "input " + std::to_string(source.input) + ": " + source.timed->timingError();
+    }
+    return next;
+  }
+
+  void RestampAndMeasurePcr(std::span<uint8_t> packet, int64_t waited) {
+    const auto pid = static_cast<std::size_t>(TsPid(packet));
+    if (!watched_[pid]) return;
+    std::optional<int64_t> value = ReadPcr(packet);
+    if (!value) return;
+    if (pcr_[pid].adjust) {
+      *value += waited;  // the time the packet waited in the multiplexer
+      WritePcr(packet, *value);
+    }
+    pcr_[pid].Measure(PcrDistance(clock_.now(), *value));
+  }
+
+  void CountAndNumber(std::span<uint8_t> packet) {
+    const auto pid = static_cast<std::size_t>(TsPid(packet));
+    if (pid == kNullPid) return;
+    ++sent_[pid];
+    uint8_t& counter = continuity_[pid];
+    if (HasPayload(packet)) {
+      SetContinuity(packet, counter);
+      counter = static_cast<uint8_t>((counter + 1) & 0x0F);
+    } else {
+      SetContinuity(packet, counter + 15);  // a packet without payload repeats the last counter
+    }
+  }
+
+  // The table due first; it changes only when a table is sent, so it is found again only then.
+  std::vector<RecurringTable>::iterator EarliestTable() {
+    return std::min_element(tables_.begin(), tables_.end(),
+                            [](const RecurringTable& a, const RecurringTable& b) { return a.due < b.due; });
+  }
+
+  std::vector<RecurringTable> tables_;
+  std::vector<RecurringTable>::iterator table_;
+  PreviewReport& report_;
+  PacketClock clock_;
+  int64_t quietUntil_ = 0;  // the slots before this time carry null packets
+  const DevicePacket nullPacket_;
+  std::array<PcrWatch, kPidCount> pcr_{};
+  std::array<bool, kPidCount> watched_{};
+  std::array<uint8_t, kPidCount> continuity_{};
+  std::array<int64_t, kPidCount> sent_{};
+  std::array<int64_t, kPidCount> dropped_{};
+};
+
+// The image's tables, and the PMT found on its input for each program whose PMT is not generated.
+std::vector<RecurringTable> TablesToSend(const MuxConfig& cfg, const PreviewOptions& options, PreviewReport& report) {
+  std::vector<RecurringTable> tables = RecurringTables(cfg, options.psiVersion);
+  for (const PreviewInput& given : options.inputs) {
+    for (int k = 0; k < StoredProgramCount(cfg); ++k) {
+      const ProgramEntry& program = cfg.A.Programs[k];
+      if (program.GeneratePmt != 0 || cfg.A.InputOfProgram[k] != given.input) continue;
+      if (const std::optional<DevicePacket> pmt = FindPassedPmt(given.path, program))
+        tables.push_back({*pmt, kPatPmtIntervalTicks});
+      else
+        report.notes.push_back("program " + std::to_string(program.ServiceId) + ": no PMT found on input " +
+                               std::to_string(given.input) + " at PID " + std::to_string(program.PmtPid) +
+                               "; none sent");
+    }
+  }
+  return tables;
+}
+
+PreviewProgress ProgressOf(const std::vector<OutputMux::Source>& sources) {
+  PreviewProgress progress;
+  for (const OutputMux::Source& source : sources) {
+    progress.inputBytesRead += source.timed->bytesRead();
+    progress.inputBytesTotal += source.timed->fileBytes();
+  }
+  return progress;
+}
+
 }  // namespace
 
 int64_t PreviewReport::Dropped() const {
@@ -100,151 +273,34 @@ PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
     report.error = "the configuration has no output rate";
     return report;
   }
-
-  struct Source {
-    int input;
-    std::unique_ptr<TimedInput> timed;
-    std::deque<TimedPacket> waiting;
-    bool ended = false;
-  };
-  std::vector<Source> sources;
+  std::vector<OutputMux::Source> sources;
   for (const PreviewInput& given : options.inputs) {
     auto timed = std::make_unique<TimedInput>(given.path, InputMapEntries(cfg, given.input - 1), given.constantRate);
     if (!timed->result()) {
       report.error = "input " + std::to_string(given.input) + ": " + timed->result().Reason();
       return report;
     }
-    sources.push_back({given.input, std::move(timed), {}, false});
+    sources.push_back({given.input, std::move(timed)});
   }
 
-  std::vector<RecurringTable> tables = RecurringTables(cfg, options.psiVersion);
-  for (const PreviewInput& given : options.inputs) {
-    for (int k = 0; k < StoredProgramCount(cfg); ++k) {
-      const ProgramEntry& program = cfg.A.Programs[k];
-      if (program.GeneratePmt != 0 || cfg.A.InputOfProgram[k] != given.input) continue;
-      if (const std::optional<DevicePacket> pmt = FindPassedPmt(given.path, program))
-        tables.push_back({*pmt, kPatPmtIntervalTicks});
-      else
-        report.notes.push_back("program " + std::to_string(program.ServiceId) + ": no PMT found on input " +
-                               std::to_string(given.input) + " at PID " + std::to_string(program.PmtPid) +
-                               "; none sent");
-    }
-  }
-  std::array<PcrWatch, kPidCount> pcr{};
-  std::array<bool, kPidCount> watched{};
-  for (const PcrListEntry& entry : ProgramsWithPcr(cfg)) {
-    if (entry.pid < 0 || entry.pid >= static_cast<int>(kPidCount)) continue;  // a record from elsewhere
-    watched[static_cast<std::size_t>(entry.pid)] = true;
-    pcr[static_cast<std::size_t>(entry.pid)].adjust = entry.adjust;
-  }
-  std::array<uint8_t, kPidCount> continuity{};
-  std::array<int64_t, kPidCount> sent{};
-  std::array<int64_t, kPidCount> dropped{};
-  const DevicePacket nullPacket = NullPacket();
-
-  std::vector<uint8_t> block;
-  block.reserve(kPacketsPerWrite * kPacketSize);
-  bool writing = true;
+  OutputMux mux(cfg, TablesToSend(cfg, options, report), report);
+  std::vector<uint8_t> block(kPacketsPerWrite * kPacketSize);
+  std::size_t filled = 0;
   // Each block written is followed by a word to the caller, who may stop the preview there.
   const auto writeBlock = [&] {
-    writing = write(block);
-    block.clear();
+    bool writing = write({block.data(), filled * kPacketSize});
+    filled = 0;
     if (writing && options.progress) {
-      PreviewProgress progress;
-      for (const Source& source : sources) {
-        progress.inputBytesRead += source.timed->bytesRead();
-        progress.inputBytesTotal += source.timed->fileBytes();
-      }
-      report.cancelled = !options.progress(progress);
+      report.cancelled = !options.progress(ProgressOf(sources));
       writing = !report.cancelled;
     }
+    return writing;
   };
-  PacketClock clock(report.bitRate);
-  // The table due first; it changes only when a table is sent, so it is found again only then.
-  const auto earliestTable = [&tables] {
-    return std::min_element(tables.begin(), tables.end(),
-                            [](const RecurringTable& a, const RecurringTable& b) { return a.due < b.due; });
-  };
-  auto table = earliestTable();
-
-  while (writing && (options.durationTicks == 0 || clock.now() < options.durationTicks)) {
-    const int64_t now = clock.now();
-    bool allEnded = true;
-    for (Source& source : sources) {
-      while (!source.ended) {
-        const std::optional<int64_t> arrival = source.timed->PeekArrival();
-        if (!arrival) {
-          source.ended = true;
-          if (!source.timed->timingError().empty() && report.error.empty())
-            report.error = "input " + std::to_string(source.input) + ": " + source.timed->timingError();
-          break;
-        }
-        if (*arrival > now) break;
-        source.waiting.push_back(source.timed->Take());
-      }
-      while (!source.waiting.empty() && now - source.waiting.front().arrival > kLongestWaitTicks) {
-        ++dropped[static_cast<std::size_t>(TsPid(source.waiting.front().packet))];
-        source.waiting.pop_front();
-      }
-      allEnded = allEnded && source.ended && source.waiting.empty();
-    }
-    if (allEnded || !report.error.empty()) break;
-
-    DevicePacket packet;
-    Source* earliest = nullptr;
-    for (Source& source : sources)
-      if (!source.waiting.empty() && (!earliest || source.waiting.front().arrival < earliest->waiting.front().arrival))
-        earliest = &source;
-
-    // Tables go first when due, so the stream stays decodable when content overflows the rate.
-    if (table != tables.end() && table->due <= now) {
-      packet = table->packet;
-      table->due += table->interval;
-      ++report.tablePackets;
-      table = earliestTable();
-    } else if (earliest) {
-      const TimedPacket& next = earliest->waiting.front();
-      packet = next.packet;
-      const auto pid = static_cast<std::size_t>(TsPid(packet));
-      if (watched[pid]) {
-        if (std::optional<int64_t> value = ReadPcr(packet)) {
-          if (pcr[pid].adjust) {
-            *value += now - next.arrival;  // the time the packet waited in the multiplexer
-            WritePcr(packet, *value);
-          }
-          pcr[pid].Measure(PcrDistance(now, *value));
-        }
-      }
-      earliest->waiting.pop_front();
-    } else {
-      packet = nullPacket;
-      ++report.nullPackets;
-    }
-
-    const auto pid = static_cast<std::size_t>(TsPid(packet));
-    if (pid != kNullPid) {
-      ++sent[pid];
-      uint8_t& counter = continuity[pid];
-      if (HasPayload(packet)) {
-        SetContinuity(packet, counter);
-        counter = static_cast<uint8_t>((counter + 1) & 0x0F);
-      } else {
-        SetContinuity(packet, counter + 15);  // a packet without payload repeats the last counter
-      }
-    }
-    block.insert(block.end(), packet.begin(), packet.end());
-    if (block.size() == block.capacity()) writeBlock();
-    ++report.packets;
-    clock.Advance();
-  }
-  if (writing && !block.empty()) writeBlock();
-
-  for (std::size_t pid = 0; pid < kPidCount; ++pid) {
-    if (sent[pid] > 0 && pid != kNullPid) report.packetsPerPid[static_cast<int>(pid)] = sent[pid];
-    if (dropped[pid] > 0) report.droppedPerPid[static_cast<int>(pid)] = dropped[pid];
-    if (watched[pid])
-      report.pcrPerPid[static_cast<int>(pid)] = {pcr[pid].count, (pcr[pid].highest - pcr[pid].lowest) / 2};
-  }
-  for (const Source& source : sources) report.skippedBytesPerInput[source.input] = source.timed->skippedBytes();
+  bool writing = true;
+  while (writing && (options.durationTicks == 0 || mux.now() < options.durationTicks) &&
+         mux.NextSlot(sources, block.data() + filled * kPacketSize))
+    if (++filled == kPacketsPerWrite) writing = writeBlock();
+  if (writing && filled > 0) writeBlock();
+  mux.Finish(sources);
   return report;
 }

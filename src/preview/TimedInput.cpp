@@ -1,6 +1,7 @@
 #include "preview/TimedInput.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 // Captures whose clock PCRs are further apart than this (or run backwards) are taken to have a
@@ -20,55 +21,45 @@ TimedInput::TimedInput(const std::filesystem::path& path, const std::vector<MapE
   if (constantRate > 0) constantClock_.emplace(constantRate);
 }
 
-std::optional<int64_t> TimedInput::PeekArrival() {
-  while (ready_.empty() && timingError_.empty()) {
+const TimedPacket* TimedInput::ReadUntilTimed() {
+  while (timedEnd_ == held_.front() && timingError_.empty()) {
     if (!ReadOne()) {
       if (!ended_) TimeAll();
       ended_ = true;
-      if (ready_.empty()) break;
+      if (timedEnd_ == held_.front()) break;
     }
   }
-  if (ready_.empty()) return std::nullopt;
-  return ready_.front().arrival;
-}
-
-TimedPacket TimedInput::Take() {
-  TimedPacket packet = ready_.front();
-  ready_.pop_front();
-  return packet;
+  return timedEnd_ != held_.front() ? &held_[held_.front()] : nullptr;
 }
 
 bool TimedInput::ReadOne() {
   if (ended_) return false;
-  DevicePacket packet;
-  if (!reader_.Next(packet)) return false;
+  const std::span<const uint8_t> packet = reader_.Next();
+  if (packet.empty()) return false;
   const int64_t index = count_++;
   const int pid = TsPid(packet);
   const int16_t outputPid = outputPidOf_[static_cast<std::size_t>(pid)];
-
-  if (constantClock_) {
-    if (outputPid >= 0) {
-      SetTsPid(packet, outputPid);
-      ready_.push_back({packet, constantClock_->now()});
-    }
-    constantClock_->Advance();
-    return true;
+  if (outputPid >= 0) {
+    TimedPacket& held = held_.PushBack();
+    std::memcpy(held.packet.data(), packet.data(), kPacketSize);
+    SetTsPid(held.packet, outputPid);
+    held.index = index;
   }
 
-  if (outputPid >= 0) {
-    Pending waiting{index, packet};
-    SetTsPid(waiting.packet, outputPid);
-    pending_.push_back(waiting);
+  if (constantClock_) {
+    if (outputPid >= 0) held_[timedEnd_++].arrival = constantClock_->now();
+    constantClock_->Advance();
+    return true;
   }
   if (const std::optional<int64_t> pcr = ReadPcr(packet); pcr && (clockPid_ < 0 || clockPid_ == pid)) {
     clockPid_ = pid;
     OnPcr(index, *pcr);
   }
-  if (!pending_.empty() && index - pending_.front().index > kMostUntimedPackets) {
+  if (timedEnd_ != held_.back() && index - held_[timedEnd_].index > kMostUntimedPackets) {
     if (slopePackets_ == 0)
       timingError_ = "no PCR to time it by in its first " + std::to_string(kMostUntimedPackets) + " packets";
     else
-      TimePendingUpTo(index);
+      TimeHeldUpTo(index);
   }
   return true;
 }
@@ -86,32 +77,31 @@ void TimedInput::OnPcr(int64_t index, int64_t pcr) {
       anchor_ = Anchor{index, pcr, 0};  // start over: no rate yet to bridge the jump with
       return;
     }
-    TimePendingUpTo(index);
+    TimeHeldUpTo(index);
     anchor_ = Anchor{index, pcr, anchor_->time + packets * slopeTicks_ / slopePackets_};
     return;
   }
   if (slopePackets_ == 0) anchor_->time = anchor_->index * ticks / packets;  // packet 0 arrives at 0
   slopeTicks_ = ticks;
   slopePackets_ = packets;
-  TimePendingUpTo(index);
+  TimeHeldUpTo(index);
   anchor_ = Anchor{index, pcr, anchor_->time + ticks};
 }
 
-void TimedInput::TimePendingUpTo(int64_t lastIndex) {
-  while (!pending_.empty() && pending_.front().index <= lastIndex) {
-    const Pending& p = pending_.front();
-    const int64_t time = anchor_->time + (p.index - anchor_->index) * slopeTicks_ / slopePackets_;
+void TimedInput::TimeHeldUpTo(int64_t lastIndex) {
+  for (; timedEnd_ != held_.back() && held_[timedEnd_].index <= lastIndex; ++timedEnd_) {
+    TimedPacket& held = held_[timedEnd_];
+    const int64_t time = anchor_->time + (held.index - anchor_->index) * slopeTicks_ / slopePackets_;
     lastArrival_ = std::max(lastArrival_, time);  // arrivals never run backwards
-    ready_.push_back({p.packet, lastArrival_});
-    pending_.pop_front();
+    held.arrival = lastArrival_;
   }
 }
 
 void TimedInput::TimeAll() {
-  if (pending_.empty()) return;
+  if (timedEnd_ == held_.back()) return;
   if (slopePackets_ == 0) {
     timingError_ = "no two PCRs on one PID to time it by";
     return;
   }
-  TimePendingUpTo(pending_.back().index);
+  TimeHeldUpTo(held_[held_.back() - 1].index);
 }

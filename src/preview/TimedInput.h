@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,12 +13,8 @@
 
 #include "image/ControlPackets.h"
 #include "preview/PacketClock.h"
+#include "preview/PacketRing.h"
 #include "preview/TsFileReader.h"
-
-struct TimedPacket {
-  DevicePacket packet;  // already on its output PID
-  int64_t arrival = 0;
-};
 
 class TimedInput {
  public:
@@ -27,10 +22,10 @@ class TimedInput {
   TimedInput(const std::filesystem::path& path, const std::vector<MapEntry>& map, int64_t constantRate);
 
   const FileResult& result() const { return reader_.result(); }
-  // The arrival time of the next packet, reading on as far as needed; nullopt at the end or when
-  // the capture cannot be timed (timingError() then says why).
-  std::optional<int64_t> PeekArrival();
-  TimedPacket Take();  // after PeekArrival gave a time
+  // The next packet in arrival order, reading on as far as needed; null at the end, or when the
+  // capture cannot be timed (timingError() then says why). Valid until Pop().
+  const TimedPacket* Peek() { return timedEnd_ != held_.front() ? &held_[held_.front()] : ReadUntilTimed(); }
+  void Pop() { held_.PopFront(); }
 
   const std::string& timingError() const { return timingError_; }
   int64_t skippedBytes() const { return reader_.skippedBytes(); }
@@ -38,20 +33,17 @@ class TimedInput {
   int64_t fileBytes() const { return reader_.fileBytes(); }
 
  private:
-  struct Pending {
-    int64_t index;
-    DevicePacket packet;
-  };
   struct Anchor {
     int64_t index;
     int64_t pcr;
     int64_t time;  // meaningful once the slope is known
   };
 
+  const TimedPacket* ReadUntilTimed();
   bool ReadOne();  // false at the end of the file
   void OnPcr(int64_t index, int64_t pcr);
-  // Times the pending packets up to `lastIndex` on the line from the anchor with the current slope.
-  void TimePendingUpTo(int64_t lastIndex);
+  // Times the held packets up to `lastIndex` on the line from the anchor with the current slope.
+  void TimeHeldUpTo(int64_t lastIndex);
   void TimeAll();
 
   TsFileReader reader_;
@@ -61,8 +53,9 @@ class TimedInput {
   int clockPid_ = -1;
   std::optional<Anchor> anchor_;
   int64_t slopeTicks_ = 0, slopePackets_ = 0;  // 0 packets: not known yet
-  std::deque<Pending> pending_;
-  std::deque<TimedPacket> ready_;
+  // Selected packets from the front up to timedEnd_ have their arrival; the rest wait for a PCR.
+  PacketRing held_;
+  uint64_t timedEnd_ = 0;
   int64_t lastArrival_ = 0;
   bool ended_ = false;
   std::string timingError_;

@@ -2,13 +2,14 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace {
 constexpr std::size_t kBlockSize = kPacketSize * 1024;
-}
+// A block read behind the two packets Fill keeps.
+constexpr std::size_t kBufferSize = kBlockSize + 2 * kPacketSize;
+}  // namespace
 
 TsFileReader::TsFileReader(const std::filesystem::path& path) {
   struct stat info {};
@@ -20,41 +21,44 @@ TsFileReader::TsFileReader(const std::filesystem::path& path) {
   if (!result_) return;
   fileBytes_ = info.st_size;
   file_ = OpenStdioFile(path, "rb");
-  if (!file_) result_.error = errno;
+  if (!file_) {
+    result_.error = errno;
+    return;
+  }
+  buffer_ = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
 }
 
 bool TsFileReader::Fill() {
-  if (buffer_.size() - at_ >= 2 * kPacketSize || ended_ || !file_) return buffer_.size() - at_ >= kPacketSize;
-  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(at_));
+  if (end_ - at_ >= 2 * kPacketSize || ended_ || !file_) return end_ - at_ >= kPacketSize;
+  std::memmove(buffer_.get(), buffer_.get() + at_, end_ - at_);
+  end_ -= at_;
   at_ = 0;
-  const std::size_t kept = buffer_.size();
-  buffer_.resize(kept + kBlockSize);
-  const std::size_t got = std::fread(buffer_.data() + kept, 1, kBlockSize, file_.get());
-  buffer_.resize(kept + got);
+  const std::size_t got = std::fread(buffer_.get() + end_, 1, kBlockSize, file_.get());
+  end_ += got;
   bytesRead_ += static_cast<int64_t>(got);
   if (got < kBlockSize) {
     ended_ = true;
     if (std::ferror(file_.get())) result_.error = EIO;
   }
-  return buffer_.size() >= kPacketSize;
+  return end_ - at_ >= kPacketSize;
 }
 
-bool TsFileReader::Next(DevicePacket& packet) {
+std::span<const uint8_t> TsFileReader::Next() {
   while (Fill()) {
     // In step, every packet starts with a sync byte. Out of step, a sync byte counts only when the
     // next packet starts with one too, so a stray 0x47 in garbage does not swallow a real packet.
-    const bool nextVisible = buffer_.size() - at_ >= 2 * kPacketSize;
-    locked_ = buffer_[at_] == kTsSync &&
-              (locked_ || (nextVisible ? buffer_[at_ + kPacketSize] == kTsSync : at_ + kPacketSize == buffer_.size()));
+    const uint8_t* here = buffer_.get() + at_;
+    const bool nextVisible = end_ - at_ >= 2 * kPacketSize;
+    locked_ =
+        here[0] == kTsSync && (locked_ || (nextVisible ? here[kPacketSize] == kTsSync : at_ + kPacketSize == end_));
     if (locked_) {
-      std::memcpy(packet.data(), buffer_.data() + at_, kPacketSize);
       at_ += kPacketSize;
-      return true;
+      return {here, kPacketSize};
     }
     ++at_;
     ++skipped_;
   }
-  skipped_ += static_cast<int64_t>(buffer_.size() - at_);
-  at_ = buffer_.size();
-  return false;
+  skipped_ += static_cast<int64_t>(end_ - at_);
+  at_ = end_;
+  return {};
 }

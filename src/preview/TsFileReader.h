@@ -1,10 +1,12 @@
 #pragma once
 // Reads a capture as whole 188-byte packets, a block at a time: bytes that do not start a packet
-// (garbage, a cut packet) are skipped until a sync byte and counted.
+// (garbage, a cut packet) are skipped until a sync byte and counted. A packet is handed out in
+// place, in the reader's own block, so the ones a preview does not select are never copied.
 
 #include <cstdint>
 #include <filesystem>
-#include <vector>
+#include <memory>
+#include <span>
 
 #include "image/DevicePacket.h"
 #include "sys/FileResult.h"
@@ -15,8 +17,8 @@ class TsFileReader {
   explicit TsFileReader(const std::filesystem::path& path);
   // Why the file could not be opened, or a read failed; ok() otherwise.
   const FileResult& result() const { return result_; }
-  // The next packet; false at the end of the file or after a read error.
-  bool Next(DevicePacket& packet);
+  // The next packet, valid until the next call; empty at the end of the file or after a read error.
+  std::span<const uint8_t> Next();
   int64_t skippedBytes() const { return skipped_; }
   int64_t bytesRead() const { return bytesRead_; }  // from the file so far, whether taken yet or not
   int64_t fileBytes() const { return fileBytes_; }  // the file's size when opened
@@ -26,8 +28,9 @@ class TsFileReader {
 
   StdioFile file_;
   FileResult result_;
-  std::vector<uint8_t> buffer_;
-  std::size_t at_ = 0;
+  std::unique_ptr<uint8_t[]> buffer_;
+  std::size_t at_ = 0;   // the next byte to look at
+  std::size_t end_ = 0;  // the end of what the buffer holds
   bool ended_ = false;
   bool locked_ = false;  // the last packet ended where a sync byte followed
   int64_t skipped_ = 0;

@@ -305,17 +305,19 @@ void Tfrm_CfgMux::mn_PreviewClick() {
                    ui::kAppCaption, ui::kMbStop);
     return;
   }
-  const QString streamPath = scratch.filePath("preview.ts");
+  const std::string streamPath = scratch.filePath("preview.ts").toStdString();
   PreviewReport report;
   FileResult written;
   ui::CancellableProgress progress(this, "Preview output", "Making the preview from the captures...");
+  // The worker fills `report` and `written`; they are read here only once it has been joined.
   const bool finished = progress.run([&](ui::JobProgress &job) {
-    options.progress = [&job](const PreviewProgress &done) {
+    PreviewOptions reporting = options;
+    reporting.progress = [&job](const PreviewProgress &done) {
       job.report(done.inputBytesRead, done.inputBytesTotal);
       return !job.cancelRequested();
     };
-    AtomicFileWriter writer(streamPath.toStdString());
-    report = RunPreview(*cfg, options, [&writer](std::span<const uint8_t> bytes) { return writer.Write(bytes); });
+    AtomicFileWriter writer(streamPath);
+    report = RunPreview(*cfg, reporting, [&writer](std::span<const uint8_t> bytes) { return writer.Write(bytes); });
     written = report.error.empty() && !report.cancelled ? writer.Commit() : writer.result();
   });
   if (!finished) return;  // cancelled: the partial stream went with its writer
@@ -330,6 +332,6 @@ void Tfrm_CfgMux::mn_PreviewClick() {
                    ui::kAppCaption, ui::kMbStop);
     return;
   }
-  Tfrm_PreviewSummary summary(this, *cfg, report, streamPath);
+  Tfrm_PreviewSummary summary(this, *cfg, report, QString::fromStdString(streamPath));
   ui::ShowModal(summary);
 }

@@ -15,6 +15,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/RecordFiles.h"
+#include "preview/InputRate.h"
 #include "preview/PreviewMux.h"
 #include "preview/PreviewPrograms.h"
 #include "sys/AtomicFile.h"
@@ -171,8 +172,11 @@ int RunPreview(const Arguments& args) {
   std::map<int, int64_t> rates;
   for (const std::string& text : args.Values("input-rate")) {
     const auto assignment = InputAssignment(text);
-    const auto rate = assignment ? WholeNumber(assignment->second, 1, 1'000'000'000) : std::nullopt;
-    if (!rate) return UsageError("preview", "--input-rate takes N=BITRATE with N from 1 to 4 and a rate in bit/s");
+    const auto rate = assignment ? InputRateFromText(assignment->second) : std::nullopt;
+    if (!rate) {
+      return UsageError("preview",
+                        std::string("--input-rate takes N=BITRATE with N from 1 to 4 and ") + kInputRateWanted);
+    }
     rates[assignment->first] = *rate;
   }
   if (const auto duration = args.Option("duration")) {

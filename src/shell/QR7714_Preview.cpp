@@ -8,20 +8,21 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
 #include <tuple>
 #include <utility>
 
-#include "config/Pacing.h"
 #include "config/SharedRecord.h"
+#include "preview/InputRate.h"
 #include "preview/PreviewPrograms.h"
 #include "shell/QR7714_Conf.h"
 #include "sys/AtomicFile.h"
-#include "ui/BusyDialog.h"
+#include "ui/CancellableProgress.h"
 #include "ui/Dialogs.h"
+#include "ui/Edit.h"
 #include "ui/Fonts.h"
 
 namespace {
@@ -42,6 +43,8 @@ std::pair<QPushButton*, QPushButton*> AddButtonRow(QDialog* dialog, QVBoxLayout*
 constexpr int kBarHeight = 28;
 constexpr int kLegendLineHeight = 18;
 constexpr qint64 kCopyBlock = 1 << 20;
+constexpr int kRateDigits = 10;  // the highest input rate has ten digits
+constexpr char16_t kFirstPrintable = 32;
 
 QString Hex(int pid) { return QString::asprintf("0x%04X", pid); }
 
@@ -114,49 +117,76 @@ void PreviewRateBar::paintEvent(QPaintEvent *) {
   painter.drawRect(QRectF(0, 0, width() - 1, kBarHeight));
 }
 
-Tfrm_Preview::Tfrm_Preview(QWidget *parent, const std::vector<int> &inputs, const std::map<int, QString> &files)
+Tfrm_Preview::Tfrm_Preview(QWidget *parent, const std::vector<int> &inputs,
+                           const std::map<int, CaptureChoice> &known)
     : QDialog(parent), inputs_(inputs) {
   setWindowTitle("Preview output");
   setFont(ui::FormFont());
   auto *layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel("A capture (.ts) of each input the configuration uses:", this));
+  layout->addWidget(new QLabel(
+      "A capture (.ts) of each input the configuration uses; a rate only for a capture without PCRs:", this));
   for (int input : inputs_) {
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(QString("Input %1").arg(input), this));
     auto *file = new QLineEdit(this);
     file->setMinimumWidth(360);
-    if (const auto known = files.find(input); known != files.end()) file->setText(known->second);
     auto *browse = new QPushButton("Browse...", this);
     connect(browse, &QPushButton::clicked, this, [this, file, input] {
       const std::optional<QString> path = ui::ChooseFile(
           ui::FileDialogKind::Open, {QString("Capture of input %1").arg(input), "Transport Streams (*.ts)", "ts"});
       if (path) file->setText(*path);
     });
+    auto *rate = new ui::Edit(this);
+    rate->setTypingLimit(kRateDigits);
+    rate->setCharacterFilter(ui::IsDigitKey);
+    rate->OnKeyPress = [](char16_t &key) {
+      if (key >= kFirstPrintable && !ui::IsDigitKey(key)) key = 0;
+    };
+    rate->setPlaceholderText("from PCRs");
+    rate->setFixedWidth(110);
+    if (const auto choice = known.find(input); choice != known.end()) {
+      file->setText(choice->second.file);
+      if (choice->second.rate > 0) rate->setText(QString::number(choice->second.rate));
+    }
     row->addWidget(file);
     row->addWidget(browse);
+    row->addWidget(new QLabel("Rate (bit/s)", this));
+    row->addWidget(rate);
     layout->addLayout(row);
     txt_File.push_back(file);
     bt_Browse.push_back(browse);
+    txt_Rate.push_back(rate);
   }
   std::tie(bt_Run, bt_Cancel) = AddButtonRow(this, layout, "Run", "Cancel");
   connect(bt_Run, &QPushButton::clicked, this, [this] { bt_RunClick(); });
   connect(bt_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-std::map<int, QString> Tfrm_Preview::Files() const {
-  std::map<int, QString> files;
+std::map<int, CaptureChoice> Tfrm_Preview::Choices() const {
+  std::map<int, CaptureChoice> choices;
   for (std::size_t i = 0; i < inputs_.size(); ++i)
-    if (!txt_File[i]->text().isEmpty()) files[inputs_[i]] = txt_File[i]->text();
-  return files;
+    if (!txt_File[i]->text().isEmpty())
+      choices[inputs_[i]] = {txt_File[i]->text(),
+                             InputRateFromText(txt_Rate[i]->text().toStdString()).value_or(0)};
+  return choices;
 }
 
 void Tfrm_Preview::bt_RunClick() {
-  for (std::size_t i = 0; i < inputs_.size(); ++i)
+  for (std::size_t i = 0; i < inputs_.size(); ++i) {
     if (txt_File[i]->text().isEmpty()) {
       ui::MessageBox(QString("Choose a capture for input %1, please.").arg(inputs_[i]), ui::kAppCaption,
                      ui::kMbExclamation);
       return;
     }
+    const QString rate = txt_Rate[i]->text();
+    if (!rate.isEmpty() && !InputRateFromText(rate.toStdString())) {
+      ui::MessageBox(
+          QString("Input %1 takes %2, or none to time it by its PCRs.").arg(inputs_[i]).arg(kInputRateWanted),
+          ui::kAppCaption, ui::kMbExclamation);
+      txt_Rate[i]->setFocus();
+      return;
+    }
+  }
   accept();
 }
 
@@ -258,47 +288,50 @@ void Tfrm_CfgMux::mn_PreviewClick() {
         ui::kAppCaption, ui::kMbExclamation);
     return;
   }
-  static std::map<int, QString> chosenThisSession;
+  static std::map<int, CaptureChoice> chosenThisSession;
   Tfrm_Preview choice(this, inputs, chosenThisSession);
   if (ui::ShowModal(choice) != QDialog::Accepted) return;
   PreviewOptions options;
-  for (const auto &[input, file] : choice.Files()) {
-    chosenThisSession[input] = file;
-    options.inputs.push_back({input, file.toStdString(), 0});
+  for (const auto &[input, capture] : choice.Choices()) {
+    chosenThisSession[input] = capture;
+    options.inputs.push_back({input, capture.file.toStdString(), capture.rate});
   }
 
-  QTemporaryFile stream;
-  if (!stream.open()) {
-    ui::MessageBox("The preview cannot be made: no temporary file (" + stream.errorString() + ").", ui::kAppCaption,
-                   ui::kMbStop);
+  // The stream waits in a folder of its own until the summary goes; a cancelled
+  // or failed run leaves nothing there.
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) {
+    ui::MessageBox("The preview cannot be made: no temporary folder (" + scratch.errorString() + ").",
+                   ui::kAppCaption, ui::kMbStop);
     return;
   }
+  const std::string streamPath = scratch.filePath("preview.ts").toStdString();
   PreviewReport report;
-  bool streamWritten = true;
-  {
-    ui::BusyDialog busy(this, "Preview output");
-    const int64_t outputRate = BitRateFromPacing(ActivePacing(*cfg));
-    int64_t bytesMade = 0;
-    report = RunPreview(*cfg, options, [&](std::span<const uint8_t> bytes) {
-      const auto size = static_cast<qint64>(bytes.size());
-      streamWritten = stream.write(reinterpret_cast<const char *>(bytes.data()), size) == size;
-      bytesMade += size;
-      const double seconds = outputRate > 0 ? static_cast<double>(bytesMade) * 8 / static_cast<double>(outputRate) : 0;
-      busy.setProgress(QString("Making the preview: %1 s of output").arg(seconds, 0, 'f', 1), 0, 0);
-      busy.pump();
-      return streamWritten;
-    });
-  }
+  FileResult written;
+  ui::CancellableProgress progress(this, "Preview output", "Making the preview from the captures...");
+  // The worker fills `report` and `written`; they are read here only once it has been joined.
+  const bool finished = progress.run([&](ui::JobProgress &job) {
+    PreviewOptions reporting = options;
+    reporting.progress = [&job](const PreviewProgress &done) {
+      job.report(done.inputBytesRead, done.inputBytesTotal);
+      return !job.cancelRequested();
+    };
+    AtomicFileWriter writer(streamPath);
+    report = RunPreview(*cfg, reporting, [&writer](std::span<const uint8_t> bytes) { return writer.Write(bytes); });
+    written = report.error.empty() && !report.cancelled ? writer.Commit() : writer.result();
+  });
+  if (!finished) return;  // cancelled: the partial stream went with its writer
   if (!report.error.empty()) {
     ui::MessageBox("The preview cannot be made: " + QString::fromStdString(report.error) + ".", ui::kAppCaption,
                    ui::kMbStop);
     return;
   }
-  if (!streamWritten || !stream.flush()) {
-    ui::MessageBox("The preview cannot be made: the temporary file cannot be written (" + stream.errorString() + ").",
+  if (!written) {
+    ui::MessageBox("The preview cannot be made: the temporary file cannot be written (" +
+                       QString::fromStdString(written.Reason()) + ").",
                    ui::kAppCaption, ui::kMbStop);
     return;
   }
-  Tfrm_PreviewSummary summary(this, *cfg, report, stream.fileName());
+  Tfrm_PreviewSummary summary(this, *cfg, report, QString::fromStdString(streamPath));
   ui::ShowModal(summary);
 }

@@ -1,8 +1,13 @@
 // Config > Preview output...: the captures chosen per input and remembered, the
-// summary of the preview made from them, and the stream saved as a .ts file.
+// run under its progress window with Cancel, the rate of a capture without PCRs,
+// the summary of the preview made from them, and the stream saved as a .ts file.
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -10,18 +15,21 @@
 #include "config/Pacing.h"
 #include "config/SharedRecord.h"
 #include "shell/QR7714_Preview.h"
+#include "ui/CancellableProgress.h"
+#include "ui/Edit.h"
 
 namespace {
 
-constexpr int kInputPacketTicks = 1504 * 27;  // 1 Mbit/s
+constexpr int64_t kMbitPacketTicks = 1504 * 27;  // a packet's time at 1 Mbit/s
 
-// `count` packets of a 1 Mbit/s capture: every tenth a PCR on `pcrPid`, the
-// others taking turns over `pids`, each PID with its own continuity counter.
-QByteArray Capture(int count, int pcrPid, const std::vector<int> &pids) {
+// `count` packets of a capture at `mbits` Mbit/s: every tenth a PCR on `pcrPid`
+// (none when it is -1), the others taking turns over `pids`, each PID with its
+// own continuity counter.
+QByteArray Capture(int count, int pcrPid, const std::vector<int> &pids, int mbits = 1) {
   QByteArray bytes;
   std::map<int, int> counters;
   for (int i = 0; i < count; ++i) {
-    const bool pcr = i % 10 == 0;
+    const bool pcr = pcrPid >= 0 && i % 10 == 0;
     const int pid = pcr ? pcrPid : pids[static_cast<std::size_t>(i) % pids.size()];
     QByteArray packet(188, static_cast<char>(0xFF));
     packet[0] = 0x47;
@@ -29,7 +37,7 @@ QByteArray Capture(int count, int pcrPid, const std::vector<int> &pids) {
     packet[2] = static_cast<char>(pid & 0xFF);
     packet[3] = static_cast<char>((pcr ? 0x30 : 0x10) | (counters[pid]++ & 0x0F));
     if (pcr) {
-      const int64_t value = 1'000'000 + int64_t{i} * kInputPacketTicks;
+      const int64_t value = 1'000'000 + int64_t{i} * kMbitPacketTicks / mbits;
       const int64_t base = value / 300, extension = value % 300;
       packet[4] = 7;
       packet[5] = 0x10;
@@ -52,6 +60,39 @@ int PacketsOnPid(const QByteArray &stream, int pid) {
   return count;
 }
 
+QStringList Column(const QTableWidget &table, int column) {
+  QStringList texts;
+  for (int row = 0; row < table.rowCount(); ++row) texts << table.item(row, column)->text();
+  return texts;
+}
+
+// Hands each progress window to `shown` as it comes up, and keeps the last
+// percentage it showed before it closed.
+class ProgressWatch : public QObject {
+ public:
+  explicit ProgressWatch(std::function<void(ui::CancellableProgress &)> shown = {}) : shown_(std::move(shown)) {
+    qApp->installEventFilter(this);
+  }
+  ~ProgressWatch() override { qApp->removeEventFilter(this); }
+  int windows() const { return windows_; }
+  int lastPercent() const { return lastPercent_; }
+
+ protected:
+  bool eventFilter(QObject *object, QEvent *event) override {
+    auto *progress = qobject_cast<ui::CancellableProgress *>(object);
+    if (event->type() != QEvent::Show || progress == nullptr) return false;
+    ++windows_;
+    connect(progress, &QDialog::finished, this, [this, progress] { lastPercent_ = progress->percent(); });
+    if (shown_) shown_(*progress);
+    return false;
+  }
+
+ private:
+  std::function<void(ui::CancellableProgress &)> shown_;
+  int windows_ = 0;
+  int lastPercent_ = -1;
+};
+
 class PreviewWindow : public MainWindowTest {
  protected:
   void SetUp() override {
@@ -72,26 +113,39 @@ class PreviewWindow : public MainWindowTest {
     ASSERT_EQ(file.write(bytes), bytes.size());
   }
   // Chooses `files` (one per row, nullopt keeps the row) through the file
-  // chooser and runs.
-  void ExpectChoice(std::vector<std::optional<QString>> files) {
-    dialogs.expectModal([files](QDialog &dialog) {
+  // chooser, types `rates` (one per row, nullopt keeps the row) and runs.
+  void ExpectChoice(std::vector<std::optional<QString>> files, std::vector<std::optional<QString>> rates = {}) {
+    dialogs.expectModal([files, rates](QDialog &dialog) {
       auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
       for (std::size_t row = 0; row < files.size(); ++row)
         if (files[row]) form.bt_Browse[row]->click();
+      for (std::size_t row = 0; row < rates.size(); ++row)
+        if (rates[row]) {
+          form.txt_Rate[row]->clear();
+          QTest::keyClicks(form.txt_Rate[row], *rates[row]);
+        }
       form.bt_RunClick();
       if (form.isVisible()) form.reject();
     });
     for (const std::optional<QString> &file : files)
       if (file) dialogs.expectFileChoice(ui::FileDialogKind::Open, *file);
   }
+  // Closes the summary, after checking that it shows the ghost's stream.
+  void ExpectSummaryWithGhostStream() {
+    dialogs.expectModal([](QDialog &dialog) {
+      auto &summary = dynamic_cast<Tfrm_PreviewSummary &>(dialog);
+      const QStringList names = Column(*summary.tbl_Programs, 0);
+      const int ghost = static_cast<int>(names.indexOf("Ghost (input 2)"));
+      EXPECT_GE(ghost, 0);
+      if (ghost >= 0) {
+        const QString pid = Column(*summary.tbl_Programs, 2)[ghost];
+        EXPECT_TRUE(pid.startsWith("0x0258 ") && !pid.endsWith(" 0 bit/s")) << pid.toStdString();
+      }
+      summary.bt_Close->click();
+    });
+  }
   QString input1, input2;
 };
-
-QStringList Column(const QTableWidget &table, int column) {
-  QStringList texts;
-  for (int row = 0; row < table.rowCount(); ++row) texts << table.item(row, column)->text();
-  return texts;
-}
 
 // The preview of the window's configuration (the rate typed, the TSID not yet
 // left) runs on the captures chosen, shows its summary and saves a stream that
@@ -99,6 +153,7 @@ QStringList Column(const QTableWidget &table, int column) {
 // offered again.
 TEST_F(PreviewWindow, ShowsTheSummaryAndSavesTheStream) {
   const auto before = std::make_unique<MuxConfig>(SharedMuxConfig());
+  const ProgressWatch progress;
   const QString saved = PathInDir("preview.ts");
   ExpectChoice({input1, input2});
   dialogs.expectModal([&saved, this](QDialog &dialog) {
@@ -134,6 +189,8 @@ TEST_F(PreviewWindow, ShowsTheSummaryAndSavesTheStream) {
   });
   window->mn_Preview->trigger();
   ASSERT_TRUE(dialogs.allConsumed());
+  EXPECT_EQ(progress.windows(), 1);
+  EXPECT_EQ(progress.lastPercent(), 100) << "the bar did not reach the end of the captures";
 
   const QByteArray stream = FileBytes(saved.toStdString());
   ASSERT_GT(stream.size(), 0);
@@ -175,6 +232,87 @@ TEST_F(PreviewWindow, NamesWhatIsMissing) {
   dialogs.expectMessage("The preview cannot be made: input 2: No such file or directory.", ui::kMbStop);
   window->mn_Preview->trigger();
   EXPECT_TRUE(dialogs.allConsumed());
+}
+
+// Cancel, pressed while the preview runs, stops it midway: no summary, no
+// message, and the window runs the next preview as before. The bar moved while
+// the work ran, so the window was not held. The capture (under 5 MB) spans
+// 38 s, so a run to its end would take a while.
+TEST_F(PreviewWindow, CancelStopsTheRunMidway) {
+  WriteFile(input1, Capture(25'000, 0x101, {0x102, 0x111, 0x112, 0x300}));
+  int percentAtCancel = -1;
+  const ProgressWatch progress([&percentAtCancel](ui::CancellableProgress &running) {
+    if (percentAtCancel >= 0) return;  // the run after it goes to its end
+    auto *poll = new QTimer(&running);
+    QObject::connect(poll, &QTimer::timeout, &running, [&percentAtCancel, &running, poll] {
+      if (running.percent() == 0) return;
+      poll->stop();
+      percentAtCancel = running.percent();
+      running.bt_Cancel->click();
+    });
+    poll->start(1);
+  });
+  ExpectChoice({input1, input2});
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_GT(percentAtCancel, 0) << "the bar never moved";
+  EXPECT_LT(progress.lastPercent(), 100) << "the run went on to the end";
+  EXPECT_EQ(progress.windows(), 1);
+
+  WriteFile(input1, Capture(400, 0x101, {0x102, 0x111, 0x112, 0x300}));
+  ExpectChoice({std::nullopt, std::nullopt});
+  ExpectSummaryWithGhostStream();
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+  EXPECT_EQ(progress.lastPercent(), 100);
+}
+
+// A capture without PCRs is refused with the reason until its rate is typed;
+// then it is timed by that rate, and the rate is offered again with its file.
+TEST_F(PreviewWindow, TimesACaptureWithoutPcrsByTheTypedRate) {
+  WriteFile(input2, Capture(400, -1, {500}));
+  ExpectChoice({input1, input2});
+  dialogs.expectMessage("The preview cannot be made: input 2: no two PCRs on one PID to time it by.", ui::kMbStop);
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+
+  ExpectChoice({std::nullopt, std::nullopt}, {std::nullopt, "2x000a000"});  // the letters are not taken
+  ExpectSummaryWithGhostStream();
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+
+  dialogs.expectModal([](QDialog &dialog) {
+    auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
+    EXPECT_EQ(form.txt_Rate[0]->text(), "");
+    EXPECT_EQ(form.txt_Rate[1]->text(), "2000000");
+    form.bt_Cancel->click();
+  });
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+}
+
+// A rate out of range is named with its input and nothing runs.
+TEST_F(PreviewWindow, RefusesABadRate) {
+  const ProgressWatch progress;
+  for (const QString rate : {"0", "1000000001", "0000000000"}) {
+    SCOPED_TRACE(rate.toStdString());
+    dialogs.expectModal([this, rate](QDialog &dialog) {
+      auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
+      form.txt_File[0]->setText(input1);
+      form.txt_File[1]->setText(input2);
+      form.txt_Rate[1]->clear();
+      QTest::keyClicks(form.txt_Rate[1], rate);
+      form.bt_RunClick();
+      EXPECT_TRUE(form.isVisible()) << "ran with a bad rate";
+      form.reject();
+    });
+    dialogs.expectMessage("Input 2 takes a rate in bit/s from 1 to 1000000000, or none to time it by its PCRs.",
+                          ui::kMbExclamation);
+    window->mn_Preview->trigger();
+    EXPECT_TRUE(dialogs.allConsumed());
+  }
+  EXPECT_EQ(progress.windows(), 0);
 }
 
 }  // namespace

@@ -73,10 +73,14 @@ std::optional<DevicePacket> RewritePmt(std::span<const uint8_t> packet, const Pr
   return out;
 }
 
-std::optional<DevicePacket> FindPassedPmt(const std::filesystem::path& capture, const ProgramEntry& program) {
+std::vector<std::optional<DevicePacket>> FindPassedPmts(const std::filesystem::path& capture,
+                                                        const std::vector<const ProgramEntry*>& programs) {
+  std::vector<std::optional<DevicePacket>> found(programs.size());
+  std::size_t missing = programs.size();
   TsFileReader reader(capture);
   std::span<const uint8_t> packet;
-  for (int n = 0; n < kPacketsSearchedForPmt && !(packet = reader.Next()).empty(); ++n)
-    if (std::optional<DevicePacket> rewritten = RewritePmt(packet, program)) return rewritten;
-  return std::nullopt;
+  for (int n = 0; n < kPacketsSearchedForPmt && missing > 0 && !(packet = reader.Next()).empty(); ++n)
+    for (std::size_t k = 0; k < programs.size(); ++k)
+      if (!found[k] && (found[k] = RewritePmt(packet, *programs[k]))) --missing;
+  return found;
 }

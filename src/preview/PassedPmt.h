@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "config/MuxConfig.h"
 #include "image/DevicePacket.h"
@@ -13,6 +14,8 @@
 // The rewritten packet, or nullopt when `packet` holds no PMT section of `program` that fits it.
 std::optional<DevicePacket> RewritePmt(std::span<const uint8_t> packet, const ProgramEntry& program);
 
-// The program's PMT found among the first packets of its input's capture, rewritten; nullopt when
-// there is none (or the capture cannot be read).
-std::optional<DevicePacket> FindPassedPmt(const std::filesystem::path& capture, const ProgramEntry& program);
+// The PMT of each of `programs` (all of one input) found among the first packets of that input's
+// capture in one pass, rewritten; nullopt for a program whose PMT is not there (or when the capture
+// cannot be read).
+std::vector<std::optional<DevicePacket>> FindPassedPmts(const std::filesystem::path& capture,
+                                                        const std::vector<const ProgramEntry*>& programs);

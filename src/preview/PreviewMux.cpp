@@ -218,14 +218,18 @@ class OutputMux {
 std::vector<RecurringTable> TablesToSend(const MuxConfig& cfg, const PreviewOptions& options, PreviewReport& report) {
   std::vector<RecurringTable> tables = RecurringTables(cfg, options.psiVersion);
   for (const PreviewInput& given : options.inputs) {
-    for (int k = 0; k < StoredProgramCount(cfg); ++k) {
-      const ProgramEntry& program = cfg.A.Programs[k];
-      if (program.GeneratePmt != 0 || cfg.A.InputOfProgram[k] != given.input) continue;
-      if (const std::optional<DevicePacket> pmt = FindPassedPmt(given.path, program))
-        tables.push_back({*pmt, kPatPmtIntervalTicks});
+    std::vector<const ProgramEntry*> passing;
+    for (int k = 0; k < StoredProgramCount(cfg); ++k)
+      if (cfg.A.Programs[k].GeneratePmt == 0 && cfg.A.InputOfProgram[k] == given.input)
+        passing.push_back(&cfg.A.Programs[k]);
+    if (passing.empty()) continue;
+    const std::vector<std::optional<DevicePacket>> pmts = FindPassedPmts(given.path, passing);
+    for (std::size_t k = 0; k < passing.size(); ++k) {
+      if (pmts[k])
+        tables.push_back({*pmts[k], kPatPmtIntervalTicks});
       else
-        report.notes.push_back("program " + std::to_string(program.ServiceId) + ": no PMT found on input " +
-                               std::to_string(given.input) + " at PID " + std::to_string(program.PmtPid) +
+        report.notes.push_back("program " + std::to_string(passing[k]->ServiceId) + ": no PMT found on input " +
+                               std::to_string(given.input) + " at PID " + std::to_string(passing[k]->PmtPid) +
                                "; none sent");
     }
   }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <optional>
+#include <tuple>
 
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"
@@ -362,6 +363,36 @@ TEST(PassedPmt, IsTheInputsPmtRewrittenThroughTheProgramsMap) {
 
   program.ServiceId = 6;  // another program's PMT on the same PID is not this one's
   EXPECT_FALSE(RewritePmt(inputPmt, program));
+}
+
+TEST_F(PreviewTest, OnePassOverACaptureFindsThePmtOfEachProgramThatIsThere) {
+  auto source = NewConfig();
+  for (const auto& [pmtPid, service, name] : {std::tuple{0x100, 5, "Five"}, std::tuple{0x110, 7, "Seven"}}) {
+    ProgramEntry& in = AddProgram(*source, 1, static_cast<int16_t>(pmtPid), static_cast<uint16_t>(service), name);
+    in.PcrPidOut = in.VideoPidOut = static_cast<int16_t>(pmtPid + 1);
+    in.VideoType = 0;
+  }
+  std::vector<DevicePacket> capture = Capture(500, 0x101, {});
+  capture[300] = BuildPmt(*source, 1);  // Seven's, late in the capture
+  capture[400] = BuildPmt(*source, 0);
+  WriteCapture(File("in1.ts"), capture);
+
+  auto cfg = NewConfig();
+  std::vector<const ProgramEntry*> programs;
+  for (const auto& [pmtPid, service, name] :
+       {std::tuple{0x110, 7, "Seven"}, std::tuple{0x120, 9, "Absent"}, std::tuple{0x100, 5, "Five"}}) {
+    ProgramEntry& program = AddProgram(*cfg, 1, static_cast<int16_t>(pmtPid), static_cast<uint16_t>(service), name);
+    program.PcrPidIn = program.VideoPidIn = static_cast<int16_t>(pmtPid + 1);
+    program.PcrPidOut = program.VideoPidOut = static_cast<int16_t>(pmtPid + 0x101);
+    programs.push_back(&program);
+  }
+  const std::vector<std::optional<DevicePacket>> found = FindPassedPmts(File("in1.ts"), programs);
+  ASSERT_EQ(found.size(), 3u);
+  ASSERT_TRUE(found[0] && found[2]);
+  EXPECT_EQ(PmtPids(*found[0]), (std::vector<int>{0x211, 0x211}));
+  EXPECT_EQ(PmtPids(*found[2]), (std::vector<int>{0x201, 0x201}));
+  EXPECT_FALSE(found[1]) << "no PMT of service 9 in the capture";
+  EXPECT_FALSE(FindPassedPmts(File("absent.ts"), programs)[0]);
 }
 
 }  // namespace

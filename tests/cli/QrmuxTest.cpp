@@ -528,7 +528,7 @@ TEST_F(QrmuxTest, AFailedTransferSaysItsCodeOnStderr) {
   const RunResult got = Qrmux("get -o " + Path("kept.MUX") + " --device " + device);
   EXPECT_EQ(got.exitCode, 1);
   EXPECT_EQ(got.out, "");
-  EXPECT_EQ(got.err, "Mux memory is empty!\n");
+  EXPECT_EQ(got.err, "Mux memory is empty!\nError 3: nothing read back from the device within the time-out\n");
   EXPECT_TRUE(FileText(Path("kept.MUX")) == before);
 }
 
@@ -828,7 +828,7 @@ TEST_F(QrmuxTest, VerifyOfADeviceThatPlaysNothingBackExitsTwo) {
   const RunResult r = Qrmux("verify " + Path("sample.MUX") + " --device " + device);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Mux memory is empty!\n");
+  EXPECT_EQ(r.err, "Mux memory is empty!\nError 3: nothing read back from the device within the time-out\n");
 }
 
 // The port's message as the window shows it, then the cause from the system.

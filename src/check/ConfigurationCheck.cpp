@@ -147,8 +147,31 @@ void CheckWholeConfiguration(Context& c) {
         " bytes, longer than the " + std::to_string(kDvbMaxSectionLength) + " DVB allows; some receivers refuse it";
 }
 
+// A stream or ghost entry whose input PID is the null PID or no PID at all: it leaves on its output
+// PID but the device maps nothing to it.
+bool TakesNoPid(const OutputPidUse& use) {
+  const PidClass inClass = ClassOf(use.pidIn);
+  return !use.IsPmt() && (inClass == PidClass::NullPid || inClass == PidClass::NotAPid);
+}
+
+void CheckNoInputPid(Context& c, const OutputPidUse& use) {
+  const bool nullPid = ClassOf(use.pidIn) == PidClass::NullPid;
+  Finding& f = c.Add(Severity::Error, nullPid ? finding_code::kReservedPid : finding_code::kNotAPid);
+  f.pid = use.pidIn;
+  f.input = use.input;
+  const std::string place = use.IsGhost() ? UsePlace(use) : UsePlace(use) + " of " + c.Label(use.slot);
+  // An empty PID IN field of the program editor is stored as the null PID: say so in its words.
+  if (nullPid && !use.IsGhost())
+    f.message = place + " has PID OUT " + std::to_string(use.pidOut) + " but no PID IN: nothing is carried on it";
+  else
+    f.message = place + " takes input " + std::to_string(use.input) + " PID " + std::to_string(use.pidIn) + ": " +
+                ReasonAgainst(use.pidIn);
+  Concern(c, f, use);
+}
+
 // PIDs that a program or ghost entry must not leave on: the device's own tables, the null PID,
-// values that are no PID; and, for programs only, the PIDs of DVB's other tables.
+// values that are no PID; and, for programs only, the PIDs of DVB's other tables. Then the streams
+// and ghost entries that take no input PID.
 void CheckPidRanges(Context& c) {
   const auto sameOwner = [](const OutputPidUse& a, const OutputPidUse& b) {
     return a.IsGhost() == b.IsGhost() && a.slot == b.slot;
@@ -169,16 +192,8 @@ void CheckPidRanges(Context& c) {
                                                          : ReasonAgainst(first.pidOut));
       Concern(c, f, first);
     }
-    const OutputPidUse& use = *owner.front();
-    const PidClass inClass = ClassOf(use.pidIn);
-    if (!use.IsGhost() || (inClass != PidClass::NullPid && inClass != PidClass::NotAPid)) return;
-    Finding& f =
-        c.Add(Severity::Error, inClass == PidClass::NullPid ? finding_code::kReservedPid : finding_code::kNotAPid);
-    f.pid = use.pidIn;
-    f.input = use.input;
-    f.message = UsePlace(use) + " takes input " + std::to_string(use.input) + " PID " + std::to_string(use.pidIn) +
-                ": " + ReasonAgainst(use.pidIn);
-    Concern(c, f, use);
+    for (const OutputPidUse* use : owner)
+      if (TakesNoPid(*use)) CheckNoInputPid(c, *use);
   };
   // The uses come in owner order already; the stable sort keeps them so.
   const auto ownerOrder = [](const OutputPidUse* a, const OutputPidUse* b) {
@@ -187,11 +202,19 @@ void CheckPidRanges(Context& c) {
   ForEachGroup(AllUses(c), ownerOrder, sameOwner, checkOwner);
 }
 
+// The uses that take packets from somewhere: a PMT, or a stream or ghost entry with an input PID.
+UseGroup FedUses(const Context& c) {
+  UseGroup fed;
+  for (const OutputPidUse* use : AllUses(c))
+    if (!TakesNoPid(*use)) fed.push_back(use);
+  return fed;
+}
+
 // One output PID fed by two different sources. The same source on one PID in several places (a PCR
 // on its video PID, one audio shared by two programs of an input) is sharing, not a clash.
 void CheckPidClashes(Context& c) {
   ForEachGroup(
-      AllUses(c), [](const OutputPidUse* a, const OutputPidUse* b) { return a->pidOut < b->pidOut; },
+      FedUses(c), [](const OutputPidUse* a, const OutputPidUse* b) { return a->pidOut < b->pidOut; },
       [](const OutputPidUse& a, const OutputPidUse& b) { return a.pidOut == b.pidOut; },
       [&c](const UseGroup& onPid) {
         const int16_t pid = onPid.front()->pidOut;
@@ -210,7 +233,7 @@ void CheckPidClashes(Context& c) {
 // One (input, input PID) sent out on two different PIDs: the device may not copy a PID.
 void CheckDuplicatedInputPids(Context& c) {
   UseGroup mapped;
-  for (const OutputPidUse* use : AllUses(c))
+  for (const OutputPidUse* use : FedUses(c))
     if (!use->IsPmt()) mapped.push_back(use);
   ForEachGroup(
       mapped,

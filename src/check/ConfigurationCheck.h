@@ -20,8 +20,8 @@ namespace finding_code {
 inline constexpr std::string_view kEmpty = "empty";               // no programs and no ghost entries
 inline constexpr std::string_view kCapacity = "capacity";         // more than the image's lists hold
 inline constexpr std::string_view kPidClash = "pid-clash";        // one output PID, two sources
-inline constexpr std::string_view kReservedPid = "reserved-pid";  // 0, 16, 17 out; 8191 for a PMT, a ghost in or out
-inline constexpr std::string_view kNotAPid = "not-a-pid";         // out, or ghost in, below 0 or above 8191
+inline constexpr std::string_view kReservedPid = "reserved-pid";  // 0, 16, 17 out; 8191 out or in
+inline constexpr std::string_view kNotAPid = "not-a-pid";         // in or out below 0 or above 8191
 inline constexpr std::string_view kServiceIdZero = "service-id-zero";
 inline constexpr std::string_view kServiceIdTwice = "service-id-twice";
 // Warnings

@@ -27,6 +27,7 @@ int RunCheck(const Arguments& args) {
 
 int RunDiff(const Arguments& args) {
   if (args.positional.size() != 2) return UsageError("diff", "give two MUXFILEs");
+  if (NamesStandardInputTwice({args.positional[0], args.positional[1]})) return UsageError("diff", kStandardInputOnce);
 
   auto a = std::make_unique<MuxConfig>();
   auto b = std::make_unique<MuxConfig>();

@@ -14,6 +14,7 @@
 #include "link/LinkTrace.h"
 #include "link/Ser350.h"
 #include "link/SerialPort.h"
+#include "link/TransferResult.h"
 
 namespace {
 
@@ -48,11 +49,18 @@ bool OpenLink(const LinkTarget& target) {
   return static_cast<bool>(opened);
 }
 
+// "Error 3: nothing read back from the device within the time-out"
+void PrintTransferError(TransferResult result) {
+  std::cerr << "Error " << TransferCode(result) << ": " << TransferResultText(result) << '\n';
+}
+
 // False, after saying why, when the device's configuration did not come back whole: nothing was
-// played back, the read-back file cannot be read, or an input map in it is no map packet.
+// played back (the window's message, then the transfer's cause), the read-back file cannot be read,
+// or an input map in it is no map packet.
 bool ReadBackWhole(const GetOutcome& outcome, const AppPaths& paths) {
   if (outcome.receiveResult != ReceiveResult::Received) {
     std::cerr << "Mux memory is empty!\n";
+    PrintTransferError(TransferResultOf(outcome.receiveResult));
     return false;
   }
   if (!outcome.fileRead) {
@@ -123,7 +131,7 @@ int RunSend(const Arguments& args) {
   LinkSession session;
   const TransferResult result = BuildImage(*cfg, static_cast<int>(*version), *paths);
   if (result != TransferResult::Ok) {
-    std::cerr << "Error " << TransferCode(result) << ": " << TransferResultText(result) << '\n';
+    PrintTransferError(result);
     return kExitFailure;
   }
   std::cout << "Process successful!\n";

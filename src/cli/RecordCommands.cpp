@@ -70,6 +70,8 @@ int RunTables(const Arguments& args) {
 
 int RunParse(const Arguments& args) {
   if (args.positional.size() != 1 || !args.Has("o")) return UsageError("parse", "give one IMAGEFILE and -o MUXFILE");
+  if (NamesStandardInputTwice({args.positional[0], args.Option("base").value_or("")}))
+    return UsageError("parse", kStandardInputOnce);
 
   auto cfg = std::make_unique<MuxConfig>();
   if (const auto base = args.Option("base"); base && !LoadRecord(*base, *cfg)) return kExitFailure;

@@ -1,5 +1,6 @@
 #include "cli/RecordFiles.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "config/MuxFile.h"
@@ -14,6 +15,10 @@ void CannotOpen(const std::filesystem::path& path, const FileResult& cause) {
 }  // namespace
 
 bool IsStandardStream(const std::filesystem::path& path) { return path == "-"; }
+
+bool NamesStandardInputTwice(const std::vector<std::filesystem::path>& inputs) {
+  return std::count_if(inputs.begin(), inputs.end(), IsStandardStream) > 1;
+}
 
 std::string InputName(const std::filesystem::path& path) { return IsStandardStream(path) ? "<stdin>" : path.string(); }
 

@@ -17,6 +17,10 @@
 
 // "-" names standard input where a command reads a file and standard output where it writes one.
 bool IsStandardStream(const std::filesystem::path& path);
+// True when two of a command's inputs are "-": the second would read nothing. Its usage error says
+// kStandardInputOnce.
+bool NamesStandardInputTwice(const std::vector<std::filesystem::path>& inputs);
+inline constexpr const char* kStandardInputOnce = "standard input can be read only once";
 // How messages name a file: "<stdin>" for "-".
 std::string InputName(const std::filesystem::path& path);
 // The file's bytes, or standard input's for "-", up to `limit`; a longer input is cut there.

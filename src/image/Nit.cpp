@@ -40,7 +40,8 @@ DevicePacket BuildNit(const MuxConfig& cfg) {
 }
 
 std::optional<std::string> ReadNetworkName(const PacketReader& packet) {
-  if (!IsTablePacket(packet, kNitPid)) return std::nullopt;
+  // A NIT of another network (table_id 0x41) or another table on PID 16 names no network of ours.
+  if (!IsTablePacket(packet, kNitPid) || packet.U8(kSectionOffset) != kNitActualTableId) return std::nullopt;
   ByteReader r(packet, kSectionBodyAt);
   r.Skip(2 + 1);  // network_descriptors_length and descriptor_tag: the name is the only descriptor
   const uint8_t nameLength = r.U8();

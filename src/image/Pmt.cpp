@@ -160,14 +160,17 @@ void ReadPmt(const PacketReader& p, MuxConfig& cfg, int k) {
   ByteReader r(p, kSectionOffset);
   program.ServiceId = ReadSectionHead(r).extension;
   if (p.U8(0) != kTsSync || cfg.A.PmtPidOfProgram[k] != pid || !SectionFitsPacket(p)) return;
+  const int16_t pcrPid = r.SectionPid();
+  // The program descriptors are skipped whatever their length; a length that runs past the section
+  // leaves the whole PMT unread, as a section that runs past its packet does.
+  const auto programInfoLength = static_cast<std::size_t>(r.Length12());
+  const std::size_t loopEnd = SectionCrcOffset(p.Bytes(0, kPacketSize));
+  if (r.Position() > loopEnd || programInfoLength > loopEnd - r.Position()) return;
+  r.Skip(programInfoLength);
   program.GeneratePmt = generate;
   program.PmtPid = pid;
-  program.PcrPidOut = r.SectionPid();
-  // program_info_length and the program descriptors: the stream loop is read where the builder put
-  // it, after its own fixed descriptors.
-  r.Skip(2 + kProgramInfo.size());
+  program.PcrPidOut = pcrPid;
 
-  const std::size_t loopEnd = SectionCrcOffset(p.Bytes(0, kPacketSize));
   while (r.Position() + kEsEntryHeaderSize <= loopEnd) {
     const uint8_t streamType = r.U8();
     const int16_t esPid = r.SectionPid();

@@ -95,7 +95,8 @@ void ReadSdt(std::span<const uint8_t> packets, int programs, MuxConfig& cfg) {
   const std::optional<std::vector<uint8_t>> buffer = JoinSdtPackets(packets, SdtContinuationPackets(programs));
   if (!buffer) return;
   const PacketReader sdt(*buffer);
-  if (!IsTablePacket(sdt, kSdtPid)) return;
+  // An SDT of another transport stream (table_id 0x46) or another table on PID 17: no service of ours.
+  if (!IsTablePacket(sdt, kSdtPid) || sdt.U8(kSectionOffset) != kSdtActualTableId) return;
   ByteReader r(sdt, kSectionBodyAt);
   r.Skip(2 + 1);  // original_network_id, reserved_future_use
   for (int k = 0; k < programs; ++k) {

@@ -107,6 +107,26 @@ const CheckCase kCases[] = {
     {"ghost entry taking a PID above 8191",
      [](MuxConfig& c) { AddGhost(c, 4, 8200, 40); },
      {{E, code::kNotAPid, {}, {2}, 8200}}},
+    // A program stream sent out with no input PID carries nothing; no clash or copy is made of it
+    {"audio out with no PID IN",
+     [](MuxConfig& c) { Bbc(c).Audio[1].PidOut = 301; },
+     {{E, code::kReservedPid, {1}, {}, 8191}}},
+    {"PCR with no PID IN on the video PID",
+     [](MuxConfig& c) { Itv(c).PcrPidIn = kNoPid; },
+     {{E, code::kReservedPid, {2}, {}, 8191}}},
+    {"two streams of a program with no PID IN",
+     [](MuxConfig& c) {
+       Bbc(c).Audio[1].PidOut = 301;
+       Bbc(c).Data[0].PidOut = 302;
+     },
+     {{E, code::kReservedPid, {1}, {}, 8191}, {E, code::kReservedPid, {1}, {}, 8191}}},
+    {"data taking a PID above 8191",
+     [](MuxConfig& c) {
+       Itv(c).Data[0].PidIn = 9000;
+       Itv(c).Data[0].PidOut = 600;
+     },
+     {{E, code::kNotAPid, {2}, {}, 9000}}},
+    {"data with a PID IN but no PID OUT is no stream", [](MuxConfig& c) { Itv(c).Data[0].PidIn = 103; }, {}},
     // Service IDs
     {"service ID 0", [](MuxConfig& c) { SetServiceId(c, 1, 0); }, {{E, code::kServiceIdZero, {2}, {}, {}}}},
     {"one service ID twice", [](MuxConfig& c) { SetServiceId(c, 1, 1); }, {{E, code::kServiceIdTwice, {1, 2}, {}, {}}}},
@@ -183,6 +203,11 @@ TEST(CheckMessages, NameEachSourceAndTheSendRefusals) {
   AddGhost(*copied, 1, 102, 600);
   auto ghostIn = TwoPrograms();
   AddGhost(*ghostIn, 4, 8191, 40);
+  auto audioNoIn = TwoPrograms();
+  Bbc(*audioNoIn).Audio[1].PidOut = 301;
+  auto dataAbove = TwoPrograms();
+  Itv(*dataAbove).Data[0].PidIn = 9000;
+  Itv(*dataAbove).Data[0].PidOut = 600;
   auto empty = TwoPrograms();
   empty->A.ProgramCount = 0;
   empty->B.GhostTable.Count = 0;
@@ -197,6 +222,8 @@ TEST(CheckMessages, NameEachSourceAndTheSendRefusals) {
        "input 1 PID 102 leaves on PIDs 258 (audio 1 of program 1 \"BBC\") and 600 (ghost entry 2); the device may not "
        "copy one PID to two"},
       {ghostIn.get(), "ghost entry 2 takes input 4 PID 8191: it is the null PID and ends the input map"},
+      {audioNoIn.get(), "audio 2 of program 1 \"BBC\" has PID OUT 301 but no PID IN: nothing is carried on it"},
+      {dataAbove.get(), "data 1 of program 2 \"ITV\" takes input 2 PID 9000: not a PID (PIDs run from 0 to 8191)"},
       {empty.get(), std::string(kNothingToSend)},
       {full.get(), *ImageCapacityProblem(*full)},
   };

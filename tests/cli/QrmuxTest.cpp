@@ -187,6 +187,32 @@ TEST_F(QrmuxTest, ADashReadsStandardInputAndWritesStandardOutput) {
   EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).exitCode, 1);
 }
 
+// Standard input can be read once: a second "-" would read nothing, and a made-up difference or an
+// empty image would follow. A command given two is refused before it reads anything.
+TEST_F(QrmuxTest, StandardInputNamedTwiceIsAUsageError) {
+  const std::string sample = Path("sample.MUX");
+  ASSERT_EQ(Qrmux("image " + sample + " -o " + Path("sample.img")).exitCode, 0);
+  struct Case {
+    std::string arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"diff - - < " + sample,
+       "qrmux diff: standard input can be read only once\nusage: qrmux diff A.MUX B.MUX [--json]\n"},
+      {"parse - -o " + Path("parsed.MUX") + " --base - < " + Path("sample.img"),
+       "qrmux parse: standard input can be read only once\n"
+       "usage: qrmux parse IMAGEFILE -o MUXFILE [--base MUXFILE]\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult r = Qrmux(c.arguments);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_FALSE(fs::exists(Path("parsed.MUX")));
+}
+
 TEST_F(QrmuxTest, HelpSaysWhereTheConfigFolderIs) {
   // A build tree is writable: the folder stays beside qrmux, whatever the environment says.
   const RunResult help = Qrmux("--help", "XDG_CONFIG_HOME=" + Path("xdg"));
@@ -528,7 +554,7 @@ TEST_F(QrmuxTest, AFailedTransferSaysItsCodeOnStderr) {
   const RunResult got = Qrmux("get -o " + Path("kept.MUX") + " --device " + device);
   EXPECT_EQ(got.exitCode, 1);
   EXPECT_EQ(got.out, "");
-  EXPECT_EQ(got.err, "Mux memory is empty!\n");
+  EXPECT_EQ(got.err, "Mux memory is empty!\nError 3: nothing read back from the device within the time-out\n");
   EXPECT_TRUE(FileText(Path("kept.MUX")) == before);
 }
 
@@ -828,7 +854,7 @@ TEST_F(QrmuxTest, VerifyOfADeviceThatPlaysNothingBackExitsTwo) {
   const RunResult r = Qrmux("verify " + Path("sample.MUX") + " --device " + device);
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Mux memory is empty!\n");
+  EXPECT_EQ(r.err, "Mux memory is empty!\nError 3: nothing read back from the device within the time-out\n");
 }
 
 // The port's message as the window shows it, then the cause from the system.

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "ImageTestSupport.h"
@@ -25,6 +28,19 @@ bool AllStuffing(std::span<const uint8_t> bytes) {
 // The CRC of a section taken with its stored CRC is zero.
 bool SectionChecks(std::span<const uint8_t> buffer) {
   return Crc32Mpeg2(buffer.subspan(5, 3 + static_cast<std::size_t>(SectionLength(buffer)))) == 0;
+}
+
+// A table packet made by hand from its bytes up to the CRC (section_length left 0): the length is
+// set from the bytes given, then the CRC, then stuffing.
+DevicePacket HandMadeTablePacket(const std::vector<uint8_t>& bytes) {
+  DevicePacket packet;
+  packet.fill(0xFF);
+  std::copy(bytes.begin(), bytes.end(), packet.begin());
+  const std::size_t length = bytes.size() - (kSectionOffset + kSectionHeaderSize) + kCrcSize;
+  packet[kSectionOffset + 1] = static_cast<uint8_t>(packet[kSectionOffset + 1] | length >> 8);
+  packet[kSectionOffset + 2] = static_cast<uint8_t>(length & 0xFF);
+  SetSectionCrc(packet);
+  return packet;
 }
 
 // ---- PAT
@@ -133,6 +149,18 @@ TEST(Nit, ANameFillingTheWholeFieldStopsAtTheField) {
   EXPECT_TRUE(SectionChecks(nit));
 }
 
+// A NIT from another device or another network (table_id 0x41) carries no name of ours.
+TEST(Nit, OnlyANitActualGivesItsName) {
+  for (auto [tableId, name] : {std::pair<uint8_t, std::optional<std::string>>{0x40, "TV"},
+                               {0x41, std::nullopt},
+                               {0x42, std::nullopt},
+                               {0x00, std::nullopt}}) {
+    const DevicePacket nit = HandMadeTablePacket(
+        {0x47, 0x40, 0x10, 0x10, 0x00, tableId, 0xF0, 0x00, 0x00, 0x05, 0xC1, 0x00, 0x00, 0xF0, 0x04, 0x40, 0x02, 'T', 'V', 0xF0, 0x00});
+    EXPECT_EQ(ReadNetworkName(PacketReader(nit)), name) << "table_id " << int{tableId};
+  }
+}
+
 // ---- SDT
 
 struct SdtCase {
@@ -181,6 +209,20 @@ TEST(Sdt, ServiceCarriesItsFlagsAndBothTenByteNames) {
                         std::vector<uint8_t>{0xAB, 0xCD, 0xF2, 0x00, 0x19, 0x48, 0x17, 0x01, 0x0A, 'N',  'e',
                                              't',  0,    0,    0,    0,    0,    0,    0,    0x0A, 'N',  'e',
                                              'w',  's',  0,    0,    0,    0,    0,    0}));
+}
+
+// An SDT other (table_id 0x46) or any other table on PID 17 describes no service of ours.
+TEST(Sdt, OnlyAnSdtActualGivesItsServices) {
+  for (auto [tableId, name] : {std::pair<uint8_t, const char*>{0x42, "News"}, {0x46, "Old"}, {0x40, "Old"}}) {
+    auto cfg = NewConfig();
+    AddProgram(*cfg, 1, 0x100, 1, "Old");
+    const DevicePacket sdt = HandMadeTablePacket(
+        {0x47, 0x40, 0x11, 0x10, 0x00, tableId, 0xF0, 0x00, 0x12, 0x34, 0xC1, 0x00, 0x00, 0x12, 0x34, 0xFF,
+         0xAB, 0xCD, 0xF2, 0x00, 0x19, 0x48, 0x17, 0x01, 0x0A, 'N',  'e',  't',  0,    0,    0,    0,
+         0,    0,    0,    0x0A, 'N',  'e',  'w',  's',  0,    0,    0,    0,    0,    0});
+    ReadSdt(sdt, 1, *cfg);
+    EXPECT_STREQ(cfg->A.Services[0].ServiceName, name) << "table_id " << int{tableId};
+  }
 }
 
 // ---- PMT
@@ -306,5 +348,53 @@ TEST(Pmt, VideoTypesAndTheLargestProgramStillFitOnePacket) {
   for (DataStream& d : p.Data) d.SubtitleEnabled = 0;
   EXPECT_EQ(SectionLength(BuildPmt(*cfg, 0)), 60) << "all seven streams without descriptors";
 }
+
+// A PMT made elsewhere may carry program descriptors of any length: the streams are read after
+// program_info_length, and a length that runs past the section leaves the PMT unread.
+struct ProgramInfoCase {
+  const char* what;
+  std::vector<uint8_t> programInfo;  // program_info_length (two bytes) and the descriptors
+  bool read;
+};
+
+std::ostream& operator<<(std::ostream& out, const ProgramInfoCase& c) { return out << c.what; }
+
+class PmtProgramInfo : public ::testing::TestWithParam<ProgramInfoCase> {};
+
+TEST_P(PmtProgramInfo, StreamsAreReadAfterTheProgramDescriptors) {
+  std::vector<uint8_t> bytes{0x47, 0x41, 0x00, 0x10, 0x00, 0x02, 0xB0, 0x00, 0x02, 0x03, 0xC1, 0x00, 0x00, 0xE1, 0x01};
+  bytes.insert(bytes.end(), GetParam().programInfo.begin(), GetParam().programInfo.end());
+  const std::vector<uint8_t> streams{0x02, 0xE1, 0x01, 0xF0, 0x00, 0x03, 0xE1, 0x02, 0xF0, 0x00};  // video, audio
+  bytes.insert(bytes.end(), streams.begin(), streams.end());
+  const DevicePacket pmt = HandMadeTablePacket(bytes);
+  auto cfg = NewConfig();
+  AddProgram(*cfg, 1, 0x100, 1, "P").PmtPid = kNoPid;  // as the parser leaves a slot before its PMT
+
+  ReadPmt(PacketReader(pmt), *cfg, 0);
+  const ProgramEntry& p = cfg->A.Programs[0];
+  EXPECT_EQ(p.ServiceId, 0x0203);
+  const int16_t expectPmt = GetParam().read ? 0x100 : kNoPid;
+  const int16_t expectVideo = GetParam().read ? 0x101 : kNoPid;
+  const int16_t expectAudio = GetParam().read ? 0x102 : kNoPid;
+  EXPECT_EQ(p.PmtPid, expectPmt);
+  EXPECT_EQ(p.PcrPidOut, expectVideo);
+  EXPECT_EQ(p.VideoPidOut, expectVideo);
+  EXPECT_EQ(p.Audio[0].PidOut, expectAudio);
+  EXPECT_EQ(p.Audio[1].PidOut, kNoPid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, PmtProgramInfo,
+    ::testing::Values(
+        ProgramInfoCase{"NoDescriptors", {0xF0, 0x00}, true},
+        ProgramInfoCase{"OneMaximumBitrateDescriptor", {0xF0, 0x05, 0x0E, 0x03, 0xC0, 0x10, 0x00}, true},
+        ProgramInfoCase{"OursAndACaDescriptor",
+                        {0xF0, 0x12, 0x0B, 0x02, 0x40, 0x1F, 0x10, 0x06, 0xC0, 0x6B, 0x6C, 0xC0, 0x06, 0x00, 0x09, 0x04,
+                         0x01, 0x00, 0xE0, 0x20},
+                        true},
+        // The stream loop takes 10 bytes: 11 runs one byte into the CRC.
+        ProgramInfoCase{"OneBytePastTheLoop", {0xF0, 0x0B}, false},
+        ProgramInfoCase{"LongestLength", {0xFF, 0xFF}, false}),
+    [](const ::testing::TestParamInfo<ProgramInfoCase>& c) { return std::string(c.param.what); });
 
 }  // namespace

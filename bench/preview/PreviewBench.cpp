@@ -1,7 +1,8 @@
 // Preview throughput on one core beside `ffmpeg -c copy` remuxing the same four inputs, and the
 // peak memory of both for two input lengths. ffmpeg makes the inputs: 11 programs per input, each
 // MPEG-2 video carrying the PCR and two MPEG audio streams, so the configuration fills every
-// input's map with 44 entries (PCR, video and two audio of 11 programs).
+// input's map with 44 entries (PCR, video and two audio of 11 programs). Each tool's row is the best
+// of three runs.
 // Run: <build>/bin/preview_bench [FOLDER]   (FOLDER: where the inputs go; a temporary folder by default)
 
 #include <fcntl.h>
@@ -34,6 +35,7 @@ constexpr int kFirstInputPid = 0x100;
 constexpr int64_t kOutputRate = 200'000'000;
 constexpr int kBaseSeconds = 10;
 constexpr int kCpu = 0;
+constexpr int kRuns = 3;
 
 // Program k of input n takes PIDs 0x100 + 3k .. 0x100 + 3k + 2 and sends them on 0x200 n + the same.
 std::unique_ptr<MuxConfig> FullMapsConfig() {
@@ -136,7 +138,8 @@ bool MakeInputs(const fs::path& folder, const std::vector<int>& loops) {
     args.insert(args.end(), {"-c", "copy", "-mpegts_start_pid", std::to_string(kFirstInputPid)});
     for (int program = 0; program < kProgramsPerInput; ++program) {
       std::string programMap = "program_num=" + std::to_string(program + 1);
-      for (int s = 0; s < kStreamsPerProgram; ++s) programMap += ":st=" + std::to_string(kStreamsPerProgram * program + s);
+      for (int s = 0; s < kStreamsPerProgram; ++s)
+        programMap += ":st=" + std::to_string(kStreamsPerProgram * program + s);
       args.insert(args.end(), {"-program", programMap});
     }
     args.insert(args.end(), {"-f", "mpegts", (folder / ("in" + std::to_string(count) + ".ts")).string()});
@@ -165,6 +168,19 @@ int PreviewChild(const fs::path& input, const fs::path& output) {
   return report.Dropped() > 0 ? 1 : 0;
 }
 
+// The best of kRuns runs (least wall time), each writing `output` anew: the first run of either tool
+// would otherwise pay for the page cache still writing the inputs back, or for another process's burst.
+ChildRun BestOf(const std::vector<std::string>& argv, const fs::path& output) {
+  ChildRun best;
+  for (int run = 0; run < kRuns; ++run) {
+    const ChildRun next = RunOnOneCore(argv);
+    fs::remove(output);
+    if (!next.ok) return next;
+    if (run == 0 || next.wallSeconds < best.wallSeconds) best = next;
+  }
+  return best;
+}
+
 void PrintRow(const char* tool, double inputMb, const ChildRun& run) {
   std::printf("| %-20s | %8.0f | %8.2f | %8.2f | %9.0f | %9.0f | %8.1f |%s\n", tool, inputMb, run.wallSeconds,
               run.cpuSeconds, inputMb / run.wallSeconds, inputMb / run.cpuSeconds,
@@ -184,6 +200,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ffmpeg could not make the inputs\n");
     return 2;
   }
+  ::sync();  // the inputs on disk before anything is timed
   const std::string self = fs::canonical("/proc/self/exe").string();
   std::printf("| %-20s | %8s | %8s | %8s | %9s | %9s | %8s |\n", "tool", "input MB", "wall s", "CPU s", "MB/s wall",
               "MB/s CPU", "peak MB");
@@ -191,18 +208,17 @@ int main(int argc, char** argv) {
   for (int count : loops) {
     const fs::path input = folder / ("in" + std::to_string(count) + ".ts");
     const double inputMb = 4.0 * static_cast<double>(fs::file_size(input)) / 1e6;
-    const ChildRun preview = RunOnOneCore({self, "--child", input.string(), (folder / "preview.ts").string()});
+    const ChildRun preview =
+        BestOf({self, "--child", input.string(), (folder / "preview.ts").string()}, folder / "preview.ts");
     std::vector<std::string> ffmpeg{"ffmpeg", "-y", "-nostdin", "-loglevel", "error"};
     for (int n = 0; n < kAsiInputs; ++n) ffmpeg.insert(ffmpeg.end(), {"-i", input.string()});
     for (int n = 0; n < kAsiInputs; ++n) ffmpeg.insert(ffmpeg.end(), {"-map", std::to_string(n)});
     ffmpeg.insert(ffmpeg.end(), {"-c", "copy", "-f", "mpegts", (folder / "ffmpeg.ts").string()});
-    const ChildRun remux = RunOnOneCore(ffmpeg);
+    const ChildRun remux = BestOf(ffmpeg, folder / "ffmpeg.ts");
     PrintRow(("preview " + std::to_string(count * kBaseSeconds) + " s").c_str(), inputMb, preview);
     PrintRow(("ffmpeg -c copy " + std::to_string(count * kBaseSeconds) + " s").c_str(), inputMb, remux);
     std::printf("| ffmpeg time ratio    |          | %7.2fx | %7.2fx |           |           |          |\n",
                 remux.wallSeconds / preview.wallSeconds, remux.cpuSeconds / preview.cpuSeconds);
-    fs::remove(folder / "preview.ts");
-    fs::remove(folder / "ffmpeg.ts");
   }
   if (argc <= 1) fs::remove_all(folder);
   return 0;

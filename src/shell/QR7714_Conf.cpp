@@ -103,7 +103,10 @@ Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
   // A lost line whose reconnect failed has closed the link: a window that still shows the
   // connection shows its disconnected state, and keeps the list and fields so nothing is lost.
   InstallLinkClosedHandler(this, [this] {
-    if (!LinkIsConnected() && !bt_Connect->isEnabled()) ShowDisconnected(*this);
+    if (LinkIsConnected() || bt_Connect->isEnabled()) return;
+    saveBeforeLoss_ = bt_Save->isEnabled();
+    sendBeforeLoss_ = bt_Send->isEnabled();
+    ShowDisconnected(*this);
   });
 
   Timer1 = new ui::SecondTimer(this);
@@ -252,6 +255,10 @@ void Tfrm_CfgMux::bt_ConnectClick() {
   for (QWidget* control : std::initializer_list<QWidget*>{bt_Add, bt_Get, bt_Open, bt_Ghost, txt_NameProg,
                                                           txt_NetName, txt_TSID, txt_BitRate})
     control->setEnabled(true);
+  // After a lost link the record is still there: what could be saved or sent then can be again.
+  bt_Save->setEnabled(saveBeforeLoss_);
+  bt_Send->setEnabled(sendBeforeLoss_);
+  saveBeforeLoss_ = sendBeforeLoss_ = false;
   RedLed->hide();
   lbl_Status->setText("Connected!");
   mn_Port->menuAction()->setEnabled(false);

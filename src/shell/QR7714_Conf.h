@@ -199,6 +199,10 @@ class Tfrm_CfgMux : public QMainWindow {
 
   AppPaths paths_;
   int16_t comPort_ = 0;
+  // Save and Send as a lost link left them (the record stays), for the next Connect to give back;
+  // Disconnect empties the record, so nothing is given back after it.
+  bool saveBeforeLoss_ = false;
+  bool sendBeforeLoss_ = false;
 };
 
 // The instance in use (the other forms reach the main window through it); null while none exists.

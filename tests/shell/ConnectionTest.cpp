@@ -201,6 +201,8 @@ TEST_F(MainWindowTest, ALinkClosedByAnErrorLeavesTheWindowDisconnected) {
     SCOPED_TRACE(c.what);
     ConnectToDevice(c.fault);
     ConfigureTwoPrograms("5");
+    window->bt_Save->setEnabled(true);  // as an edit leaves them
+    window->bt_Send->setEnabled(true);
     AnyOrderMessages messages;
     if (c.send) {
       window->bt_SendClick();
@@ -219,6 +221,12 @@ TEST_F(MainWindowTest, ALinkClosedByAnErrorLeavesTheWindowDisconnected) {
     StartDevice();
     window->bt_Connect->click();
     EXPECT_EQ(window->lbl_Status->text(), "Connected!");
+    EXPECT_TRUE(window->bt_Save->isEnabled()) << "the kept record can be saved again";
+    EXPECT_TRUE(window->bt_Send->isEnabled()) << "the kept record can be sent again";
+    window->bt_Disconnect->click();
+    window->bt_Connect->click();
+    EXPECT_FALSE(window->bt_Save->isEnabled()) << "Disconnect emptied the record";
+    EXPECT_FALSE(window->bt_Send->isEnabled());
     window->bt_Disconnect->click();
   }
 }

@@ -1,39 +1,17 @@
 // qr7710-config: the configuration tool's window.
 #include <QApplication>
 #include <QMessageBox>
-#include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <memory>
-#include <string>
 #include <string_view>
 
 #include "BuildVersion.h"
 #include "config/AppPaths.h"
-#include "link/LinkTrace.h"
 #include "link/Ser350.h"
 #include "shell/LinkMessages.h"
 #include "shell/QR7714_Conf.h"
+#include "shell/SessionTrace.h"
 #include "ui/Dialogs.h"
-
-namespace {
-
-// QR7710_TRACE=FILE traces the link of the whole session into FILE. A trace that cannot be opened
-// is reported and the window runs without one: the user asked for a diagnosis, not to be stopped.
-std::shared_ptr<LinkTrace> TraceOfEnvironment() {
-  const char* path = std::getenv("QR7710_TRACE");
-  if (!path || !*path) return nullptr;
-  std::string why;
-  auto trace = LinkTrace::Open(path, "qr7710-config", why);
-  if (!trace) {
-    QMessageBox::warning(nullptr, ui::kAppCaption,
-                         QString::fromLocal8Bit(std::string(path) + ": Cannot open the trace file. (" + why +
-                                                ")\nThe link is not traced."));
-  }
-  return trace;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // Answered before QApplication exists, so that it needs no display.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "RecordBuilders.h"
 #include "check/ConfigurationCheck.h"
 #include "check/ConfigurationDiff.h"
 
@@ -16,36 +17,24 @@ namespace {
 // 100 programs over the four inputs, each with video carrying the PCR, two audio streams and a
 // subtitle stream, all on their own PIDs; 352 ghost entries after them.
 std::unique_ptr<MuxConfig> FullConfig() {
-  auto cfg = std::make_unique<MuxConfig>();
-  std::strcpy(cfg->A.NetworkName, "Bench");
+  auto cfg = NewConfig();
+  SetNetworkName(*cfg, "Bench");
   cfg->A.TransportStreamId = 1;
-  cfg->A.ProgramCount = kMaxPrograms;
   for (int k = 0; k < kMaxPrograms; ++k) {
     const auto pid = static_cast<int16_t>(0x100 + 8 * k);
-    cfg->A.InputOfProgram[k] = static_cast<int16_t>(1 + k % kAsiInputs);
-    cfg->A.PmtPidOfProgram[k] = pid;
-    ServiceEntry& service = cfg->A.Services[k];
-    service.ServiceId = static_cast<uint16_t>(k + 1);
-    std::snprintf(service.ServiceName, sizeof service.ServiceName, "Service%d", k);
-    std::strcpy(service.ProviderName, "Bench");
-    ProgramEntry& p = cfg->A.Programs[k];
-    p.PmtPid = pid;
-    p.ServiceId = service.ServiceId;
-    p.GeneratePmt = 1;
+    char name[kNameBytes + 1];
+    std::snprintf(name, sizeof name, "Service%d", k);
+    ProgramEntry& p =
+        AddProgram(*cfg, static_cast<int16_t>(1 + k % kAsiInputs), pid, static_cast<uint16_t>(k + 1), name);
     p.PcrPidIn = p.PcrPidOut = p.VideoPidIn = p.VideoPidOut = static_cast<int16_t>(pid + 1);
-    for (int j = 0; j < 4; ++j)
-      p.Audio[j].PidIn = p.Audio[j].PidOut = j < 2 ? static_cast<int16_t>(pid + 2 + j) : kNoPid;
+    for (int j = 0; j < 2; ++j) p.Audio[j].PidIn = p.Audio[j].PidOut = static_cast<int16_t>(pid + 2 + j);
     p.Data[0].PidIn = p.Data[0].PidOut = static_cast<int16_t>(pid + 4);
     p.Data[0].SubtitleEnabled = 1;
     std::strcpy(p.Data[0].LanguageCode, "por");
-    p.Data[1].PidIn = p.Data[1].PidOut = kNoPid;
   }
-  GhostPidTable& ghosts = cfg->B.GhostTable;
-  ghosts.Count = kMaxGhostEntries;
-  for (int g = 0; g < kMaxGhostEntries; ++g) {
-    ghosts.Input[g] = static_cast<int16_t>(1 + g % kAsiInputs);
-    ghosts.PidIn[g] = ghosts.PidOut[g] = static_cast<int16_t>(0x1000 + g);
-  }
+  for (int g = 0; g < kMaxGhostEntries; ++g)
+    AddGhost(*cfg, static_cast<int16_t>(1 + g % kAsiInputs), static_cast<int16_t>(0x1000 + g),
+             static_cast<int16_t>(0x1000 + g));
   return cfg;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unistd.h>
 
+#include "RecordBuilders.h"
 #include "image/ImageParser.h"
 #include "image/ImageWriter.h"
 
@@ -16,25 +17,13 @@ namespace {
 // 100 programs over the four inputs: 24 with video carrying the PCR and an audio stream, the rest
 // one audio stream each, and one DVB subtitle stream on every tenth.
 std::unique_ptr<MuxConfig> HundredPrograms() {
-  auto cfg = std::make_unique<MuxConfig>();
-  std::strcpy(cfg->A.NetworkName, "Bench");
+  auto cfg = NewConfig();
+  SetNetworkName(*cfg, "Bench");
   cfg->A.TransportStreamId = 1;
-  cfg->A.ProgramCount = kMaxPrograms;
   for (int k = 0; k < kMaxPrograms; ++k) {
     const auto pid = static_cast<int16_t>(0x100 + 4 * k);
-    cfg->A.InputOfProgram[k] = static_cast<int16_t>(1 + k % kAsiInputs);
-    cfg->A.PmtPidOfProgram[k] = pid;
-    ServiceEntry& service = cfg->A.Services[k];
-    service.ServiceId = static_cast<uint16_t>(k + 1);
-    std::strcpy(service.ServiceName, "Service");
-    std::strcpy(service.ProviderName, "Bench");
-    ProgramEntry& p = cfg->A.Programs[k];
-    p.PmtPid = pid;
-    p.ServiceId = service.ServiceId;
-    p.GeneratePmt = 1;
-    p.PcrPidIn = p.PcrPidOut = p.VideoPidIn = p.VideoPidOut = kNoPid;
-    for (AudioStream& a : p.Audio) a.PidIn = a.PidOut = kNoPid;
-    for (DataStream& d : p.Data) d.PidIn = d.PidOut = kNoPid;
+    ProgramEntry& p =
+        AddProgram(*cfg, static_cast<int16_t>(1 + k % kAsiInputs), pid, static_cast<uint16_t>(k + 1), "Service");
     p.Audio[0].PidIn = p.Audio[0].PidOut = static_cast<int16_t>(pid + 1);
     if (k < 24) p.PcrPidIn = p.PcrPidOut = p.VideoPidIn = p.VideoPidOut = static_cast<int16_t>(pid + 2);
     if (k % 10 == 0) {

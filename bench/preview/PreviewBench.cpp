@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordBuilders.h"
 #include "config/MuxConfig.h"
 #include "config/Pacing.h"
 #include "image/ControlPackets.h"
@@ -39,28 +40,19 @@ constexpr int kRuns = 3;
 
 // Program k of input n takes PIDs 0x100 + 3k .. 0x100 + 3k + 2 and sends them on 0x200 n + the same.
 std::unique_ptr<MuxConfig> FullMapsConfig() {
-  auto cfg = std::make_unique<MuxConfig>();
-  std::strcpy(cfg->A.NetworkName, "Bench");
+  auto cfg = NewConfig();
+  SetNetworkName(*cfg, "Bench");
   cfg->A.TransportStreamId = 1;
   for (int input = 1; input <= kAsiInputs; ++input) {
     for (int program = 0; program < kProgramsPerInput; ++program) {
-      const int k = cfg->A.ProgramCount++;
+      const int k = cfg->A.ProgramCount;
       const auto in = static_cast<int16_t>(kFirstInputPid + kStreamsPerProgram * program);
       const auto out = static_cast<int16_t>(0x200 * input + in);
-      const auto pmt = static_cast<int16_t>(0x1000 + k);
-      cfg->A.InputOfProgram[k] = static_cast<int16_t>(input);
-      cfg->A.PmtPidOfProgram[k] = pmt;
-      ServiceEntry& service = cfg->A.Services[k];
-      service.ServiceId = static_cast<uint16_t>(k + 1);
-      std::snprintf(service.ServiceName, sizeof service.ServiceName, "B%d", k + 1);
-      std::strcpy(service.ProviderName, "Bench");
-      ProgramEntry& p = cfg->A.Programs[k];
-      p.PmtPid = pmt;
-      p.ServiceId = service.ServiceId;
-      p.GeneratePmt = 1;
+      char name[kNameBytes + 1];
+      std::snprintf(name, sizeof name, "B%d", k + 1);
+      ProgramEntry& p = AddProgram(*cfg, static_cast<int16_t>(input), static_cast<int16_t>(0x1000 + k),
+                                   static_cast<uint16_t>(k + 1), name);
       p.PcrAdjust = 1;
-      for (AudioStream& a : p.Audio) a.PidIn = a.PidOut = kNoPid;
-      for (DataStream& d : p.Data) d.PidIn = d.PidOut = kNoPid;
       p.PcrPidIn = p.VideoPidIn = in;
       p.PcrPidOut = p.VideoPidOut = out;
       p.VideoType = 0;
@@ -70,11 +62,7 @@ std::unique_ptr<MuxConfig> FullMapsConfig() {
       }
     }
   }
-  const Pacing pacing = PacingForBitRate(kOutputRate, true);
-  for (int i = 0; i < kPacingCycle; ++i)
-    cfg->A.NetworkParams.PacketGap[i] = cfg->B.NetworkParamsCopy.PacketGap[i] = pacing.PacketGap[i];
-  cfg->A.NetworkParams.ByteGap = cfg->B.NetworkParamsCopy.ByteGap = pacing.ByteGap;
-  cfg->A.NetworkParams.BitRate = cfg->B.NetworkParamsCopy.BitRate = static_cast<int32_t>(kOutputRate);
+  SetPacing(*cfg, PacingForBitRate(kOutputRate, true));
   return cfg;
 }
 

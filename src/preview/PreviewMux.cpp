@@ -50,23 +50,31 @@ DevicePacket NullPacket() {
   return packet;
 }
 
+// The spread of (PCR - output position) over a PCR PID, measured run by run: a clock discontinuity
+// moves every later PCR at once, which is the capture's doing and no inaccuracy.
 struct PcrWatch {
   bool adjust = false;
   bool seen = false;
-  int64_t first = 0;
+  int64_t lastPcr = 0;
+  int64_t first = 0;  // the run's first offset
   int64_t lowest = 0, highest = 0;
+  int64_t widestSpread = 0;  // of the runs before this one
   int64_t count = 0;
 
-  void Measure(int64_t offset) {
-    if (!seen) {
+  void Measure(int64_t pcr, int64_t offset) {
+    if (!seen || !PcrContinues(lastPcr, pcr)) {
+      widestSpread = Spread();
       seen = true;
       first = offset;
+      lowest = highest = 0;
     }
+    lastPcr = pcr;
     const int64_t deviation = PcrDistance(first, offset);
     lowest = std::min(lowest, deviation);
     highest = std::max(highest, deviation);
     ++count;
   }
+  int64_t Spread() const { return std::max(widestSpread, highest - lowest); }
 };
 
 // The multiplexer of the model: one output slot at a time, the tables first when due, else the
@@ -140,8 +148,7 @@ class OutputMux {
     for (std::size_t pid = 0; pid < kPidCount; ++pid) {
       if (sent_[pid] > 0 && pid != kNullPid) report_.packetsPerPid[static_cast<int>(pid)] = sent_[pid];
       if (dropped_[pid] > 0) report_.droppedPerPid[static_cast<int>(pid)] = dropped_[pid];
-      if (watched_[pid])
-        report_.pcrPerPid[static_cast<int>(pid)] = {pcr_[pid].count, (pcr_[pid].highest - pcr_[pid].lowest) / 2};
+      if (watched_[pid]) report_.pcrPerPid[static_cast<int>(pid)] = {pcr_[pid].count, pcr_[pid].Spread() / 2};
     }
     for (const Source& source : sources) report_.skippedBytesPerInput[source.input] = source.timed->skippedBytes();
   }
@@ -179,7 +186,7 @@ class OutputMux {
       *value += waited;  // the time the packet waited in the multiplexer
       WritePcr(packet, *value);
     }
-    pcr_[pid].Measure(PcrDistance(clock_.now(), *value));
+    pcr_[pid].Measure(*value, PcrDistance(clock_.now(), *value));
   }
 
   void CountAndNumber(std::span<uint8_t> packet) {

@@ -42,7 +42,9 @@ struct PreviewOptions {
 
 struct PcrAccuracy {
   int64_t count = 0;
-  int64_t worstTicks = 0;  // half the spread of (PCR - position in the output): 0 when exact
+  // Half the widest spread of (PCR - position in the output) over a run of PCRs between clock
+  // discontinuities: 0 when exact.
+  int64_t worstTicks = 0;
 };
 
 struct PreviewReport {

@@ -4,9 +4,6 @@
 #include <cstring>
 
 namespace {
-// Captures whose clock PCRs are further apart than this (or run backwards) are taken to have a
-// clock discontinuity there; the time then runs on at the rate found before.
-constexpr int64_t kLongestPcrGap = kPcrClockHz;
 // How many packets may wait for the next PCR before they are timed at the rate found before.
 constexpr int64_t kMostUntimedPackets = 65536;
 }  // namespace
@@ -72,7 +69,8 @@ void TimedInput::OnPcr(int64_t index, int64_t pcr) {
   const int64_t packets = index - anchor_->index;
   if (packets <= 0) return;
   const int64_t ticks = PcrDistance(anchor_->pcr, pcr);
-  if (ticks <= 0 || ticks > kLongestPcrGap) {
+  // After a discontinuity the time runs on at the rate found before.
+  if (!PcrContinues(anchor_->pcr, pcr)) {
     if (slopePackets_ == 0) {
       anchor_ = Anchor{index, pcr, 0};  // start over: no rate yet to bridge the jump with
       return;

@@ -11,6 +11,9 @@
 inline constexpr int64_t kPcrClockHz = 27'000'000;
 inline constexpr int64_t kPcrWrap = (int64_t{1} << 33) * 300;  // base 33 bits at 90 kHz, extension 300
 inline constexpr int kBitsPerPacket = static_cast<int>(kPacketSize) * 8;
+// Successive PCRs of one PID further apart than this, or running backwards, mark a clock
+// discontinuity (a capture spliced from two, a new source on the input).
+inline constexpr int64_t kLongestPcrGap = kPcrClockHz;
 
 inline int TsPid(std::span<const uint8_t> p) { return (p[1] & 0x1F) << 8 | p[2]; }
 inline void SetTsPid(std::span<uint8_t> p, int pid) {
@@ -28,3 +31,8 @@ std::optional<int64_t> ReadPcr(std::span<const uint8_t> p);
 void WritePcr(std::span<uint8_t> p, int64_t pcr);
 // The signed distance from `from` to `to` on the PCR's wrapping clock, nearest way round.
 int64_t PcrDistance(int64_t from, int64_t to);
+// Whether `next` follows `previous` on one clock, without a discontinuity between them.
+inline bool PcrContinues(int64_t previous, int64_t next) {
+  const int64_t step = PcrDistance(previous, next);
+  return step > 0 && step <= kLongestPcrGap;
+}

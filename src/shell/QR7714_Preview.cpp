@@ -1,15 +1,19 @@
 #include "shell/QR7714_Preview.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <tuple>
@@ -43,7 +47,10 @@ std::pair<QPushButton*, QPushButton*> AddButtonRow(QDialog* dialog, QVBoxLayout*
 constexpr int kBarHeight = 28;
 constexpr int kLegendLineHeight = 18;
 constexpr qint64 kCopyBlock = 1 << 20;
-constexpr int kRateDigits = 10;  // the highest input rate has ten digits
+constexpr int kNarrowestTable = 640;
+constexpr int kWidestTable = 1400;
+constexpr int kTableLinesShown = 14;  // lines in view before the table scrolls
+constexpr int kRateDigits = 10;       // the highest input rate has ten digits
 constexpr char16_t kFirstPrintable = 32;
 
 QString Hex(int pid) { return QString::asprintf("0x%04X", pid); }
@@ -58,7 +65,7 @@ QColor ShareColour(std::size_t index, std::size_t count) {
   return QColor::fromHsv(static_cast<int>((index * 67) % 360), 160, 220);
 }
 
-QString PcrText(const PreviewReport &report, const ProgramSummary &program) {
+QString PcrText(const PreviewReport& report, const ProgramSummary& program) {
   if (program.pcrPid < 0) return "no PCR";
   const PcrAccuracy accuracy = PcrAccuracyOf(report, program);
   const QString how = program.pcrAdjusted ? "restamped" : "passed";
@@ -69,7 +76,7 @@ QString PcrText(const PreviewReport &report, const ProgramSummary &program) {
       .arg(accuracy.count);
 }
 
-QString Headline(const PreviewReport &report) {
+QString Headline(const PreviewReport& report) {
   QString headline;
   if (report.Dropped() > 0)
     headline = QString(
@@ -82,13 +89,13 @@ QString Headline(const PreviewReport &report) {
                   "a recording of it. %1 s at %2 bit/s.")
                   .arg(report.Seconds(), 0, 'f', 3)
                   .arg(report.bitRate);
-  for (const std::string &note : report.notes) headline += "\nNote: " + QString::fromStdString(note) + ".";
+  for (const std::string& note : report.notes) headline += "\nNote: " + QString::fromStdString(note) + ".";
   return headline;
 }
 
 }  // namespace
 
-PreviewRateBar::PreviewRateBar(QWidget *parent) : QWidget(parent) {}
+PreviewRateBar::PreviewRateBar(QWidget* parent) : QWidget(parent) {}
 
 void PreviewRateBar::setShares(std::vector<RateShare> shares) {
   shares_ = std::move(shares);
@@ -96,10 +103,10 @@ void PreviewRateBar::setShares(std::vector<RateShare> shares) {
   update();
 }
 
-void PreviewRateBar::paintEvent(QPaintEvent *) {
+void PreviewRateBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   double total = 0;
-  for (const RateShare &share : shares_) total += share.bitRate;
+  for (const RateShare& share : shares_) total += share.bitRate;
   if (total <= 0) return;
   double left = 0;
   for (std::size_t i = 0; i < shares_.size(); ++i) {
@@ -117,29 +124,28 @@ void PreviewRateBar::paintEvent(QPaintEvent *) {
   painter.drawRect(QRectF(0, 0, width() - 1, kBarHeight));
 }
 
-Tfrm_Preview::Tfrm_Preview(QWidget *parent, const std::vector<int> &inputs,
-                           const std::map<int, CaptureChoice> &known)
+Tfrm_Preview::Tfrm_Preview(QWidget* parent, const std::vector<int>& inputs, const std::map<int, CaptureChoice>& known)
     : QDialog(parent), inputs_(inputs) {
   setWindowTitle("Preview output");
   setFont(ui::FormFont());
-  auto *layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(
       "A capture (.ts) of each input the configuration uses; a rate only for a capture without PCRs:", this));
   for (int input : inputs_) {
-    auto *row = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QString("Input %1").arg(input), this));
-    auto *file = new QLineEdit(this);
+    auto* file = new QLineEdit(this);
     file->setMinimumWidth(360);
-    auto *browse = new QPushButton("Browse...", this);
+    auto* browse = new QPushButton("Browse...", this);
     connect(browse, &QPushButton::clicked, this, [this, file, input] {
       const std::optional<QString> path = ui::ChooseFile(
           ui::FileDialogKind::Open, {QString("Capture of input %1").arg(input), "Transport Streams (*.ts)", "ts"});
       if (path) file->setText(*path);
     });
-    auto *rate = new ui::Edit(this);
+    auto* rate = new ui::Edit(this);
     rate->setTypingLimit(kRateDigits);
     rate->setCharacterFilter(ui::IsDigitKey);
-    rate->OnKeyPress = [](char16_t &key) {
+    rate->OnKeyPress = [](char16_t& key) {
       if (key >= kFirstPrintable && !ui::IsDigitKey(key)) key = 0;
     };
     rate->setPlaceholderText("from PCRs");
@@ -166,8 +172,7 @@ std::map<int, CaptureChoice> Tfrm_Preview::Choices() const {
   std::map<int, CaptureChoice> choices;
   for (std::size_t i = 0; i < inputs_.size(); ++i)
     if (!txt_File[i]->text().isEmpty())
-      choices[inputs_[i]] = {txt_File[i]->text(),
-                             InputRateFromText(txt_Rate[i]->text().toStdString()).value_or(0)};
+      choices[inputs_[i]] = {txt_File[i]->text(), InputRateFromText(txt_Rate[i]->text().toStdString()).value_or(0)};
   return choices;
 }
 
@@ -190,12 +195,12 @@ void Tfrm_Preview::bt_RunClick() {
   accept();
 }
 
-Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget *parent, const MuxConfig &cfg, const PreviewReport &report,
+Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, const PreviewReport& report,
                                          QString streamPath)
     : QDialog(parent), streamPath_(std::move(streamPath)) {
   setWindowTitle("Preview output");
   setFont(ui::FormFont());
-  auto *layout = new QVBoxLayout(this);
+  auto* layout = new QVBoxLayout(this);
   lbl_Headline = new QLabel(Headline(report), this);
   lbl_Headline->setWordWrap(true);
   layout->addWidget(lbl_Headline);
@@ -205,15 +210,15 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget *parent, const MuxConfig &cfg, 
   tbl_Programs->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tbl_Programs->verticalHeader()->hide();
   tbl_Programs->horizontalHeader()->setStretchLastSection(true);
-  auto addRow = [this](const QString &name, const QString &service, const QString &pids, const QString &pcr) {
+  auto addRow = [this](const QString& name, const QString& service, const QString& pids, const QString& pcr) {
     const int row = tbl_Programs->rowCount();
     tbl_Programs->insertRow(row);
     int column = 0;
-    for (const QString &text : {name, service, pids, pcr})
+    for (const QString& text : {name, service, pids, pcr})
       tbl_Programs->setItem(row, column++, new QTableWidgetItem(text));
   };
   std::vector<RateShare> shares;
-  for (const ProgramSummary &program : ProgramsOf(cfg)) {
+  for (const ProgramSummary& program : ProgramsOf(cfg)) {
     QStringList pids;
     for (int pid : program.pids) pids << Hex(pid) + " " + Rate(report.RateOf(PacketsOf(report, pid)));
     const QString name = QString::fromStdString(program.name);
@@ -232,14 +237,24 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget *parent, const MuxConfig &cfg, 
   addRow("Tables", QString(), Rate(report.RateOf(report.tablePackets)), QString());
   addRow("Null packets", QString(), Rate(report.RateOf(report.nullPackets)), QString());
   QStringList dropped;
-  for (const auto &[pid, count] : report.droppedPerPid) dropped << QString("%1 %2").arg(Hex(pid)).arg(count);
+  for (const auto& [pid, count] : report.droppedPerPid) dropped << QString("%1 %2").arg(Hex(pid)).arg(count);
   addRow("Dropped packets", QString(), dropped.isEmpty() ? "none" : dropped.join("; "), QString());
   QStringList skipped;
-  for (const auto &[input, bytes] : report.skippedBytesPerInput)
+  for (const auto& [input, bytes] : report.skippedBytesPerInput)
     skipped << QString("input %1 %2").arg(input).arg(bytes);
   addRow("Skipped input bytes", QString(), skipped.join("; "), QString());
   tbl_Programs->resizeColumnsToContents();
-  tbl_Programs->setMinimumWidth(640);
+  tbl_Programs->resizeRowsToContents();
+  // Every column in view, the PCR's included, as far as the screen allows; a scroll bar beyond.
+  int tableWidth = 2 * tbl_Programs->frameWidth() + tbl_Programs->verticalScrollBar()->sizeHint().width();
+  for (int column = 0; column < tbl_Programs->columnCount(); ++column) tableWidth += tbl_Programs->columnWidth(column);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : kWidestTable;
+  tbl_Programs->setMinimumWidth(std::clamp(tableWidth, kNarrowestTable, std::min(widest, kWidestTable)));
+  int tableHeight = 2 * tbl_Programs->frameWidth() + tbl_Programs->horizontalHeader()->sizeHint().height();
+  for (int row = 0; row < std::min(tbl_Programs->rowCount(), kTableLinesShown); ++row)
+    tableHeight += tbl_Programs->rowHeight(row);
+  tbl_Programs->setMinimumHeight(tableHeight);
   layout->addWidget(tbl_Programs);
 
   shares.push_back({"Tables", report.RateOf(report.tablePackets)});
@@ -262,7 +277,7 @@ void Tfrm_PreviewSummary::bt_SaveClick() {
   bool copied = stream.open(QIODevice::ReadOnly) && writer.result();
   while (copied && !stream.atEnd()) {
     const QByteArray block = stream.read(kCopyBlock);
-    copied = !block.isEmpty() && writer.Write({reinterpret_cast<const uint8_t *>(block.constData()),
+    copied = !block.isEmpty() && writer.Write({reinterpret_cast<const uint8_t*>(block.constData()),
                                                static_cast<std::size_t>(block.size())});
   }
   const FileResult written = copied ? writer.Commit() : writer.result();
@@ -292,7 +307,7 @@ void Tfrm_CfgMux::mn_PreviewClick() {
   Tfrm_Preview choice(this, inputs, chosenThisSession);
   if (ui::ShowModal(choice) != QDialog::Accepted) return;
   PreviewOptions options;
-  for (const auto &[input, capture] : choice.Choices()) {
+  for (const auto& [input, capture] : choice.Choices()) {
     chosenThisSession[input] = capture;
     options.inputs.push_back({input, capture.file.toStdString(), capture.rate});
   }
@@ -301,8 +316,8 @@ void Tfrm_CfgMux::mn_PreviewClick() {
   // or failed run leaves nothing there.
   QTemporaryDir scratch;
   if (!scratch.isValid()) {
-    ui::MessageBox("The preview cannot be made: no temporary folder (" + scratch.errorString() + ").",
-                   ui::kAppCaption, ui::kMbStop);
+    ui::MessageBox("The preview cannot be made: no temporary folder (" + scratch.errorString() + ").", ui::kAppCaption,
+                   ui::kMbStop);
     return;
   }
   const std::string streamPath = scratch.filePath("preview.ts").toStdString();
@@ -310,9 +325,9 @@ void Tfrm_CfgMux::mn_PreviewClick() {
   FileResult written;
   ui::CancellableProgress progress(this, "Preview output", "Making the preview from the captures...");
   // The worker fills `report` and `written`; they are read here only once it has been joined.
-  const bool finished = progress.run([&](ui::JobProgress &job) {
+  const bool finished = progress.run([&](ui::JobProgress& job) {
     PreviewOptions reporting = options;
-    reporting.progress = [&job](const PreviewProgress &done) {
+    reporting.progress = [&job](const PreviewProgress& done) {
       job.report(done.inputBytesRead, done.inputBytesTotal);
       return !job.cancelRequested();
     };

@@ -34,12 +34,12 @@ struct RateShare {
 // legend below.
 class PreviewRateBar : public QWidget {
  public:
-  explicit PreviewRateBar(QWidget *parent);
+  explicit PreviewRateBar(QWidget* parent);
   void setShares(std::vector<RateShare> shares);
-  const std::vector<RateShare> &shares() const { return shares_; }
+  const std::vector<RateShare>& shares() const { return shares_; }
 
  protected:
-  void paintEvent(QPaintEvent *event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   std::vector<RateShare> shares_;
@@ -56,18 +56,18 @@ class Tfrm_Preview : public QDialog {
   Q_OBJECT
  public:
   // `known` fills the rows of the inputs it names.
-  Tfrm_Preview(QWidget *parent, const std::vector<int> &inputs, const std::map<int, CaptureChoice> &known);
+  Tfrm_Preview(QWidget* parent, const std::vector<int>& inputs, const std::map<int, CaptureChoice>& known);
 
   // The capture of every input that has one; its rate as far as it is a valid one.
   std::map<int, CaptureChoice> Choices() const;
   void bt_RunClick();  // accepts once every input has a file and no rate is
                        // invalid; otherwise names the first input at fault
 
-  std::vector<QLineEdit *> txt_File;  // one per input, in the order given
-  std::vector<QPushButton *> bt_Browse;
-  std::vector<ui::Edit *> txt_Rate;  // empty: timed by the capture's PCRs
-  QPushButton *bt_Run;
-  QPushButton *bt_Cancel;
+  std::vector<QLineEdit*> txt_File;  // one per input, in the order given
+  std::vector<QPushButton*> bt_Browse;
+  std::vector<ui::Edit*> txt_Rate;  // empty: timed by the capture's PCRs
+  QPushButton* bt_Run;
+  QPushButton* bt_Cancel;
 
  private:
   std::vector<int> inputs_;
@@ -77,15 +77,15 @@ class Tfrm_Preview : public QDialog {
 class Tfrm_PreviewSummary : public QDialog {
   Q_OBJECT
  public:
-  Tfrm_PreviewSummary(QWidget *parent, const MuxConfig &cfg, const PreviewReport &report, QString streamPath);
+  Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, const PreviewReport& report, QString streamPath);
 
   void bt_SaveClick();
 
-  QLabel *lbl_Headline;
-  QTableWidget *tbl_Programs;
-  PreviewRateBar *img_Rates;
-  QPushButton *bt_Save;
-  QPushButton *bt_Close;
+  QLabel* lbl_Headline;
+  QTableWidget* tbl_Programs;
+  PreviewRateBar* img_Rates;
+  QPushButton* bt_Save;
+  QPushButton* bt_Close;
 
  private:
   QString streamPath_;

@@ -237,6 +237,20 @@ TEST_F(PreviewTest, RestampedPcrsSitOnTheirOutputPositionsAtTheEffectiveRate) {
   EXPECT_GT(preview.report.pcrPerPid.at(0x211).worstTicks, 14) << "waiting in the multiplexer moves passed PCRs";
 }
 
+// Two captures joined end to end: the clock jumps back at the join. The jump is the capture's, not
+// an inaccuracy, so the PCRs are measured from the join on as a new run.
+TEST_F(PreviewTest, PcrInaccuracyIsMeasuredBetweenClockDiscontinuities) {
+  const auto cfg = OneProgramConfig(3'000'000, true);
+  std::vector<DevicePacket> joined = Capture(2000, 0x101, {{0x102, 2}}, 900'000'000);
+  const std::vector<DevicePacket> second = Capture(2000, 0x101, {{0x102, 2}}, 1'000'000);
+  joined.insert(joined.end(), second.begin(), second.end());
+  WriteCapture(File("in1.ts"), joined);
+  const Preview preview = Make(*cfg, Options({{1, File("in1.ts"), 0}}));
+  ASSERT_EQ(preview.report.error, "");
+  EXPECT_GT(preview.report.pcrPerPid.at(0x201).count, 150);
+  EXPECT_LE(preview.report.pcrPerPid.at(0x201).worstTicks, 1);
+}
+
 TEST_F(PreviewTest, ContentAboveTheRateIsDroppedAndCountedWhileTablesStillRecur) {
   const auto cfg = OneProgramConfig(500'000, false);  // the capture's selected content needs ~1 Mbit/s
   WriteCapture(File("in1.ts"), Capture(2000, 0x101, {{0x102, 1}}));

@@ -285,8 +285,15 @@ PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
     return report;
   }
   std::vector<OutputMux::Source> sources;
+  // The caller hears after each block read and each block written, and may stop the preview there:
+  // a capture the map takes nothing from is read to its end with no output made meanwhile.
+  const auto goOn = [&] {
+    if (options.progress && !report.cancelled) report.cancelled = !options.progress(ProgressOf(sources));
+    return !report.cancelled;
+  };
   for (const PreviewInput& given : options.inputs) {
-    auto timed = std::make_unique<TimedInput>(given.path, InputMapEntries(cfg, given.input - 1), given.constantRate);
+    auto timed =
+        std::make_unique<TimedInput>(given.path, InputMapEntries(cfg, given.input - 1), given.constantRate, goOn);
     if (!timed->result()) {
       report.error = "input " + std::to_string(given.input) + ": " + timed->result().Reason();
       return report;
@@ -297,21 +304,16 @@ PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
   OutputMux mux(cfg, TablesToSend(cfg, options, report), report);
   std::vector<uint8_t> block(kPacketsPerWrite * kPacketSize);
   std::size_t filled = 0;
-  // Each block written is followed by a word to the caller, who may stop the preview there.
   const auto writeBlock = [&] {
-    bool writing = write({block.data(), filled * kPacketSize});
+    const bool written = write({block.data(), filled * kPacketSize});
     filled = 0;
-    if (writing && options.progress) {
-      report.cancelled = !options.progress(ProgressOf(sources));
-      writing = !report.cancelled;
-    }
-    return writing;
+    return written && goOn();
   };
   bool writing = true;
-  while (writing && (options.durationTicks == 0 || mux.now() < options.durationTicks) &&
+  while (writing && !report.cancelled && (options.durationTicks == 0 || mux.now() < options.durationTicks) &&
          mux.NextSlot(sources, block.data() + filled * kPacketSize))
     if (++filled == kPacketsPerWrite) writing = writeBlock();
-  if (writing && filled > 0) writeBlock();
+  if (writing && !report.cancelled && filled > 0) writeBlock();
   mux.Finish(sources);
   return report;
 }

@@ -36,7 +36,8 @@ struct PreviewOptions {
   std::vector<PreviewInput> inputs;
   int64_t durationTicks = 0;  // 0: until every input has ended
   int psiVersion = 1;
-  // Called after each block of output; false stops the preview there (the report says cancelled).
+  // Called after each block of a capture read and each block of output written; false stops the
+  // preview there (the report says cancelled).
   std::function<bool(const PreviewProgress&)> progress;
 };
 

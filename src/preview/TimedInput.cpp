@@ -2,14 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 // How many packets may wait for the next PCR before they are timed at the rate found before.
 constexpr int64_t kMostUntimedPackets = 65536;
 }  // namespace
 
-TimedInput::TimedInput(const std::filesystem::path& path, const std::vector<MapEntry>& map, int64_t constantRate)
-    : reader_(path) {
+TimedInput::TimedInput(const std::filesystem::path& path, const std::vector<MapEntry>& map, int64_t constantRate,
+                       std::function<bool()> afterBlock)
+    : reader_(path, std::move(afterBlock)) {
   outputPidOf_.fill(-1);
   // The first entry for a PID decides, as a lookup in the map finds it first.
   for (auto it = map.rbegin(); it != map.rend(); ++it)

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@
 
 class TimedInput {
  public:
-  // `constantRate` 0 takes the time from the capture's PCRs.
-  TimedInput(const std::filesystem::path& path, const std::vector<MapEntry>& map, int64_t constantRate);
+  // `constantRate` 0 takes the time from the capture's PCRs; `afterBlock` as TsFileReader takes it.
+  TimedInput(const std::filesystem::path& path, const std::vector<MapEntry>& map, int64_t constantRate,
+             std::function<bool()> afterBlock = {});
 
   const FileResult& result() const { return reader_.result(); }
   // The next packet in arrival order, reading on as far as needed; null at the end, or when the

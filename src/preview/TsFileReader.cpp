@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 constexpr std::size_t kBlockSize = kPacketSize * 1024;
@@ -11,7 +12,8 @@ constexpr std::size_t kBlockSize = kPacketSize * 1024;
 constexpr std::size_t kBufferSize = kBlockSize + 2 * kPacketSize;
 }  // namespace
 
-TsFileReader::TsFileReader(const std::filesystem::path& path) {
+TsFileReader::TsFileReader(const std::filesystem::path& path, std::function<bool()> afterBlock)
+    : afterBlock_(std::move(afterBlock)) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) {
     result_.error = errno;
@@ -39,6 +41,10 @@ bool TsFileReader::Fill() {
   if (got < kBlockSize) {
     ended_ = true;
     if (std::ferror(file_.get())) result_.error = EIO;
+  }
+  if (afterBlock_ && !afterBlock_()) {
+    ended_ = true;
+    end_ = at_;  // what was read is not handed out
   }
   return end_ - at_ >= kPacketSize;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -14,7 +15,9 @@
 
 class TsFileReader {
  public:
-  explicit TsFileReader(const std::filesystem::path& path);
+  // `afterBlock`, when given, is asked after each block read whether to go on; false ends the
+  // capture there, as its end would.
+  explicit TsFileReader(const std::filesystem::path& path, std::function<bool()> afterBlock = {});
   // Why the file could not be opened, or a read failed; ok() otherwise.
   const FileResult& result() const { return result_; }
   // The next packet, valid until the next call; empty at the end of the file or after a read error.
@@ -27,6 +30,7 @@ class TsFileReader {
   bool Fill();  // keeps two packets in the buffer while the file lasts; false below one
 
   StdioFile file_;
+  std::function<bool()> afterBlock_;
   FileResult result_;
   std::unique_ptr<uint8_t[]> buffer_;
   std::size_t at_ = 0;   // the next byte to look at

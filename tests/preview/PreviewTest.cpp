@@ -339,6 +339,29 @@ TEST_F(PreviewTest, ProgressCountsTheCapturesReadAndAFalseAnswerStopsThePreview)
   EXPECT_LT(cut.output.size(), all.output.size());
 }
 
+// A capture of which the map takes nothing is read to its end in search of a packet, with no output
+// made meanwhile: the word to the caller comes with every block read, so a cancel stops that too.
+TEST_F(PreviewTest, ACancelStopsTheReadingOfACaptureThatFeedsNothing) {
+  auto cfg = OneProgramConfig(4'000'000, false);
+  AddGhost(*cfg, 2, 0x777, 0x277);
+  WriteCapture(File("in1.ts"), Capture(3000, 0x101, {{0x102, 2}}));
+  WriteCapture(File("in2.ts"), Capture(60000, -1, {{0x300, 1}}));
+  const auto firstSize = static_cast<int64_t>(std::filesystem::file_size(File("in1.ts")));
+  const int64_t stopAt = firstSize + (1 << 20);
+
+  PreviewOptions options = Options({{1, File("in1.ts"), 0}, {2, File("in2.ts"), kInputRate}});
+  PreviewProgress last;
+  options.progress = [&](const PreviewProgress& progress) {
+    last = progress;
+    return progress.inputBytesRead < stopAt;
+  };
+  const Preview preview = Make(*cfg, options);
+  EXPECT_TRUE(preview.report.cancelled);
+  EXPECT_GE(last.inputBytesRead, stopAt);
+  EXPECT_LT(last.inputBytesRead, stopAt + (1 << 20)) << "read on long after the cancel";
+  EXPECT_GT(last.inputBytesTotal, stopAt + (4 << 20));
+}
+
 // The elementary PIDs a one-packet PMT lists, in order, and its PCR PID first.
 std::vector<int> PmtPids(const DevicePacket& pmt) {
   const std::size_t end = kSectionOffset + kSectionHeaderSize + static_cast<std::size_t>(SectionLength(pmt)) - kCrcSize;

@@ -17,6 +17,7 @@
 #include <future>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <thread>
 
@@ -103,6 +104,22 @@ class QrmuxTest : public testing::Test {
   TempDir temp_;
   const fs::path& dir_ = temp_.path();
 };
+
+// A command line qrmux refuses: nothing on stdout, exactly `err` on stderr.
+struct Refusal {
+  std::string arguments;
+  std::string err;
+};
+
+void ExpectRefusals(std::span<const Refusal> refusals, int exitCode) {
+  for (const Refusal& c : refusals) {
+    SCOPED_TRACE(c.arguments);
+    const RunResult r = Qrmux(c.arguments);
+    EXPECT_EQ(r.exitCode, exitCode);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
 
 TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
   for (const char* arguments : {"", "frobnicate", "image", "image x.MUX", "image x.MUX -o", "show a b",
@@ -192,24 +209,14 @@ TEST_F(QrmuxTest, ADashReadsStandardInputAndWritesStandardOutput) {
 TEST_F(QrmuxTest, StandardInputNamedTwiceIsAUsageError) {
   const std::string sample = Path("sample.MUX");
   ASSERT_EQ(Qrmux("image " + sample + " -o " + Path("sample.img")).exitCode, 0);
-  struct Case {
-    std::string arguments;
-    std::string err;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"diff - - < " + sample,
        "qrmux diff: standard input can be read only once\nusage: qrmux diff A.MUX B.MUX [--json]\n"},
       {"parse - -o " + Path("parsed.MUX") + " --base - < " + Path("sample.img"),
        "qrmux parse: standard input can be read only once\n"
        "usage: qrmux parse IMAGEFILE -o MUXFILE [--base MUXFILE]\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const RunResult r = Qrmux(c.arguments);
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
-  }
+  ExpectRefusals(cases, 2);
   EXPECT_FALSE(fs::exists(Path("parsed.MUX")));
 }
 
@@ -405,24 +412,14 @@ TEST_F(QrmuxTest, TablesWritesTheImageTablesAsAStreamOrNothing) {
   ASSERT_TRUE(SaveMuxFile(Path("ghosts.MUX"), *ghostsOnly));
   ASSERT_TRUE(SaveMuxFile(Path("empty.MUX"), MuxConfig{}));
   fs::create_directory(Path("folder"));
-  struct Case {
-    std::string arguments;
-    std::string err;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"tables " + Path("empty.MUX") + " -o " + Path("x.ts"), "Nothing to send: add programs or ghost PIDs first.\n"},
       {"tables " + Path("ghosts.MUX") + " -o " + Path("x.ts"), std::string(kNoTablesToExport) + "\n"},
       {"tables " + Path("ghosts.MUX") + " -o -", std::string(kNoTablesToExport) + "\n"},
       {"tables " + Path("sample.MUX") + " -o " + Path("folder"),
        Path("folder") + ": the transport stream file cannot be written. (Is a directory)\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const RunResult r = Qrmux(c.arguments);
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
-  }
+  ExpectRefusals(cases, 1);
   EXPECT_FALSE(fs::exists(Path("x.ts")));
 }
 
@@ -800,11 +797,7 @@ TEST_F(QrmuxTest, DiffPrintsEachDifferenceOfMeaning) {
 // 2 is "no answer", so that 1 keeps meaning "errors found" or "they differ".
 TEST_F(QrmuxTest, CheckAndDiffExitTwoWhenTheyCannotAnswer) {
   std::ofstream(Path("short.MUX")) << "short";
-  struct Case {
-    std::string arguments;
-    std::string err;
-  };
-  const Case cases[] = {
+  const Refusal cases[] = {
       {"check", "qrmux check: give one MUXFILE\nusage: qrmux check MUXFILE [--json]\n"},
       {"diff " + Path("sample.MUX"), "qrmux diff: give two MUXFILEs\nusage: qrmux diff A.MUX B.MUX [--json]\n"},
       {"verify " + Path("sample.MUX"),
@@ -817,13 +810,7 @@ TEST_F(QrmuxTest, CheckAndDiffExitTwoWhenTheyCannotAnswer) {
       {"verify " + Path("sample.MUX") + " --device " + Path("nothing-here"),
        Path("nothing-here") + " n\u00e3o disponivel\n" + Path("nothing-here") + ": No such file or directory\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const RunResult r = Qrmux(c.arguments);
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(r.out, "");
-  }
+  ExpectRefusals(cases, 2);
 }
 
 TEST_F(QrmuxTest, VerifyComparesTheFileWithWhatTheDeviceHolds) {

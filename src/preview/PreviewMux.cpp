@@ -19,7 +19,7 @@
 namespace {
 
 constexpr std::size_t kPidCount = 8192;
-constexpr std::size_t kPacketsPerWrite = 512;
+constexpr std::size_t kPacketsPerWrite = 2048;
 
 struct RecurringTable {
   DevicePacket packet;

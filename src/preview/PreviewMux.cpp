@@ -150,7 +150,11 @@ class OutputMux {
       if (dropped_[pid] > 0) report_.droppedPerPid[static_cast<int>(pid)] = dropped_[pid];
       if (watched_[pid]) report_.pcrPerPid[static_cast<int>(pid)] = {pcr_[pid].count, pcr_[pid].Spread() / 2};
     }
-    for (const Source& source : sources) report_.skippedBytesPerInput[source.input] = source.timed->skippedBytes();
+    for (const Source& source : sources) {
+      report_.skippedBytesPerInput[source.input] = source.timed->skippedBytes();
+      if (const std::string layout = PacketLayoutNote(source.timed->packetStride()); !layout.empty())
+        report_.notes.push_back("input " + std::to_string(source.input) + " was read as " + layout);
+    }
   }
 
  private:

@@ -33,6 +33,7 @@ class TimedInput {
   int64_t skippedBytes() const { return reader_.skippedBytes(); }
   int64_t bytesRead() const { return reader_.bytesRead(); }
   int64_t fileBytes() const { return reader_.fileBytes(); }
+  std::size_t packetStride() const { return reader_.packetStride(); }
 
  private:
   struct Anchor {

@@ -2,16 +2,24 @@
 // Reads a capture as whole 188-byte packets, a block at a time: bytes that do not start a packet
 // (garbage, a cut packet) are skipped until a sync byte and counted. A packet is handed out in
 // place, in the reader's own block, so the ones a preview does not select are never copied.
+// Captures of 204-byte packets (16 Reed-Solomon bytes after each, as ASI cards record) and of
+// 192-byte packets (a 4-byte timestamp before each) are found from their start and read the same
+// way, the extra bytes passed over.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "image/DevicePacket.h"
 #include "sys/FileResult.h"
 #include "sys/StdioFile.h"
+
+// How a capture of this stride was read, for the summary ("204-byte packets, ..."); empty for
+// plain 188-byte packets.
+std::string PacketLayoutNote(std::size_t stride);
 
 class TsFileReader {
  public:
@@ -25,9 +33,11 @@ class TsFileReader {
   int64_t skippedBytes() const { return skipped_; }
   int64_t bytesRead() const { return bytesRead_; }  // from the file so far, whether taken yet or not
   int64_t fileBytes() const { return fileBytes_; }  // the file's size when opened
+  // From one packet's sync byte to the next: 188, 204 or 192, known once the first block is read.
+  std::size_t packetStride() const { return stride_; }
 
  private:
-  bool Fill();  // keeps two packets in the buffer while the file lasts; false below one
+  bool Fill();  // keeps a stride and a packet in the buffer while the file lasts; false below a packet
 
   StdioFile file_;
   std::function<bool()> afterBlock_;
@@ -35,6 +45,8 @@ class TsFileReader {
   std::unique_ptr<uint8_t[]> buffer_;
   std::size_t at_ = 0;   // the next byte to look at
   std::size_t end_ = 0;  // the end of what the buffer holds
+  std::size_t stride_ = kPacketSize;
+  bool strideKnown_ = false;
   bool ended_ = false;
   bool locked_ = false;  // the last packet ended where a sync byte followed
   int64_t skipped_ = 0;

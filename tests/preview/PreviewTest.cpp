@@ -287,6 +287,50 @@ TEST_F(PreviewTest, GarbageIsSkippedAndCountedAndThePacketsAroundItKept) {
   EXPECT_EQ(out.at(0x202), in.at(0x102));
 }
 
+// ASI cards record 204-byte packets (16 Reed-Solomon bytes after each), others 192-byte ones (a
+// 4-byte timestamp before each). Either previews as its 188-byte packets would, the extra bytes (sync
+// values among them) neither taken for packets nor counted as garbage, and the summary says how the
+// capture was read. Garbage in the middle is skipped and counted as in a plain capture.
+TEST_F(PreviewTest, CapturesOf204And192BytePacketsPreviewAsTheirPackets) {
+  const auto cfg = OneProgramConfig(4'000'000, false);
+  const std::vector<DevicePacket> packets = Capture(400, 0x101, {{0x102, 2}});
+  WriteCapture(File("plain.ts"), packets);
+  const Preview plain = Make(*cfg, Options({{1, File("plain.ts"), 0}}));
+  ASSERT_EQ(plain.report.error, "");
+  EXPECT_TRUE(plain.report.notes.empty());
+
+  struct Layout {
+    const char* what;
+    bool timestamped;             // a 4-byte arrival time before each packet
+    std::vector<uint8_t> parity;  // the bytes after each packet
+    const char* note;
+  };
+  const std::vector<uint8_t> parity{0x47, 0x00, 0x47, 0x13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x47, 0x47};
+  const Layout layouts[] = {
+      {"204", false, parity, "input 1 was read as 204-byte packets, the 16 Reed-Solomon bytes after each passed over"},
+      {"192", true, {}, "input 1 was read as 192-byte packets, the 4-byte timestamp before each passed over"},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    std::vector<uint8_t> bytes;
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+      if (i == 200) bytes.insert(bytes.end(), 50, 0xAA);
+      if (layout.timestamped) {
+        const auto time = static_cast<uint32_t>(i * 1036 + 0x4700);  // 27 MHz ticks; some bytes are sync values
+        for (int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<uint8_t>(time >> shift));
+      }
+      bytes.insert(bytes.end(), packets[i].begin(), packets[i].end());
+      bytes.insert(bytes.end(), layout.parity.begin(), layout.parity.end());
+    }
+    WriteBytes(File("wide.ts"), bytes);
+    const Preview wide = Make(*cfg, Options({{1, File("wide.ts"), 0}}));
+    ASSERT_EQ(wide.report.error, "");
+    EXPECT_EQ(wide.report.skippedBytesPerInput.at(1), 50);
+    EXPECT_TRUE(wide.output == plain.output) << "not the plain capture's preview";
+    EXPECT_EQ(wide.report.notes, std::vector<std::string>{layout.note});
+  }
+}
+
 TEST_F(PreviewTest, ACaptureWithoutPcrsIsTimedByAGivenRateAndRefusedWithoutOne) {
   const auto cfg = OneProgramConfig(4'000'000, false);
   WriteCapture(File("in1.ts"), Capture(1000, -1, {{0x102, 2}, {0x101, 3}}));

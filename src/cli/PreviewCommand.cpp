@@ -15,6 +15,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/RecordFiles.h"
+#include "cli/TerminalProgress.h"
 #include "preview/InputRate.h"
 #include "preview/PreviewMux.h"
 #include "preview/PreviewPrograms.h"
@@ -210,8 +211,14 @@ int RunPreview(const Arguments& args) {
     std::cerr << output << ": the preview cannot be written." << CauseText(writer.result()) << '\n';
     return kExitUsage;
   }
-  const PreviewReport report =
-      RunPreview(*cfg, options, [&writer](std::span<const uint8_t> bytes) { return writer.Write(bytes); });
+  const PreviewReport report = [&] {
+    TerminalProgress progress("qrmux preview: captures read");
+    options.progress = [&progress](const PreviewProgress& done) {
+      progress.Show(done.inputBytesRead, done.inputBytesTotal);
+      return true;
+    };
+    return RunPreview(*cfg, options, [&writer](std::span<const uint8_t> bytes) { return writer.Write(bytes); });
+  }();
   if (!report.error.empty()) {
     std::cerr << "qrmux preview: " << report.error << "; nothing written.\n";
     return kExitUsage;

@@ -960,6 +960,27 @@ void WritePlainCapture(const std::string& path, const std::vector<int>& pids, in
 
 }  // namespace
 
+// On a terminal (script(1) gives qrmux one) the preview shows how much of the captures it has read
+// and wipes that line before the summary.
+TEST_F(QrmuxTest, PreviewShowsItsProgressOnATerminal) {
+  WritePlainCapture(Path("in1.ts"), {101, 102, 500}, 3000);
+  WritePlainCapture(Path("in2.ts"), {300}, 300);
+  WritePlainCapture(Path("in3.ts"), {111, 112}, 3000);
+  const std::string preview = std::string(QRMUX_PATH) + " preview " + Path("sample.MUX") + " -o " + Path("out.ts") +
+                              " --input 1=" + Path("in1.ts") + " --input 2=" + Path("in2.ts") + " --input 3=" +
+                              Path("in3.ts") + " --input-rate 1=2000000 --input-rate 2=100000 --input-rate 3=2000000";
+  const RunResult onTerminal = Qrmux("-qec '" + preview + "' /dev/null", "", "script");
+  ASSERT_EQ(onTerminal.exitCode, 0) << onTerminal.out << onTerminal.err;
+  const std::string& screen = onTerminal.out;
+  const std::size_t shown = screen.find("\rqrmux preview: captures read: ");
+  const std::size_t summary = screen.find("\rWrote ");  // the summary after the wiped line
+  ASSERT_NE(shown, std::string::npos) << screen;
+  ASSERT_NE(summary, std::string::npos) << screen;
+  EXPECT_LT(shown, summary);
+  EXPECT_NE(screen.find(" %\r", shown), std::string::npos) << screen;
+  EXPECT_EQ(screen.find_first_not_of(' ', screen.rfind('\r', summary - 1) + 1), summary) << "the line is wiped";
+}
+
 // Every input the configuration uses must be given and readable, else nothing is written (exit 2);
 // a preview that fits is exit 0, one that overflows exit 1 with the overflow in its first line.
 TEST_F(QrmuxTest, PreviewNeedsEveryUsedInputAndExitsByWhatWasDropped) {
@@ -985,6 +1006,7 @@ TEST_F(QrmuxTest, PreviewNeedsEveryUsedInputAndExitsByWhatWasDropped) {
 
   const RunResult fits = Qrmux(muxAndOutput + allInputs + rates);
   ASSERT_EQ(fits.exitCode, 0) << fits.err;
+  EXPECT_EQ(fits.err, "") << "no progress where standard error is no terminal";
   EXPECT_NE(fits.out.find("a preview"), std::string::npos) << fits.out;
   EXPECT_NE(fits.out.find("Program \"Canal 1\" (service 100, input 1): 0x0100 "), std::string::npos) << fits.out;
   EXPECT_NE(fits.out.find("Ghost PID 0x0190 (input 2): "), std::string::npos) << fits.out;

@@ -66,18 +66,15 @@ thread_local bool tOnReaderThread = false;
 std::string NotAvailableText(const std::string& name) { return name + " não disponivel"; }
 std::string SettingsRefusedText(const std::string& name) { return "Erro de configuracao de " + name; }
 
-// Tells the closed sink, then hands `text` to the message sink (stderr without one). Both are
-// copied under the lock and called outside it, so a sink may itself call into the link.
+// Hands `text` to the message sink (stderr without one). The sink is copied under the lock and
+// called outside it, so it may itself call into the link.
 void Deliver(const std::string& text) {
   LinkState& s = Link();
   LinkMessageSink sink;
-  LinkClosedSink closedSink;
   {
     std::lock_guard guard(s.sinkLock);
     sink = s.sink;
-    closedSink = s.closedSink;
   }
-  if (closedSink) closedSink();
   if (sink) {
     sink(text);
   } else {
@@ -319,7 +316,14 @@ int LinkWriteBytes(const uint8_t* buffer, int count) {
 }
 
 void LinkError(const std::string& text) {
+  LinkState& s = Link();
   LinkClose();
+  LinkClosedSink closedSink;  // copied under the lock and called outside it, as Deliver does
+  {
+    std::lock_guard guard(s.sinkLock);
+    closedSink = s.closedSink;
+  }
+  if (closedSink) closedSink();
   Deliver(text);
 }
 

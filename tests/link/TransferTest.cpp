@@ -262,6 +262,18 @@ TEST_F(EmulatedDeviceTest, ATransferWaitsWhileAnotherHoldsTheImageFiles) {
   EXPECT_TRUE(messages.texts().empty());
 }
 
+// A transfer that cannot start says why and leaves the link open: the window stays connected.
+TEST_F(EmulatedDeviceTest, ImageFilesThatCannotBeLockedLeaveTheLinkConnected) {
+  Connect(Device(kUnpaced));
+  fs::create_symlink(folder.dir() / "elsewhere", folder.dir() / "CONF_QR7710-4.lock");  // cannot be opened
+  const auto cfg = TestConfig(3);
+  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), TransferResult::ImageNotReadable);
+  ASSERT_EQ(messages.texts().size(), 1u);
+  EXPECT_EQ(messages.texts()[0].rfind("The image files in the Config folder cannot be locked: ", 0), 0u);
+  EXPECT_EQ(LinkIsConnected(), 1);
+  EXPECT_EQ(messages.closedNotices(), 0);
+}
+
 TEST(SendRefusalTest, AGhostPidNoInputMapCanCarryIsNamed) {
   struct Case {
     int16_t pidIn;

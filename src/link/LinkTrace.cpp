@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "link/PacketKind.h"
 #include "sys/AppendFile.h"
-#include "sys/InputFile.h"
 
 namespace {
 
@@ -25,18 +25,22 @@ const char* DirectionWord(LinkDirection direction) {
   return "?   ";
 }
 
-// Whether the file at `path` may take a trace: missing, empty, or a trace already; else the cause.
-bool TraceTargetAccepted(const std::filesystem::path& path, std::string& why) {
+// Whether the open file may take a trace: empty, or a trace already; else the cause.
+bool TraceTargetAccepted(const OwnedFd& file, std::string& why) {
   const std::size_t titleLength = std::strlen(kLinkTraceTitle);
-  const InputBytes start = ReadInputFile(path, titleLength);
-  if (!start.result) {
-    if (start.result.error == ENOENT) return true;
-    why = start.result.Reason();
-    return false;
+  std::string start(titleLength, '\0');
+  std::size_t got = 0;
+  while (got < titleLength) {
+    const ssize_t n = ::pread(file.get(), start.data() + got, titleLength - got, static_cast<off_t>(got));
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      why = FileResult{errno}.Reason();
+      return false;
+    }
+    got += static_cast<std::size_t>(n);
   }
-  const bool isTrace =
-      start.bytes.size() == titleLength && std::memcmp(start.bytes.data(), kLinkTraceTitle, titleLength) == 0;
-  if (start.bytes.empty() || isTrace) return true;
+  if (got == 0 || start == kLinkTraceTitle) return true;  // a shorter start keeps its zero padding
   why = "not a link trace; it is left as it is";
   return false;
 }
@@ -74,12 +78,12 @@ LinkTrace::LinkTrace(OwnedFd& file, std::chrono::steady_clock::time_point start)
 
 std::shared_ptr<LinkTrace> LinkTrace::Open(const std::filesystem::path& path, const std::string& purpose,
                                            std::string& why) {
-  if (!TraceTargetAccepted(path, why)) return nullptr;
   OwnedFd file;
   if (const FileResult opened = OpenAppendFile(path, file); !opened) {
     why = opened.Reason();
     return nullptr;
   }
+  if (!TraceTargetAccepted(file, why)) return nullptr;
   std::shared_ptr<LinkTrace> trace(new LinkTrace(file, std::chrono::steady_clock::now()));
   std::lock_guard guard(trace->lock_);
   if (!trace->WriteLineLocked(std::string(kLinkTraceTitle) + ": " + purpose + ", started " + LocalTimeText() +

@@ -14,7 +14,7 @@ FileResult OpenAppendFile(const std::filesystem::path& path, OwnedFd& file) {
   }
   // O_NONBLOCK: should a FIFO have taken the file's place since the check, opening it returns at
   // once, and the check on the open file below refuses it.
-  OwnedFd opened(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  OwnedFd opened(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (opened.get() < 0) return {errno};
   if (::fstat(opened.get(), &info) != 0) return {errno};
   if (const FileResult refused = RegularFileCheck(info); !refused) return refused;

@@ -7,5 +7,6 @@
 #include "sys/FileResult.h"
 #include "sys/OwnedFd.h"
 
-// Opens `path` for appending into `file`; on failure `file` is left as it was.
+// Opens `path` for appending into `file`, readable too so a caller can check what it starts with;
+// on failure `file` is left as it was.
 FileResult OpenAppendFile(const std::filesystem::path& path, OwnedFd& file);

@@ -80,7 +80,7 @@ class CommandTrace {
     const auto path = args.Option("trace");
     if (!path) return true;
     path_ = *path;
-    const std::string on = target.device.empty() ? "COM" + std::to_string(target.port) : target.device;
+    const std::string on = target.device.empty() ? ComPortName(target.port) : target.device;
     std::string why;
     trace_ = LinkTrace::Open(path_, std::string("qrmux ") + subcommand + " on " + on, why);
     if (!trace_) {

@@ -37,8 +37,6 @@ std::vector<fs::path> NumberedEntries(const fs::path& folder, const std::string&
   return found;
 }
 
-fs::path ComEntry(const fs::path& configDir, int port) { return configDir / ("COM" + std::to_string(port)); }
-
 // Whether `path` is there at all, a dangling symlink included.
 bool EntryExists(const fs::path& path, std::error_code& ec) { return fs::exists(fs::symlink_status(path, ec)); }
 
@@ -65,7 +63,7 @@ std::vector<SerialDevice> ListSerialDevices(const fs::path& devRoot) {
 std::vector<ComMapping> ListComMappings(const fs::path& configDir) {
   std::vector<ComMapping> mappings;
   for (int port = 1; port <= kComPortCount; ++port) {
-    const fs::path entry = ComEntry(configDir, port);
+    const fs::path entry = ComEntryPath(configDir, port);
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(entry, ec);
     if (!fs::exists(status)) continue;
@@ -92,7 +90,7 @@ std::optional<int> ComPortNumber(std::string_view name) {
 }
 
 MapResult MapComPort(const fs::path& configDir, int port, const fs::path& device, bool allowMissing) {
-  const fs::path entry = ComEntry(configDir, port);
+  const fs::path entry = ComEntryPath(configDir, port);
   std::error_code ec;
   if (EntryExists(entry, ec) && !fs::is_symlink(fs::symlink_status(entry, ec))) return {MapStatus::NotALink};
   const fs::path target = fs::absolute(device, ec);
@@ -100,7 +98,7 @@ MapResult MapComPort(const fs::path& configDir, int port, const fs::path& device
   if (!allowMissing && !fs::exists(target, ec)) return {MapStatus::DeviceMissing};
 
   // A new link beside the old one, renamed over it.
-  const fs::path fresh = configDir / (".COM" + std::to_string(port) + ".new-" + std::to_string(::getpid()));
+  const fs::path fresh = configDir / ("." + ComPortName(port) + ".new-" + std::to_string(::getpid()));
   ::unlink(fresh.c_str());
   if (::symlink(target.c_str(), fresh.c_str()) != 0) return {MapStatus::Failed, errno};
   if (::rename(fresh.c_str(), entry.c_str()) != 0) {
@@ -112,7 +110,7 @@ MapResult MapComPort(const fs::path& configDir, int port, const fs::path& device
 }
 
 MapResult UnmapComPort(const fs::path& configDir, int port) {
-  const fs::path entry = ComEntry(configDir, port);
+  const fs::path entry = ComEntryPath(configDir, port);
   std::error_code ec;
   if (!EntryExists(entry, ec)) return {MapStatus::NothingToRemove};
   if (!fs::is_symlink(fs::symlink_status(entry, ec))) return {MapStatus::NotALink};
@@ -121,7 +119,7 @@ MapResult UnmapComPort(const fs::path& configDir, int port) {
 }
 
 std::string MapResultText(const MapResult& result, const fs::path& configDir, int port, const fs::path& device) {
-  const std::string name = "COM" + std::to_string(port);
+  const std::string name = ComPortName(port);
   std::error_code ec;
   const std::string target = fs::absolute(device, ec).string();
   switch (result.status) {
@@ -132,11 +130,11 @@ std::string MapResultText(const MapResult& result, const fs::path& configDir, in
     case MapStatus::NothingToRemove:
       return name + " is not mapped";
     case MapStatus::NotALink:
-      return ComEntry(configDir, port).string() + " is not a link; it is left as it is";
+      return ComEntryPath(configDir, port).string() + " is not a link; it is left as it is";
     case MapStatus::DeviceMissing:
       return target + " does not exist";
     case MapStatus::Failed:
       break;
   }
-  return ComEntry(configDir, port).string() + ": " + std::strerror(result.error);
+  return ComEntryPath(configDir, port).string() + ": " + std::strerror(result.error);
 }

@@ -215,9 +215,7 @@ void SetLinkConfigDir(const std::filesystem::path& configDir) {
   s.configDir = configDir;
 }
 
-LinkOpenResult LinkOpen(int port) {
-  return OpenTarget(LinkTarget{port, {}, "COM" + std::to_string(port)});
-}
+LinkOpenResult LinkOpen(int port) { return OpenTarget(LinkTarget{port, {}, ComPortName(port)}); }
 
 LinkOpenResult LinkOpenDevice(const std::filesystem::path& device, const std::string& portName) {
   return OpenTarget(LinkTarget{std::nullopt, device, portName});

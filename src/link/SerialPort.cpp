@@ -40,8 +40,14 @@ bool IsHangUp(short revents) { return (revents & (POLLHUP | POLLERR | POLLNVAL))
 
 }  // namespace
 
+std::string ComPortName(int port) { return "COM" + std::to_string(port); }
+
+std::filesystem::path ComEntryPath(const std::filesystem::path& configDir, int port) {
+  return configDir / ComPortName(port);
+}
+
 std::filesystem::path ComPortDevicePath(const std::filesystem::path& configDir, int port) {
-  const auto link = configDir / ("COM" + std::to_string(port));
+  const auto link = ComEntryPath(configDir, port);
   struct stat entry{};
   if (lstat(link.c_str(), &entry) == 0) return link;
   return "/dev/ttyS" + std::to_string(port - 1);

@@ -34,6 +34,11 @@ struct PortOpenFailure {
 // The tool names its ports COM1 to COM9.
 inline constexpr int kComPortCount = 9;
 
+// "COM<port>", the port's name in messages and in the Config folder.
+std::string ComPortName(int port);
+// <configDir>/COM<port>, the entry that gives the port a device.
+std::filesystem::path ComEntryPath(const std::filesystem::path& configDir, int port);
+
 // The device of "COM<port>": <configDir>/COM<port> when that entry exists (it may be a symlink to a
 // USB adapter or to the emulator's pseudo-terminal, even a dangling one), else /dev/ttyS<port-1>.
 std::filesystem::path ComPortDevicePath(const std::filesystem::path& configDir, int port);

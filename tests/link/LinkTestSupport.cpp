@@ -10,13 +10,12 @@
 #include <thread>
 
 #include "link/Ser350.h"
+#include "link/SerialPort.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-constexpr int kHighestPort = 9;
 
 // Where the link looks for COMn while no test folder is set: every COMn there is a symlink to a
 // path that does not exist, so a stray open or reconnect reports "not available" and never falls
@@ -24,8 +23,8 @@ constexpr int kHighestPort = 9;
 const fs::path& SafeConfigDir() {
   static const TempDir dir;
   static const bool filled = [] {
-    for (int port = 1; port <= kHighestPort; ++port) {
-      fs::create_symlink(dir.path() / "absent", dir.path() / ("COM" + std::to_string(port)));
+    for (int port = 1; port <= kComPortCount; ++port) {
+      fs::create_symlink(dir.path() / "absent", ComEntryPath(dir.path(), port));
     }
     return true;
   }();
@@ -79,17 +78,9 @@ ConfigFolder::~ConfigFolder() {
   SetLinkConfigDir(SafeConfigDir());
 }
 
-fs::path ConfigFolder::comEntry(int port) const { return config_ / ("COM" + std::to_string(port)); }
+fs::path ConfigFolder::comEntry(int port) const { return ComEntryPath(config_, port); }
 
-AppPaths ConfigFolder::paths() const {
-  AppPaths paths;
-  paths.exeDir = root_.path();
-  paths.configDir = config_;
-  paths.imageToSend = config_ / "CONF_QR7710-4.A$B";
-  paths.imageReadBack = config_ / "CONF_QR7710-4.C$D";
-  paths.portFile = config_ / "QR7710-4_CONFPORT.qr7";
-  return paths;
-}
+AppPaths ConfigFolder::paths() const { return PathsWithConfigDir(root_.path(), config_); }
 
 std::unique_ptr<DeviceEmulator> StartEmulator(const ConfigFolder& folder, EmulatorOptions options) {
   auto emulator = std::make_unique<DeviceEmulator>(std::move(options));

@@ -37,9 +37,6 @@ std::vector<fs::path> NumberedEntries(const fs::path& folder, const std::string&
   return found;
 }
 
-// Whether `path` is there at all, a dangling symlink included.
-bool EntryExists(const fs::path& path, std::error_code& ec) { return fs::exists(fs::symlink_status(path, ec)); }
-
 }  // namespace
 
 std::vector<SerialDevice> ListSerialDevices(const fs::path& devRoot) {
@@ -92,7 +89,8 @@ std::optional<int> ComPortNumber(std::string_view name) {
 MapResult MapComPort(const fs::path& configDir, int port, const fs::path& device, bool allowMissing) {
   const fs::path entry = ComEntryPath(configDir, port);
   std::error_code ec;
-  if (EntryExists(entry, ec) && !fs::is_symlink(fs::symlink_status(entry, ec))) return {MapStatus::NotALink};
+  const fs::file_status status = fs::symlink_status(entry, ec);  // a dangling symlink exists too
+  if (fs::exists(status) && !fs::is_symlink(status)) return {MapStatus::NotALink};
   const fs::path target = fs::absolute(device, ec);
   if (ec) return {MapStatus::Failed, ec.value()};
   if (!allowMissing && !fs::exists(target, ec)) return {MapStatus::DeviceMissing};
@@ -112,8 +110,9 @@ MapResult MapComPort(const fs::path& configDir, int port, const fs::path& device
 MapResult UnmapComPort(const fs::path& configDir, int port) {
   const fs::path entry = ComEntryPath(configDir, port);
   std::error_code ec;
-  if (!EntryExists(entry, ec)) return {MapStatus::NothingToRemove};
-  if (!fs::is_symlink(fs::symlink_status(entry, ec))) return {MapStatus::NotALink};
+  const fs::file_status status = fs::symlink_status(entry, ec);  // a dangling symlink exists too
+  if (!fs::exists(status)) return {MapStatus::NothingToRemove};
+  if (!fs::is_symlink(status)) return {MapStatus::NotALink};
   if (::unlink(entry.c_str()) != 0) return {MapStatus::Failed, errno};
   return {MapStatus::Removed};
 }

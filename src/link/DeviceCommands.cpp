@@ -36,7 +36,7 @@ std::optional<std::string> GhostPidProblem(const MuxConfig& cfg) {
 class ImageFilesTurn {
  public:
   ImageFilesTurn(const AppPaths& paths, TransferPhase phase, const TransferProgressFn& progress)
-      : lock_(paths.imageToSend.parent_path() / kLockFileName) {
+      : lock_(paths.configDir / kLockFileName) {
     if (!lock_.result()) {
       LinkMessage("The image files in the Config folder cannot be locked: " + lock_.result().Reason() + ".");
       return;

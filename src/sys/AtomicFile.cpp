@@ -49,8 +49,7 @@ void AtomicFileWriter::Begin() {
   }
   struct stat file {};
   if (::stat(target_.c_str(), &file) != 0) return Fail(errno);
-  if (S_ISDIR(file.st_mode)) return Fail(EISDIR);
-  if (!S_ISREG(file.st_mode)) return Fail(FileResult::kNotRegularFile);
+  if (const FileResult refused = RegularFileCheck(file); !refused) return Fail(refused.error);
   CreateTemporary(file.st_mode & 07777);
 }
 

@@ -1,22 +1,16 @@
 #include "sys/InputFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
 #include "sys/OwnedFd.h"
+#include "sys/RegularFile.h"
 
 InputBytes ReadInputFile(const std::filesystem::path& path, std::size_t limit) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {{errno}, {}};
-  if (const FileResult refused = RegularFileCheck(info); !refused) return {refused, {}};
-  // O_NONBLOCK: should a FIFO have taken the file's place since the check, opening it returns at
-  // once, and the check on the open file below refuses it.
-  const OwnedFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (fd.get() < 0) return {{errno}, {}};
-  if (::fstat(fd.get(), &info) != 0) return {{errno}, {}};
-  if (const FileResult refused = RegularFileCheck(info); !refused) return {refused, {}};
+  OwnedFd fd;
+  if (const FileResult opened = OpenRegularFile(path, O_RDONLY, fd); !opened) return {opened, {}};
 
   InputBytes input;
   input.bytes.resize(limit);

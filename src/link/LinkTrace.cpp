@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "link/PacketKind.h"
 #include "sys/AppendFile.h"
@@ -73,18 +74,18 @@ std::string LinkTraceLine(LinkDirection direction, const DevicePacket& packet,
   return line;
 }
 
-LinkTrace::LinkTrace(OwnedFd& file, std::chrono::steady_clock::time_point start)
-    : file_(file.release()), start_(start) {}
+LinkTrace::LinkTrace(OwnedFd file, std::chrono::steady_clock::time_point start)
+    : file_(std::move(file)), start_(start) {}
 
 std::shared_ptr<LinkTrace> LinkTrace::Open(const std::filesystem::path& path, const std::string& purpose,
                                            std::string& why) {
-  OwnedFd file;
-  if (const FileResult opened = OpenAppendFile(path, file); !opened) {
-    why = opened.Reason();
+  OpenedFile opened = OpenAppendFile(path);
+  if (!opened.result) {
+    why = opened.result.Reason();
     return nullptr;
   }
-  if (!TraceTargetAccepted(file, why)) return nullptr;
-  std::shared_ptr<LinkTrace> trace(new LinkTrace(file, std::chrono::steady_clock::now()));
+  if (!TraceTargetAccepted(opened.fd, why)) return nullptr;
+  std::shared_ptr<LinkTrace> trace(new LinkTrace(std::move(opened.fd), std::chrono::steady_clock::now()));
   std::lock_guard guard(trace->lock_);
   if (!trace->WriteLineLocked(std::string(kLinkTraceTitle) + ": " + purpose + ", started " + LocalTimeText() +
                               "; ms since the start, direction, packet, first bytes")) {

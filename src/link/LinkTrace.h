@@ -42,7 +42,7 @@ class LinkTrace {
   FileResult WriteResult() const;
 
  private:
-  LinkTrace(OwnedFd& file, std::chrono::steady_clock::time_point start);
+  LinkTrace(OwnedFd file, std::chrono::steady_clock::time_point start);
   bool WriteLineLocked(const std::string& line);
 
   mutable std::mutex lock_;

@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 
-#include "sys/RegularFile.h"
-
-FileResult OpenAppendFile(const std::filesystem::path& path, OwnedFd& file) {
-  return OpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT, file);
+OpenedFile OpenAppendFile(const std::filesystem::path& path) {
+  return OpenRegularFile(path, O_RDWR | O_APPEND | O_CREAT);
 }

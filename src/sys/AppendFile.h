@@ -4,9 +4,7 @@
 
 #include <filesystem>
 
-#include "sys/FileResult.h"
-#include "sys/OwnedFd.h"
+#include "sys/RegularFile.h"
 
-// Opens `path` for appending into `file`, readable too so a caller can check what it starts with;
-// on failure `file` is left as it was.
-FileResult OpenAppendFile(const std::filesystem::path& path, OwnedFd& file);
+// Opens `path` for appending, readable too so a caller can check what it starts with.
+OpenedFile OpenAppendFile(const std::filesystem::path& path);

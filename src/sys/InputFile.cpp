@@ -5,18 +5,17 @@
 
 #include <cerrno>
 
-#include "sys/OwnedFd.h"
 #include "sys/RegularFile.h"
 
 InputBytes ReadInputFile(const std::filesystem::path& path, std::size_t limit) {
-  OwnedFd fd;
-  if (const FileResult opened = OpenRegularFile(path, O_RDONLY, fd); !opened) return {opened, {}};
+  const OpenedFile file = OpenRegularFile(path, O_RDONLY);
+  if (!file.result) return {file.result, {}};
 
   InputBytes input;
   input.bytes.resize(limit);
   std::size_t got = 0;
   while (got < limit) {
-    const ssize_t n = ::read(fd.get(), input.bytes.data() + got, limit - got);
+    const ssize_t n = ::read(file.fd.get(), input.bytes.data() + got, limit - got);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;

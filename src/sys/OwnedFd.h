@@ -1,15 +1,20 @@
 #pragma once
-// Owns a file descriptor until it is released to its long-term owner, so every early return
-// closes it.
+// Owns a file descriptor, so every early return closes it; moving it hands the descriptor on.
 
 #include <unistd.h>
 
 class OwnedFd {
  public:
-  explicit OwnedFd(int fd = -1) : fd_(fd) {}
+  OwnedFd() = default;
+  explicit OwnedFd(int fd) : fd_(fd) {}
   ~OwnedFd() { reset(); }
   OwnedFd(const OwnedFd&) = delete;
   OwnedFd& operator=(const OwnedFd&) = delete;
+  OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
+  OwnedFd& operator=(OwnedFd&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
   int get() const { return fd_; }
   int release() {
     const int fd = fd_;
@@ -24,5 +29,5 @@ class OwnedFd {
   }
 
  private:
-  int fd_;
+  int fd_ = -1;
 };

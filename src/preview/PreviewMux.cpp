@@ -42,11 +42,7 @@ std::vector<RecurringTable> RecurringTables(const MuxConfig& cfg, int psiVersion
 
 DevicePacket NullPacket() {
   DevicePacket packet;
-  packet.fill(0xFF);
-  packet[0] = kTsSync;
-  packet[1] = 0x1F;
-  packet[2] = 0xFF;
-  packet[3] = 0x10;
+  StartTablePacket(packet, kNullPid, false);  // stuffing after a payload-only header
   return packet;
 }
 

@@ -11,6 +11,7 @@
 #include "image/ControlPackets.h"
 #include "image/PsiSection.h"
 #include "image/TableStream.h"
+#include "image/TsHeader.h"
 #include "preview/PacketClock.h"
 #include "preview/PassedPmt.h"
 #include "preview/TimedInput.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr std::size_t kPidCount = 8192;
 constexpr std::size_t kPacketsPerWrite = 2048;
 
 struct RecurringTable {

@@ -2,7 +2,6 @@
 // written as a .ts file for the analysers and players the operator already uses, with a summary.
 // Exit 0 when nothing was dropped, 1 when the content overflowed the output rate, 2 for errors.
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>

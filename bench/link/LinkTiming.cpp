@@ -35,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "RecordBuilders.h"
 #include "config/AppPaths.h"
 #include "config/MuxConfig.h"
 #include "config/MuxFile.h"
@@ -85,28 +86,21 @@ std::unique_ptr<MuxConfig> BenchConfig(int programs) {
   constexpr int kProgramsWithPcr = 54;
   constexpr int kAdjusted = 32;
   constexpr int kProgramsWithAudio = 20;
-  auto cfg = std::make_unique<MuxConfig>();
-  cfg->A.ProgramCount = static_cast<int16_t>(programs);
+  auto cfg = NewConfig();
   cfg->A.TransportStreamId = 1;
-  std::strncpy(cfg->A.NetworkName, "Bench", sizeof cfg->A.NetworkName - 1);
-  for (int i = 0; i < kPacingCycle; ++i) cfg->A.NetworkParams.PacketGap[i] = 500;
+  Pacing pacing;
+  pacing.PacketGap.fill(500);
+  SetPacing(*cfg, pacing);
   for (int k = 0; k < programs; ++k) {
-    cfg->A.InputOfProgram[k] = static_cast<int16_t>(k % kAsiInputs + 1);
-    cfg->A.PmtPidOfProgram[k] = static_cast<int16_t>(0x20 + k);
-    ServiceEntry& service = cfg->A.Services[k];
-    service.ServiceId = static_cast<uint16_t>(k + 1);
-    std::snprintf(service.ServiceName, sizeof service.ServiceName, "Svc%d", k % 1000);
-    ProgramEntry& p = cfg->A.Programs[k];
-    p.PmtPid = cfg->A.PmtPidOfProgram[k];
-    p.ServiceId = service.ServiceId;
-    p.GeneratePmt = 1;
+    const std::string name = "Svc" + std::to_string(k % 1000);
+    ProgramEntry& p = AddProgram(*cfg, static_cast<int16_t>(k % kAsiInputs + 1), static_cast<int16_t>(0x20 + k),
+                                 static_cast<uint16_t>(k + 1), name.c_str());
     p.VideoPidIn = p.VideoPidOut = static_cast<int16_t>(0x100 + k);
     p.PcrPidIn = p.PcrPidOut = k < kProgramsWithPcr ? p.VideoPidOut : kNoPid;
     p.PcrAdjust = k < kAdjusted;
-    for (AudioStream& a : p.Audio) a.PidIn = a.PidOut = kNoPid;
-    for (DataStream& d : p.Data) d.PidIn = d.PidOut = kNoPid;
     if (k < kProgramsWithAudio) p.Audio[0].PidIn = p.Audio[0].PidOut = static_cast<int16_t>(0x200 + k);
   }
+  SetNetworkName(*cfg, "Bench");  // after the programs: their provider names stay empty
   return cfg;
 }
 

@@ -141,7 +141,7 @@ bool MakeInputs(const fs::path& folder, const std::vector<int>& loops) {
 int PreviewChild(const fs::path& input, const fs::path& output) {
   const auto cfg = FullMapsConfig();
   for (int i = 0; i < kAsiInputs; ++i)
-    if (InputMapEntries(*cfg, i).size() != 44) return 3;
+    if (InputMapEntries(*cfg, i).size() != kMaxPidsPerInput) return 3;
   PreviewOptions options;
   for (int n = 1; n <= kAsiInputs; ++n) options.inputs.push_back({n, input, 0});
   const OwnedFd out(::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));

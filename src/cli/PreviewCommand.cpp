@@ -2,7 +2,6 @@
 // written as a .ts file for the analysers and players the operator already uses, with a summary.
 // Exit 0 when nothing was dropped, 1 when the content overflowed the output rate, 2 for errors.
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,15 +22,11 @@
 
 namespace {
 
-constexpr const char* kPreviewNote = "a preview: the tool's model of the device's output, not a recording of it";
-
 std::string Hex(int pid) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%04X", pid);
   return text;
 }
-
-double Nanoseconds(int64_t ticks) { return static_cast<double>(ticks) * 1e9 / 27e6; }
 
 double Share(int64_t part, int64_t whole) {
   return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
@@ -56,7 +51,7 @@ void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg,
       if (accuracy.count == 0) {
         out << ", no PCR seen";
       } else {
-        std::snprintf(line, sizeof line, ", inaccuracy %.0f ns over %lld PCRs", Nanoseconds(accuracy.worstTicks),
+        std::snprintf(line, sizeof line, ", inaccuracy %.0f ns over %lld PCRs", accuracy.WorstNanoseconds(),
                       static_cast<long long>(accuracy.count));
         out << line;
       }
@@ -94,7 +89,7 @@ void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg,
       const PcrAccuracy accuracy = PcrAccuracyOf(report, program);
       entry["pcr"] = {{"pid", program.pcrPid},
                       {"restamped", program.pcrAdjusted},
-                      {"inaccuracyNs", Nanoseconds(accuracy.worstTicks)},
+                      {"inaccuracyNs", accuracy.WorstNanoseconds()},
                       {"count", accuracy.count}};
     }
     programs.push_back(entry);
@@ -128,6 +123,9 @@ void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg,
   out << summary.dump(2) << '\n';
 }
 
+// The inputs a --input or --input-rate may name, for their usage messages.
+std::string InputNumbers() { return "with N from 1 to " + std::to_string(kAsiInputs); }
+
 // "N=VALUE" with N an input 1..4.
 std::optional<std::pair<int, std::string>> InputAssignment(const std::string& text) {
   const auto equals = text.find('=');
@@ -141,7 +139,7 @@ std::optional<int64_t> DurationTicks(const std::string& text) {
   double seconds = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
   if (ec != std::errc() || end != text.data() + text.size() || !(seconds > 0) || seconds > 1e6) return std::nullopt;
-  return static_cast<int64_t>(std::llround(seconds * 27e6));
+  return static_cast<int64_t>(std::llround(seconds * static_cast<double>(kPcrClockHz)));
 }
 
 // The programs (and ghost entries) an input carries, for the message that it was not given.
@@ -166,7 +164,7 @@ int RunPreview(const Arguments& args) {
   std::map<int, std::string> files;
   for (const std::string& text : args.Values("input")) {
     const auto assignment = InputAssignment(text);
-    if (!assignment) return UsageError("preview", "--input takes N=FILE.ts with N from 1 to 4");
+    if (!assignment) return UsageError("preview", "--input takes N=FILE.ts " + InputNumbers());
     if (!files.emplace(assignment->first, assignment->second).second)
       return UsageError("preview", "input " + std::to_string(assignment->first) + " is given twice");
   }
@@ -175,8 +173,7 @@ int RunPreview(const Arguments& args) {
     const auto assignment = InputAssignment(text);
     const auto rate = assignment ? InputRateFromText(assignment->second) : std::nullopt;
     if (!rate) {
-      return UsageError("preview",
-                        std::string("--input-rate takes N=BITRATE with N from 1 to 4 and ") + kInputRateWanted);
+      return UsageError("preview", "--input-rate takes N=BITRATE " + InputNumbers() + " and " + kInputRateWanted);
     }
     rates[assignment->first] = *rate;
   }

@@ -5,19 +5,25 @@
 #include "image/ByteWriter.h"
 #include "image/ImageLayout.h"
 
-std::vector<MapEntry> InputMapEntries(const MuxConfig& cfg, int inputIndex) {
-  const int input = inputIndex + 1;
+std::vector<MapEntry> ProgramMapEntries(const ProgramEntry& program) {
   std::vector<MapEntry> entries;
   auto add = [&entries](int16_t in, int16_t out) {
     if (out != kNoPid) entries.push_back({in, out});
   };
+  add(program.PcrPidIn, program.PcrPidOut);
+  add(program.VideoPidIn, program.VideoPidOut);
+  for (const AudioStream& a : program.Audio) add(a.PidIn, a.PidOut);
+  for (const DataStream& d : program.Data) add(d.PidIn, d.PidOut);
+  return entries;
+}
+
+std::vector<MapEntry> InputMapEntries(const MuxConfig& cfg, int inputIndex) {
+  const int input = inputIndex + 1;
+  std::vector<MapEntry> entries;
   for (int k = 0; k < StoredProgramCount(cfg); ++k) {
     if (cfg.A.InputOfProgram[k] != input) continue;
-    const ProgramEntry& p = cfg.A.Programs[k];
-    add(p.PcrPidIn, p.PcrPidOut);
-    add(p.VideoPidIn, p.VideoPidOut);
-    for (const AudioStream& a : p.Audio) add(a.PidIn, a.PidOut);
-    for (const DataStream& d : p.Data) add(d.PidIn, d.PidOut);
+    const std::vector<MapEntry> program = ProgramMapEntries(cfg.A.Programs[k]);
+    entries.insert(entries.end(), program.begin(), program.end());
   }
   const GhostPidTable& ghosts = cfg.B.GhostTable;
   for (int g = 0; g < StoredGhostCount(cfg); ++g)

@@ -37,6 +37,9 @@ struct PcrListEntry {
   bool operator==(const PcrListEntry&) const = default;
 };
 
+// The (in, out) pairs of one program's streams that the map carries (those with an output PID), in map
+// order: PCR, video, audio, data.
+std::vector<MapEntry> ProgramMapEntries(const ProgramEntry& program);
 // Every pair the map of input index `inputIndex` (0..7) must carry, in map order, however many.
 std::vector<MapEntry> InputMapEntries(const MuxConfig& cfg, int inputIndex);
 // The programs with a PCR (list B), and those of them whose PCR is adjusted (list A), in program order.

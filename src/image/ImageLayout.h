@@ -2,7 +2,6 @@
 // Where each packet sits in a configuration image. The played-back image starts with the header, so
 // these indices are also the parser's offsets (index x kPacketSize).
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>

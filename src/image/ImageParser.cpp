@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 #include "config/RecordOps.h"
 #include "image/ControlPackets.h"

@@ -18,7 +18,6 @@ constexpr std::array<uint8_t, 5> kAc3Descriptor{0x6A, 0x03, 0x80, 0x52, 0x00};
 
 // A PMT on the null PID names its own PID in the packet's last two bytes.
 constexpr std::size_t kPmtPidTailAt = kPacketSize - 2;
-constexpr std::size_t kEsEntryHeaderSize = 5;  // stream_type, elementary_PID, ES_info_length
 
 constexpr uint8_t kStreamIdentifierDescriptor = 0x52;
 constexpr uint8_t kStreamIdentifierLength = 1;

@@ -4,19 +4,14 @@
 
 #include "image/ImageWriter.h"
 #include "image/PsiSection.h"
+#include "image/TsHeader.h"
 #include "sys/AtomicFile.h"
 
 namespace {
 
-constexpr int kPidCount = kNullPid + 1;
-constexpr std::size_t kContinuityAt = 3;  // the header byte that ends in continuity_counter
-constexpr uint8_t kContinuityMask = 0x0F;
-
-int PidOf(const DevicePacket& packet) { return (packet[kTsPidAt] & 0x1F) << 8 | packet[kTsPidAt + 1]; }
-
 // Control packets carry their own sync byte; a table packet on the null PID is a PMT the device
 // keeps to itself.
-bool IsAnnouncedTablePacket(const DevicePacket& packet) { return packet[0] == kTsSync && PidOf(packet) != kNullPid; }
+bool IsAnnouncedTablePacket(const DevicePacket& packet) { return packet[0] == kTsSync && TsPid(packet) != kNullPid; }
 
 }  // namespace
 
@@ -31,9 +26,8 @@ std::vector<DevicePacket> BuildTableStream(const MuxConfig& cfg, int psiVersion,
   std::vector<DevicePacket> stream;
   for (int r = 0; r < repeats; ++r) {
     for (DevicePacket packet : tables) {
-      uint8_t& counter = counters[static_cast<std::size_t>(PidOf(packet))];
-      packet[kContinuityAt] = static_cast<uint8_t>((packet[kContinuityAt] & ~kContinuityMask) | counter);
-      counter = (counter + 1) & kContinuityMask;
+      uint8_t& counter = counters[static_cast<std::size_t>(TsPid(packet))];
+      SetContinuity(packet, counter++);  // wraps at 256, a multiple of the counter's 16
       stream.push_back(packet);
     }
   }

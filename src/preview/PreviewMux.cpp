@@ -11,6 +11,7 @@
 #include "image/ControlPackets.h"
 #include "image/PsiSection.h"
 #include "image/TableStream.h"
+#include "image/TsHeader.h"
 #include "preview/PacketClock.h"
 #include "preview/PassedPmt.h"
 #include "preview/TimedInput.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr std::size_t kPidCount = 8192;
 constexpr std::size_t kPacketsPerWrite = 2048;
 
 struct RecurringTable {
@@ -42,11 +42,7 @@ std::vector<RecurringTable> RecurringTables(const MuxConfig& cfg, int psiVersion
 
 DevicePacket NullPacket() {
   DevicePacket packet;
-  packet.fill(0xFF);
-  packet[0] = kTsSync;
-  packet[1] = 0x1F;
-  packet[2] = 0xFF;
-  packet[3] = 0x10;
+  StartTablePacket(packet, kNullPid, false);  // stuffing after a payload-only header
   return packet;
 }
 

@@ -14,11 +14,15 @@
 #include <vector>
 
 #include "config/MuxConfig.h"
+#include "preview/TsFields.h"
 
-inline constexpr int64_t kLongestWaitTicks = 27'000'000 / 25;  // 40 ms
-inline constexpr int64_t kPatPmtIntervalTicks = 27'000'000 / 10;
-inline constexpr int64_t kSdtIntervalTicks = 27'000'000;
-inline constexpr int64_t kNitIntervalTicks = 5 * 27'000'000;
+inline constexpr int64_t kLongestWaitTicks = kPcrClockHz / 25;  // 40 ms
+inline constexpr int64_t kPatPmtIntervalTicks = kPcrClockHz / 10;
+inline constexpr int64_t kSdtIntervalTicks = kPcrClockHz;
+inline constexpr int64_t kNitIntervalTicks = 5 * kPcrClockHz;
+
+// What every preview says of itself, wherever its result is shown.
+inline constexpr const char* kPreviewNote = "a preview: the tool's model of the device's output, not a recording of it";
 
 struct PreviewInput {
   int input = 1;  // 1..4
@@ -46,6 +50,8 @@ struct PcrAccuracy {
   // Half the widest spread of (PCR - position in the output) over a run of PCRs between clock
   // discontinuities: 0 when exact.
   int64_t worstTicks = 0;
+
+  double WorstNanoseconds() const { return static_cast<double>(worstTicks) * 1e9 / static_cast<double>(kPcrClockHz); }
 };
 
 struct PreviewReport {

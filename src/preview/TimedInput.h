@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "image/ControlPackets.h"
+#include "image/TsHeader.h"
 #include "preview/PacketClock.h"
 #include "preview/PacketRing.h"
 #include "preview/TsFileReader.h"
@@ -50,7 +51,7 @@ class TimedInput {
   void TimeAll();
 
   TsFileReader reader_;
-  std::array<int16_t, 8192> outputPidOf_{};  // -1: not in the map
+  std::array<int16_t, kPidCount> outputPidOf_{};  // -1: not in the map
   std::optional<PacketClock> constantClock_;
   int64_t count_ = 0;
   int clockPid_ = -1;

@@ -1,12 +1,13 @@
 #pragma once
-// The transport-stream header fields the preview reads and rewrites: PID, continuity counter and
-// the PCR of the adaptation field.
+// The PCR of the adaptation field, which the preview reads and rewrites, and its clock; the header
+// fields come from image/TsHeader.h.
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
 #include "image/DevicePacket.h"
+#include "image/TsHeader.h"
 
 inline constexpr int64_t kPcrClockHz = 27'000'000;
 inline constexpr int64_t kPcrWrap = (int64_t{1} << 33) * 300;  // base 33 bits at 90 kHz, extension 300
@@ -14,16 +15,6 @@ inline constexpr int kBitsPerPacket = static_cast<int>(kPacketSize) * 8;
 // Successive PCRs of one PID further apart than this, or running backwards, mark a clock
 // discontinuity (a capture spliced from two, a new source on the input).
 inline constexpr int64_t kLongestPcrGap = kPcrClockHz;
-
-inline int TsPid(std::span<const uint8_t> p) { return (p[1] & 0x1F) << 8 | p[2]; }
-inline void SetTsPid(std::span<uint8_t> p, int pid) {
-  p[1] = static_cast<uint8_t>((p[1] & 0xE0) | ((pid >> 8) & 0x1F));
-  p[2] = static_cast<uint8_t>(pid & 0xFF);
-}
-inline bool HasPayload(std::span<const uint8_t> p) { return (p[3] & 0x10) != 0; }
-inline void SetContinuity(std::span<uint8_t> p, int counter) {
-  p[3] = static_cast<uint8_t>((p[3] & 0xF0) | (counter & 0x0F));
-}
 
 // The PCR in 27 MHz units, when the packet's adaptation field carries one.
 std::optional<int64_t> ReadPcr(std::span<const uint8_t> p);

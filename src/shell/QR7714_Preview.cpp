@@ -72,7 +72,7 @@ QString PcrText(const PreviewReport& report, const ProgramSummary& program) {
   if (accuracy.count == 0) return QString("%1 %2, no PCR seen").arg(Hex(program.pcrPid), how);
   return QString("%1 %2, %3 ns over %4 PCRs")
       .arg(Hex(program.pcrPid), how)
-      .arg(std::llround(static_cast<double>(accuracy.worstTicks) * 1e9 / 27e6))
+      .arg(std::llround(accuracy.WorstNanoseconds()))
       .arg(accuracy.count);
 }
 
@@ -84,11 +84,9 @@ QString Headline(const PreviewReport& report) {
                    "needs more than %2 bit/s.\n")
                    .arg(report.Dropped())
                    .arg(report.bitRate);
-  headline += QString(
-                  "A preview: the tool's model of the device's output, not "
-                  "a recording of it. %1 s at %2 bit/s.")
-                  .arg(report.Seconds(), 0, 'f', 3)
-                  .arg(report.bitRate);
+  QString selfNote = kPreviewNote;
+  selfNote[0] = selfNote[0].toUpper();  // it opens the sentence here
+  headline += QString("%1. %2 s at %3 bit/s.").arg(selfNote).arg(report.Seconds(), 0, 'f', 3).arg(report.bitRate);
   for (const std::string& note : report.notes) headline += "\nNote: " + QString::fromStdString(note) + ".";
   return headline;
 }

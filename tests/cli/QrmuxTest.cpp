@@ -21,6 +21,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CaptureBuilders.h"
 #include "FakeDevices.h"
 #include "FileTestSupport.h"
 #include "config/Cp1252.h"
@@ -944,18 +945,9 @@ namespace {
 
 // `count` packets cycling through `pids`, continuity counters counting, no PCR (timed by a rate).
 void WritePlainCapture(const std::string& path, const std::vector<int>& pids, int count) {
-  std::vector<uint8_t> bytes;
-  for (int i = 0; i < count; ++i) {
-    uint8_t packet[kPacketSize];
-    std::memset(packet, 0xFF, sizeof packet);
-    const int pid = pids[static_cast<std::size_t>(i) % pids.size()];
-    packet[0] = kTsSync;
-    packet[1] = static_cast<uint8_t>(pid >> 8);
-    packet[2] = static_cast<uint8_t>(pid);
-    packet[3] = static_cast<uint8_t>(0x10 | (i & 0x0F));
-    bytes.insert(bytes.end(), packet, packet + kPacketSize);
-  }
-  WriteBytes(path, bytes);
+  std::vector<DevicePacket> packets;
+  for (int i = 0; i < count; ++i) packets.push_back(TsPacket(pids[static_cast<std::size_t>(i) % pids.size()], i));
+  WriteCapture(path, packets);
 }
 
 }  // namespace

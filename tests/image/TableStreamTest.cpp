@@ -3,33 +3,28 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "FfprobeSupport.h"
+#include "FileTestSupport.h"
 #include "ImageTestSupport.h"
 #include "config/StreamTypes.h"
 #include "image/ImageWriter.h"
 #include "image/PsiSection.h"
 #include "image/TableStream.h"
+#include "image/TsHeader.h"
 
 namespace {
-
-int PidOf(const DevicePacket& p) { return (p[1] & 0x1F) << 8 | p[2]; }
 
 // The image's packets that carry tables the device announces: sync byte 0x47, PID not the null PID.
 std::vector<DevicePacket> AnnouncedTablePackets(const MuxConfig& cfg, int psiVersion) {
   std::vector<DevicePacket> tables;
   for (const DevicePacket& p : BuildImagePackets(cfg, psiVersion))
-    if (p[0] == kTsSync && PidOf(p) != kNullPid) tables.push_back(p);
+    if (p[0] == kTsSync && TsPid(p) != kNullPid) tables.push_back(p);
   return tables;
 }
 
@@ -45,7 +40,7 @@ TEST(TableStream, IsTheImageTablePacketsRepeatedWithCountersCountingPerPid) {
   for (std::size_t i = 0; i < stream.size(); ++i) {
     SCOPED_TRACE("packet " + std::to_string(i));
     DevicePacket expected = tables[i % tables.size()];
-    int& seen = packetsOnPid[PidOf(expected)];
+    int& seen = packetsOnPid[TsPid(expected)];
     expected[3] = static_cast<uint8_t>(0x10 | (seen++ % 16));
     EXPECT_TRUE(SameBytes(stream[i], expected));
   }
@@ -60,7 +55,7 @@ TEST(TableStream, LeavesOutWhatTheDeviceDoesNotAnnounce) {
   cfg->A.Programs[0].GeneratePmt = 0;  // the device keeps this PMT to itself
   const std::vector<DevicePacket> stream = BuildTableStream(*cfg, 1, 1);
   std::vector<int> pids;
-  for (const DevicePacket& p : stream) pids.push_back(PidOf(p));
+  for (const DevicePacket& p : stream) pids.push_back(TsPid(p));
   EXPECT_EQ(pids, (std::vector<int>{kPatPid, kNitPid, kSdtPid}));
 }
 
@@ -120,45 +115,14 @@ std::vector<ProbedStream> ExpectedStreams(const ProgramEntry& p) {
   return streams;
 }
 
-std::string FileText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A folder of its own for the test's files, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder()
-      : path_(std::filesystem::temp_directory_path() /
-              ("qr-tables-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() { std::filesystem::remove_all(path_); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // ffprobe's programs with their streams, or a failure with what ffprobe said.
 ::testing::AssertionResult Probe(const std::filesystem::path& ts, std::vector<ProbedProgram>& programs) {
-  if (std::strlen(FFPROBE_PATH) == 0)
-    return ::testing::AssertionFailure() << "ffprobe was not found when the tests were configured; install "
-                                            "ffmpeg (scripts/install-deps.sh --test) and configure again";
-  const std::filesystem::path json = ts.string() + ".json";
-  const std::filesystem::path log = ts.string() + ".log";
-  const std::string command = std::string(FFPROBE_PATH) +
-                              " -v error -f mpegts -show_programs -show_streams -of json '" + ts.string() + "' >'" +
-                              json.string() + "' 2>'" + log.string() + "'";
-  if (const int status = std::system(command.c_str()); status != 0)
-    return ::testing::AssertionFailure() << "ffprobe failed (status " << status << "): " << FileText(log);
-  const nlohmann::json probed = nlohmann::json::parse(FileText(json), nullptr, false);
-  if (probed.is_discarded() || !probed.contains("programs"))
-    return ::testing::AssertionFailure() << "ffprobe printed no programs: " << FileText(json) << FileText(log);
+  nlohmann::json probed;
+  const auto ran = ProbeJson(ts, "-f mpegts -show_programs -show_streams", probed);
+  if (!ran) return ran;
+  if (!probed.contains("programs"))
+    return ::testing::AssertionFailure() << "ffprobe printed no programs: " << probed.dump()
+                                         << FileText(ts.string() + ".log");
   for (const nlohmann::json& p : probed["programs"]) {
     ProbedProgram& program = programs.emplace_back();
     program.number = p.value("program_num", -1);
@@ -181,8 +145,8 @@ class TablesProbed : public ::testing::TestWithParam<int> {};
 TEST_P(TablesProbed, ShowEveryProgramWithItsNamesAndStreams) {
   const int n = GetParam();
   auto cfg = VariedConfig(n);
-  const ScratchFolder folder;
-  const std::filesystem::path ts = folder / "tables.ts";
+  const TempDir folder;
+  const std::filesystem::path ts = folder.path() / "tables.ts";
   ASSERT_TRUE(WriteTableStreamFile(ts, *cfg, 1, kDefaultTableRepeats));
 
   std::vector<ProbedProgram> programs;

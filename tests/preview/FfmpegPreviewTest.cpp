@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
+#include "FfprobeSupport.h"
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"
 #include "config/Pacing.h"
@@ -17,12 +17,6 @@
 #include "preview/TsFields.h"
 
 namespace {
-
-::testing::AssertionResult Shell(const std::string& command, const std::filesystem::path& log) {
-  const int status = std::system((command + " 2>'" + log.string() + "'").c_str());
-  if (status == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << command << "\nfailed (status " << status << "): " << FileText(log);
-}
 
 // Three seconds of two programs (input 1) or one (input 2): MPEG-2 video with the PCR, MPEG-1
 // audio, and AC-3 audio on the second program.
@@ -47,14 +41,7 @@ std::string CaptureCommand(const std::filesystem::path& out, bool twoPrograms) {
 
 // ffprobe's answer as JSON; frames counted by decoding every stream.
 ::testing::AssertionResult Probe(const std::filesystem::path& ts, nlohmann::json& probed) {
-  const std::filesystem::path json = ts.string() + ".json";
-  const auto ran = Shell(std::string(FFPROBE_PATH) + " -v error -count_frames -show_programs -show_streams -of json '" +
-                             ts.string() + "' >'" + json.string() + "'",
-                         ts.string() + ".log");
-  if (!ran) return ran;
-  probed = nlohmann::json::parse(FileText(json), nullptr, false);
-  if (probed.is_discarded()) return ::testing::AssertionFailure() << "ffprobe printed no JSON";
-  return ::testing::AssertionSuccess();
+  return ProbeJson(ts, "-count_frames -show_programs -show_streams", probed);
 }
 
 // Decoded frames per stream PID.
@@ -78,8 +65,8 @@ TEST(FfmpegPreview, ProgramsOfTwoInputsComeOutUnderTheirNamesWithEveryFrame) {
   ASSERT_NE(std::strlen(FFPROBE_PATH), 0u) << "ffprobe was not found when the tests were configured";
   const TempDir dir;
   const auto in1 = dir.path() / "in1.ts", in2 = dir.path() / "in2.ts", out = dir.path() / "out.ts";
-  ASSERT_TRUE(Shell(CaptureCommand(in1, true), dir.path() / "ffmpeg1.log"));
-  ASSERT_TRUE(Shell(CaptureCommand(in2, false), dir.path() / "ffmpeg2.log"));
+  ASSERT_TRUE(RunLogged(CaptureCommand(in1, true), dir.path() / "ffmpeg1.log"));
+  ASSERT_TRUE(RunLogged(CaptureCommand(in2, false), dir.path() / "ffmpeg2.log"));
 
   auto cfg = NewConfig();
   SetNetworkName(*cfg, "Net");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "CaptureBuilders.h"
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"
 #include "config/Pacing.h"
@@ -27,24 +28,6 @@ struct StreamSpec {
   int every;  // one packet of this PID in every `every` packets of the capture
 };
 
-DevicePacket Packet(int pid, int counter) {
-  DevicePacket p;
-  p.fill(0xFF);
-  p[0] = kTsSync;
-  SetTsPid(p, pid);
-  p[3] = static_cast<uint8_t>(0x10 | (counter & 0x0F));
-  return p;
-}
-
-DevicePacket PcrPacket(int pid, int counter, int64_t pcr) {
-  DevicePacket p = Packet(pid, counter);
-  p[3] = static_cast<uint8_t>(0x30 | (counter & 0x0F));  // adaptation field and payload
-  p[4] = 7;
-  p[5] = 0x10;
-  WritePcr(p, pcr);
-  return p;
-}
-
 // `packets` packets at kInputRate: a PCR on `pcrPid` every 20 packets (about 30 ms), the given
 // streams interleaved, the rest null packets. The PCR starts at `pcrStart`.
 std::vector<DevicePacket> Capture(int packets, int pcrPid, const std::vector<StreamSpec>& streams,
@@ -60,13 +43,9 @@ std::vector<DevicePacket> Capture(int packets, int pcrPid, const std::vector<Str
     int pid = kNullPid;
     for (const StreamSpec& s : streams)
       if (i % s.every == 1 % s.every) pid = s.pid;
-    capture.push_back(Packet(pid, counters[pid]++));
+    capture.push_back(TsPacket(pid, counters[pid]++));
   }
   return capture;
-}
-
-void WriteCapture(const std::filesystem::path& path, const std::vector<DevicePacket>& packets) {
-  WriteBytes(path, Flatten(packets));
 }
 
 std::vector<DevicePacket> PacketsOf(const std::vector<uint8_t>& bytes) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "CaptureBuilders.h"
 #include "MainWindowFixture.h"
 #include "config/Pacing.h"
 #include "config/SharedRecord.h"
@@ -31,33 +32,15 @@ QByteArray Capture(int count, int pcrPid, const std::vector<int> &pids, int mbit
   for (int i = 0; i < count; ++i) {
     const bool pcr = pcrPid >= 0 && i % 10 == 0;
     const int pid = pcr ? pcrPid : pids[static_cast<std::size_t>(i) % pids.size()];
-    QByteArray packet(188, static_cast<char>(0xFF));
-    packet[0] = 0x47;
-    packet[1] = static_cast<char>(pid >> 8);
-    packet[2] = static_cast<char>(pid & 0xFF);
-    packet[3] = static_cast<char>((pcr ? 0x30 : 0x10) | (counters[pid]++ & 0x0F));
-    if (pcr) {
-      const int64_t value = 1'000'000 + int64_t{i} * kMbitPacketTicks / mbits;
-      const int64_t base = value / 300, extension = value % 300;
-      packet[4] = 7;
-      packet[5] = 0x10;
-      packet[6] = static_cast<char>(base >> 25);
-      packet[7] = static_cast<char>(base >> 17);
-      packet[8] = static_cast<char>(base >> 9);
-      packet[9] = static_cast<char>(base >> 1);
-      packet[10] = static_cast<char>(((base & 1) << 7) | 0x7E | (extension >> 8));
-      packet[11] = static_cast<char>(extension & 0xFF);
-    }
-    bytes += packet;
+    const DevicePacket packet = pcr ? PcrPacket(pid, counters[pid]++, 1'000'000 + int64_t{i} * kMbitPacketTicks / mbits)
+                                    : TsPacket(pid, counters[pid]++);
+    bytes.append(reinterpret_cast<const char*>(packet.data()), static_cast<qsizetype>(packet.size()));
   }
   return bytes;
 }
 
 int PacketsOnPid(const QByteArray &stream, int pid) {
-  int count = 0;
-  for (qsizetype at = 0; at + 188 <= stream.size(); at += 188)
-    if (((static_cast<uint8_t>(stream[at + 1]) & 0x1F) << 8 | static_cast<uint8_t>(stream[at + 2])) == pid) ++count;
-  return count;
+  return ::PacketsOnPid({reinterpret_cast<const uint8_t*>(stream.data()), static_cast<std::size_t>(stream.size())}, pid);
 }
 
 QStringList Column(const QTableWidget &table, int column) {

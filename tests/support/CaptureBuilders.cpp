@@ -1,0 +1,40 @@
+#include "CaptureBuilders.h"
+
+#include "FileTestSupport.h"
+#include "RecordBuilders.h"
+#include "image/PsiSection.h"
+#include "image/TsHeader.h"
+#include "preview/TsFields.h"
+
+namespace {
+constexpr uint8_t kAdaptationAndPayload = 0x30;
+constexpr uint8_t kPcrAdaptationLength = 7;  // the flags byte and the six PCR bytes
+constexpr uint8_t kPcrFlag = 0x10;
+}  // namespace
+
+DevicePacket TsPacket(int pid, int counter) {
+  DevicePacket p;
+  StartTablePacket(p, static_cast<int16_t>(pid), false);
+  SetContinuity(p, counter);
+  return p;
+}
+
+DevicePacket PcrPacket(int pid, int counter, int64_t pcr) {
+  DevicePacket p = TsPacket(pid, counter);
+  p[3] = static_cast<uint8_t>(kAdaptationAndPayload | (p[3] & 0x0F));
+  p[4] = kPcrAdaptationLength;
+  p[5] = kPcrFlag;
+  WritePcr(p, pcr);
+  return p;
+}
+
+void WriteCapture(const std::filesystem::path& path, const std::vector<DevicePacket>& packets) {
+  WriteBytes(path, Flatten(packets));
+}
+
+int PacketsOnPid(std::span<const uint8_t> stream, int pid) {
+  int count = 0;
+  for (std::size_t at = 0; at + kPacketSize <= stream.size(); at += kPacketSize)
+    if (TsPid(stream.subspan(at, kPacketSize)) == pid) ++count;
+  return count;
+}

@@ -18,10 +18,9 @@ std::span<const uint8_t> BytesOf(const Block& block) {
 
 }  // namespace
 
-MuxLoadResult LoadMuxFile(const std::filesystem::path& path, MuxConfig& cfg, FileResult* cause) {
+MuxLoadResult LoadMuxFile(const std::filesystem::path& path, MuxConfig& cfg) {
   // One byte past the record is read, so a longer file is recognised as foreign.
   const InputBytes input = ReadInputFile(path, kMuxFileSize + 1);
-  if (cause) *cause = input.result;
   if (!input.result) return MuxLoadResult::CannotOpen;
   return RecordFromMuxBytes(input.bytes, cfg);
 }

@@ -16,8 +16,7 @@ enum class MuxLoadResult {
   Corrupted,   // "File corrupted!": wrong size or counts out of range; the record is untouched
 };
 
-// `cause`, when given, receives why a file could not be opened.
-MuxLoadResult LoadMuxFile(const std::filesystem::path& path, MuxConfig& cfg, FileResult* cause = nullptr);
+MuxLoadResult LoadMuxFile(const std::filesystem::path& path, MuxConfig& cfg);
 
 // The record the bytes of a .MUX file hold; Corrupted, and `cfg` untouched, when they hold none.
 MuxLoadResult RecordFromMuxBytes(std::span<const uint8_t> bytes, MuxConfig& cfg);

@@ -2,8 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
-
 #include "cli/Commands.h"
 #include "image/PsiSection.h"
 
@@ -19,8 +17,8 @@ std::string OptionFlag(const std::string& name) {
 }  // namespace
 
 std::optional<std::string> Arguments::Option(const std::string& name) const {
-  const auto it = options.find(name);
-  return it == options.end() ? std::nullopt : std::optional(it->second);
+  const auto it = values.find(name);
+  return it == values.end() || it->second.empty() ? std::nullopt : std::optional(it->second.back());
 }
 
 std::vector<std::string> Arguments::Values(const std::string& name) const {
@@ -53,20 +51,12 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& words, c
   }
   for (const auto& [name, option] : declared) {
     if (option->count() == 0) continue;
-    if (names.valued.count(name)) {
-      args.options[name] = option->as<std::string>();
+    if (names.valued.count(name))
       args.values[name] = option->results();
-    } else
+    else
       args.flags.insert(name);
   }
   return args;
-}
-
-std::optional<long> WholeNumber(const std::string& text, long lowest, long highest) {
-  long value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < lowest || value > highest) return std::nullopt;
-  return value;
 }
 
 std::optional<int> PsiVersionOption(const char* subcommand, const Arguments& args) {

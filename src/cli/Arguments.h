@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "config/WholeNumber.h"  // the commands read their numeric options with it
+
 struct Arguments {
   std::vector<std::string> positional;
-  std::map<std::string, std::string> options;  // "--name value", stored under "name"
-  std::set<std::string> flags;                 // "--name" alone
-  std::map<std::string, std::vector<std::string>> values;  // every value of each valued option, in order
+  std::set<std::string> flags;                             // "--name" alone
+  std::map<std::string, std::vector<std::string>> values;  // "--name value": every value, in order, under "name"
 
-  bool Has(const std::string& name) const { return options.count(name) || flags.count(name); }
+  bool Has(const std::string& name) const { return values.count(name) || flags.count(name); }
   std::optional<std::string> Option(const std::string& name) const;  // the last value given
   // Every value of an option that may be given more than once, in order.
   std::vector<std::string> Values(const std::string& name) const;
@@ -30,9 +31,6 @@ struct OptionNames {
 // its value.
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& words, const OptionNames& names,
                                         std::string& error);
-
-// A whole decimal number in [lowest, highest]; nullopt for anything else.
-std::optional<long> WholeNumber(const std::string& text, long lowest, long highest);
 
 inline constexpr const char* kPatVersionOption = "pat-version";
 

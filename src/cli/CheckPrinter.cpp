@@ -16,9 +16,10 @@ Json ProgramJson(const ProgramRef& program) { return Json{{"number", program.num
 
 }  // namespace
 
-void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings) {
-  for (const Finding& f : findings) out << SeverityName(f.severity) << ' ' << f.code << ": " << Printed(f.message) << '\n';
-  out << FindingsSummary(findings) << '\n';
+void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings, std::string_view linePrefix) {
+  for (const Finding& f : findings)
+    out << linePrefix << SeverityName(f.severity) << ' ' << f.code << ": " << Printed(f.message) << '\n';
+  out << linePrefix << FindingsSummary(findings) << '\n';
 }
 
 void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings) {

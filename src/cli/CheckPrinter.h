@@ -9,8 +9,9 @@
 #include "check/ConfigurationCheck.h"
 #include "check/ConfigurationDiff.h"
 
-// "error pid-clash: PID 257 is ...", one line per finding, then the summary line.
-void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings);
+// "error pid-clash: PID 257 is ...", one line per finding, then the summary line; each line begins
+// with `linePrefix`.
+void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings, std::string_view linePrefix = {});
 void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings);
 
 // One line per difference, then "3 differences" with `sides` (what A and B are) and a full stop;

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
+#include <string>
 
 #include "check/ConfigurationCheck.h"
 #include "cli/Arguments.h"
@@ -33,10 +33,7 @@ std::optional<std::string> ReadDocument(const std::string& source) {
 void PrintCheckWarnings(const MuxConfig& cfg) {
   const std::vector<Finding> findings = CheckConfiguration(cfg);
   if (findings.empty()) return;
-  std::ostringstream lines;
-  PrintFindingsText(lines, findings);
-  std::istringstream in(lines.str());
-  for (std::string line; std::getline(in, line);) std::cerr << "check: " << line << '\n';
+  PrintFindingsText(std::cerr, findings, "check: ");
 }
 
 }  // namespace

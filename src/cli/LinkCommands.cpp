@@ -107,6 +107,25 @@ struct LinkSession {
   ~LinkSession() { LinkClose(); }
 };
 
+// What a command needs to talk to the device: the working folder, the trace and the open link, opened
+// in that order. The link is declared after the trace, so it is closed before the trace is finished.
+class DeviceSession {
+ public:
+  // False, after saying why, when the Config folder, the trace or the link cannot be opened.
+  bool Open(const char* subcommand, const Arguments& args, const LinkTarget& target) {
+    paths_ = WorkingPaths();
+    if (!paths_ || !trace_.Open(subcommand, args, target) || !OpenLink(target)) return false;
+    link_.emplace();
+    return true;
+  }
+  const AppPaths& paths() const { return *paths_; }
+
+ private:
+  std::optional<AppPaths> paths_;
+  CommandTrace trace_;
+  std::optional<LinkSession> link_;
+};
+
 }  // namespace
 
 int RunSend(const Arguments& args) {
@@ -123,13 +142,9 @@ int RunSend(const Arguments& args) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
   }
-  const auto paths = WorkingPaths();
-  if (!paths) return kExitFailure;
-  CommandTrace trace;
-  if (!trace.Open("send", args, *target)) return kExitFailure;
-  if (!OpenLink(*target)) return kExitFailure;
-  LinkSession session;
-  const TransferResult result = BuildImage(*cfg, static_cast<int>(*version), *paths);
+  DeviceSession session;
+  if (!session.Open("send", args, *target)) return kExitFailure;
+  const TransferResult result = BuildImage(*cfg, static_cast<int>(*version), session.paths());
   if (result != TransferResult::Ok) {
     PrintTransferError(result);
     return kExitFailure;
@@ -146,15 +161,11 @@ int RunGet(const Arguments& args) {
 
   auto cfg = std::make_unique<MuxConfig>();
   if (const auto base = args.Option("base"); base && !LoadRecord(*base, *cfg)) return kExitFailure;
-  const auto paths = WorkingPaths();
-  if (!paths) return kExitFailure;
-  CommandTrace trace;
-  if (!trace.Open("get", args, *target)) return kExitFailure;
-  if (!OpenLink(*target)) return kExitFailure;
-  LinkSession session;
+  DeviceSession session;
+  if (!session.Open("get", args, *target)) return kExitFailure;
   int psiVersion = 0;
-  const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, *paths);
-  if (!ReadBackWhole(outcome, *paths)) return kExitFailure;
+  const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, session.paths());
+  if (!ReadBackWhole(outcome, session.paths())) return kExitFailure;
   if (!SaveRecord(*args.Option("o"), *cfg)) return kExitFailure;
   std::cout << "PAT version " << psiVersion << ", " << outcome.parsed.programCount << " programs\n";
   return kExitOk;
@@ -170,15 +181,11 @@ int RunVerify(const Arguments& args) {
 
   auto cfg = std::make_unique<MuxConfig>();
   if (!LoadRecord(args.positional[0], *cfg)) return kExitUsage;
-  const auto paths = WorkingPaths();
-  if (!paths) return kExitUsage;
-  CommandTrace trace;
-  if (!trace.Open("verify", args, *target)) return kExitUsage;
-  if (!OpenLink(*target)) return kExitUsage;
-  LinkSession session;
+  DeviceSession session;
+  if (!session.Open("verify", args, *target)) return kExitUsage;
   auto device = std::make_unique<MuxConfig>();
   int psiVersion = 0;
-  if (!ReadBackWhole(GetFromDevice(*device, psiVersion, *paths), *paths)) return kExitUsage;
+  if (!ReadBackWhole(GetFromDevice(*device, psiVersion, session.paths()), session.paths())) return kExitUsage;
   const std::vector<Difference> differences = DiffConfigurations(*cfg, *device, DiffScope::WhatGetReadsBack);
   if (differences.empty()) {
     std::cout << "The device holds this configuration.\n";

@@ -14,11 +14,19 @@
 #include "json/ConfigurationJson.h"
 #include "json/JsonText.h"
 #include "link/DeviceCommands.h"
+#include "sys/AtomicFile.h"
 
 namespace {
 
-std::span<const uint8_t> PacketBytes(const std::vector<DevicePacket>& packets) {
-  return {reinterpret_cast<const uint8_t*>(packets.data()), packets.size() * kPacketSize};
+// The packets on standard output when `output` is "-", otherwise as the whole new contents of the file;
+// `what` names the file in the message when it cannot be written.
+int WritePackets(const std::string& output, const std::vector<DevicePacket>& packets, const char* what) {
+  if (IsStandardStream(output)) return WriteStandardOutput(PacketBytes(packets)) ? kExitOk : kExitFailure;
+  if (const FileResult written = WriteFileAtomically(output, PacketBytes(packets)); !written) {
+    std::cerr << output << ": " << what << " cannot be written." << CauseText(written) << '\n';
+    return kExitFailure;
+  }
+  return kExitOk;
 }
 
 }  // namespace
@@ -34,13 +42,7 @@ int RunImage(const Arguments& args) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
   }
-  const std::string output = *args.Option("o");
-  if (IsStandardStream(output)) return WriteStandardOutput(PacketBytes(BuildImagePackets(*cfg, *version))) ? kExitOk : kExitFailure;
-  if (const FileResult written = WriteImageFile(output, *cfg, *version); !written) {
-    std::cerr << output << ": the image file cannot be written." << CauseText(written) << '\n';
-    return kExitFailure;
-  }
-  return kExitOk;
+  return WritePackets(*args.Option("o"), BuildImagePackets(*cfg, *version), "the image file");
 }
 
 int RunTables(const Arguments& args) {
@@ -57,15 +59,8 @@ int RunTables(const Arguments& args) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
   }
-  const std::string output = *args.Option("o");
-  if (IsStandardStream(output))
-    return WriteStandardOutput(PacketBytes(BuildTableStream(*cfg, *version, static_cast<int>(*repeats)))) ? kExitOk
-                                                                                                          : kExitFailure;
-  if (const FileResult written = WriteTableStreamFile(output, *cfg, *version, static_cast<int>(*repeats)); !written) {
-    std::cerr << output << ": the transport stream file cannot be written." << CauseText(written) << '\n';
-    return kExitFailure;
-  }
-  return kExitOk;
+  return WritePackets(*args.Option("o"), BuildTableStream(*cfg, *version, static_cast<int>(*repeats)),
+                      "the transport stream file");
 }
 
 int RunParse(const Arguments& args) {

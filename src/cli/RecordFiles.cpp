@@ -41,16 +41,14 @@ bool WriteStandardOutput(std::span<const uint8_t> bytes) {
 std::string CauseText(const FileResult& result) { return result ? "" : " (" + result.Reason() + ")"; }
 
 bool LoadRecord(const std::filesystem::path& path, MuxConfig& cfg) {
-  FileResult cause;
-  // One byte past the record is read from standard input, so a longer stream is recognised as foreign.
-  const MuxLoadResult loaded = IsStandardStream(path)
-                                   ? RecordFromMuxBytes(ReadCommandInput(path, kMuxFileSize + 1).bytes, cfg)
-                                   : LoadMuxFile(path, cfg, &cause);
-  switch (loaded) {
-    case MuxLoadResult::Loaded: return true;
-    case MuxLoadResult::CannotOpen: CannotOpen(path, cause); break;
-    case MuxLoadResult::Corrupted: std::cerr << InputName(path) << ": File corrupted!\n"; break;
+  // One byte past the record is read, so a longer input is recognised as foreign.
+  const InputBytes input = ReadCommandInput(path, kMuxFileSize + 1);
+  if (!input.result) {
+    CannotOpen(path, input.result);
+    return false;
   }
+  if (RecordFromMuxBytes(input.bytes, cfg) == MuxLoadResult::Loaded) return true;
+  std::cerr << InputName(path) << ": File corrupted!\n";
   return false;
 }
 
@@ -62,7 +60,7 @@ bool SaveRecord(const std::filesystem::path& path, const MuxConfig& cfg) {
 }
 
 std::optional<std::vector<uint8_t>> ReadImage(const std::filesystem::path& path) {
-  InputBytes image = IsStandardStream(path) ? ReadCommandInput(path, kLargestImageFile) : ReadPlayedBackImage(path);
+  InputBytes image = ReadCommandInput(path, kLargestImageFile);
   if (!image.result) {
     CannotOpen(path, image.result);
     return std::nullopt;

@@ -16,6 +16,10 @@ OptionNames LinkOptions(std::set<std::string> valued) {
   return {valued, {}};
 }
 
+// Ends the description of every command that takes --trace.
+constexpr const char* kTraceHelp =
+    "--trace FILE appends a line for every packet sent and received to FILE (a new file or an earlier trace).\n";
+
 const Subcommand kSubcommands[] = {
     {"image", "image MUXFILE -o IMAGEFILE [--pat-version N]", "write the configuration image Send would build",
      "The PAT carries version N (0..31, default 1). A configuration Send refuses (empty, or more than the\n"
@@ -51,14 +55,12 @@ const Subcommand kSubcommands[] = {
      "load a record into the device and verify it",
      "Prints \"Process successful!\", or \"Error N\" (the transfer's result code) on stderr; exit 0 only on success.\n"
      "Transfers from one installation take turns with the image files in Config: a second one waits.\n"
-     "--port N opens COMn (the link COMn in the Config folder when it exists); --device opens a path directly.\n"
-     "--trace FILE appends a line for every packet sent and received to FILE (a new file or an earlier trace).\n",
+     "--port N opens COMn (the link COMn in the Config folder when it exists); --device opens a path directly.\n",
      LinkOptions({kPatVersionOption}), RunSend},
     {"get", "get -o MUXFILE (--port N | --device PATH) [--base MUXFILE] [--trace FILE]",
      "read the device's configuration back",
      "Plays the device's image back and writes it as a record, starting from the base record or an empty one.\n"
-     "Writes nothing and exits 1 when the play-back fails or holds an input map that is no map packet.\n"
-     "--trace FILE appends a line for every packet sent and received to FILE (a new file or an earlier trace).\n",
+     "Writes nothing and exits 1 when the play-back fails or holds an input map that is no map packet.\n",
      LinkOptions({"o", "base"}), RunGet},
     {"check", "check MUXFILE [--json]", "look at a configuration as a whole before it goes on air",
      "One line per finding, errors first, then a summary line. Errors break the output (two sources on one\n"
@@ -75,8 +77,7 @@ const Subcommand kSubcommands[] = {
      "compare a configuration with what the device holds",
      "Reads the device's configuration back as get does and compares what the image carries; A is the file,\n"
      "B the device. Exit 0 when the device holds this configuration, 1 with the differences when not, 2 for\n"
-     "usage, an unreadable file or a failed read-back.\n"
-     "--trace FILE appends a line for every packet sent and received to FILE (a new file or an earlier trace).\n",
+     "usage, an unreadable file or a failed read-back.\n",
      LinkOptions({}), RunVerify},
     {"ports", "ports [--dev-root DIR]", "list the serial devices present and the COM port mappings",
      "Serial devices: the names under /dev/serial/by-id (with the device each leads to) first, since ttyUSB\n"
@@ -117,6 +118,7 @@ void PrintOverview(std::ostream& out) {
 
 void PrintCommandHelp(const Subcommand& command) {
   std::cout << "usage: qrmux " << command.usage << "\n\n" << command.summary << ".\n" << command.details;
+  if (command.options.valued.count("trace")) std::cout << kTraceHelp;
 }
 
 const Subcommand* Find(const std::string& name) {

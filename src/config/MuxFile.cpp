@@ -11,17 +11,11 @@ namespace {
 
 constexpr std::size_t kPortFileSize = 2;
 
-template <class Block>
-std::span<const uint8_t> BytesOf(const Block& block) {
-  return {reinterpret_cast<const uint8_t*>(&block), sizeof block};
-}
-
 }  // namespace
 
-MuxLoadResult LoadMuxFile(const std::filesystem::path& path, MuxConfig& cfg, FileResult* cause) {
+MuxLoadResult LoadMuxFile(const std::filesystem::path& path, MuxConfig& cfg) {
   // One byte past the record is read, so a longer file is recognised as foreign.
   const InputBytes input = ReadInputFile(path, kMuxFileSize + 1);
-  if (cause) *cause = input.result;
   if (!input.result) return MuxLoadResult::CannotOpen;
   return RecordFromMuxBytes(input.bytes, cfg);
 }
@@ -37,17 +31,12 @@ MuxLoadResult RecordFromMuxBytes(std::span<const uint8_t> bytes, MuxConfig& cfg)
   return MuxLoadResult::Loaded;
 }
 
-std::vector<uint8_t> MuxFileBytes(const MuxConfig& cfg) {
-  std::vector<uint8_t> bytes;
-  for (const std::span<const uint8_t> block : {BytesOf(cfg.A), BytesOf(cfg.B)}) bytes.insert(bytes.end(), block.begin(), block.end());
-  return bytes;
+std::span<const uint8_t> MuxFileBytes(const MuxConfig& cfg) {
+  return {reinterpret_cast<const uint8_t*>(&cfg), kMuxFileSize};
 }
 
 FileResult SaveMuxFile(const std::filesystem::path& path, const MuxConfig& cfg) {
-  AtomicFileWriter file(path);
-  file.Write(BytesOf(cfg.A));
-  file.Write(BytesOf(cfg.B));  // does nothing after a failed first block
-  return file.Commit();
+  return WriteFileAtomically(path, MuxFileBytes(cfg));
 }
 
 std::optional<int16_t> ReadPortFile(const std::filesystem::path& path) {

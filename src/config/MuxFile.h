@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <optional>
 #include <span>
-#include <vector>
 
 #include "config/MuxConfig.h"
 #include "sys/FileResult.h"
@@ -16,15 +15,15 @@ enum class MuxLoadResult {
   Corrupted,   // "File corrupted!": wrong size or counts out of range; the record is untouched
 };
 
-// `cause`, when given, receives why a file could not be opened.
-MuxLoadResult LoadMuxFile(const std::filesystem::path& path, MuxConfig& cfg, FileResult* cause = nullptr);
+MuxLoadResult LoadMuxFile(const std::filesystem::path& path, MuxConfig& cfg);
 
 // The record the bytes of a .MUX file hold; Corrupted, and `cfg` untouched, when they hold none.
 MuxLoadResult RecordFromMuxBytes(std::span<const uint8_t> bytes, MuxConfig& cfg);
-// The bytes of the .MUX file of a record, as SaveMuxFile writes them.
-std::vector<uint8_t> MuxFileBytes(const MuxConfig& cfg);
+// The bytes of the .MUX file of a record, as SaveMuxFile writes them: the record itself, whose
+// layout is the file's.
+std::span<const uint8_t> MuxFileBytes(const MuxConfig& cfg);
 
-// Writes both blocks to the file whole or not at all (AtomicFileWriter), so a failed save never
+// Writes the record to the file whole or not at all (AtomicFileWriter), so a failed save never
 // destroys the previous file. The first open, write, sync, close or rename error on failure.
 FileResult SaveMuxFile(const std::filesystem::path& path, const MuxConfig& cfg);
 

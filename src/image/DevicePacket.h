@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 inline constexpr std::size_t kPacketSize = 188;
 inline constexpr uint8_t kTsSync = 0x47;       // MPEG-2 transport-stream packet
@@ -11,6 +12,11 @@ inline constexpr uint8_t kControlSync = 0xB8;  // device control packet; byte 1 
 
 using DevicePacket = std::array<uint8_t, kPacketSize>;
 static_assert(sizeof(DevicePacket) == kPacketSize, "images are written as arrays of packets");
+
+// The bytes of consecutive packets, as an image file or a transport stream holds them.
+inline std::span<const uint8_t> PacketBytes(std::span<const DevicePacket> packets) {
+  return {reinterpret_cast<const uint8_t*>(packets.data()), packets.size() * kPacketSize};
+}
 
 enum class ControlType : uint8_t { Command = 0, InputMap = 1, Header = 2, Load = 3, PcrList = 4 };
 

@@ -43,5 +43,5 @@ std::vector<DevicePacket> BuildImagePackets(const MuxConfig& cfg, int psiVersion
 
 FileResult WriteImageFile(const std::filesystem::path& path, const MuxConfig& cfg, int psiVersion) {
   const std::vector<DevicePacket> image = BuildImagePackets(cfg, psiVersion);
-  return WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(image.data()), image.size() * kPacketSize});
+  return WriteFileAtomically(path, PacketBytes(image));
 }

@@ -36,5 +36,5 @@ std::vector<DevicePacket> BuildTableStream(const MuxConfig& cfg, int psiVersion,
 
 FileResult WriteTableStreamFile(const std::filesystem::path& path, const MuxConfig& cfg, int psiVersion, int repeats) {
   const std::vector<DevicePacket> stream = BuildTableStream(cfg, psiVersion, repeats);
-  return WriteFileAtomically(path, {reinterpret_cast<const uint8_t*>(stream.data()), stream.size() * kPacketSize});
+  return WriteFileAtomically(path, PacketBytes(stream));
 }

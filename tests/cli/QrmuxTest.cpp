@@ -24,6 +24,7 @@
 #include "CaptureBuilders.h"
 #include "FakeDevices.h"
 #include "FileTestSupport.h"
+#include "RecordBuilders.h"
 #include "config/Cp1252.h"
 #include "config/MuxFile.h"
 #include "config/Pacing.h"
@@ -393,20 +394,17 @@ TEST_F(QrmuxTest, AFullDiskLeavesAnOlderFileWhole) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 4) << "no temporary file is left";
 }
 
-std::string StreamBytes(const std::vector<DevicePacket>& packets) {
-  return {reinterpret_cast<const char*>(packets.data()), packets.size() * kPacketSize};
-}
-
 // The stream is the table stream of the record (to a file or to stdout), and what the image refuses,
 // or a configuration whose image carries no tables, writes nothing.
 TEST_F(QrmuxTest, TablesWritesTheImageTablesAsAStreamOrNothing) {
   const RunResult file = Qrmux("tables " + Path("sample.MUX") + " -o " + Path("sample.ts") + " --version 7 --repeat 3");
   ASSERT_EQ(file.exitCode, 0) << file.err;
   EXPECT_EQ(file.out + file.err, "");
-  EXPECT_TRUE(FileText(Path("sample.ts")) == StreamBytes(BuildTableStream(*SampleRecord(), 7, 3)));
+  EXPECT_TRUE(ReadBytes(Path("sample.ts")) == Flatten(BuildTableStream(*SampleRecord(), 7, 3)));
   const RunResult piped = Qrmux("tables " + Path("sample.MUX") + " -o -");
   ASSERT_EQ(piped.exitCode, 0) << piped.err;
-  EXPECT_TRUE(piped.out == StreamBytes(BuildTableStream(*SampleRecord(), 1, kDefaultTableRepeats)));
+  const std::vector<uint8_t> pipedBytes(piped.out.begin(), piped.out.end());
+  EXPECT_TRUE(pipedBytes == Flatten(BuildTableStream(*SampleRecord(), 1, kDefaultTableRepeats)));
 
   auto ghostsOnly = SampleRecord();
   ghostsOnly->A.ProgramCount = 0;

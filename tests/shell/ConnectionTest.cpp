@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, StateTableAtStartAfterConnectAndAfterDisconnect) {
   MuxConfig& cfg = SharedMuxConfig();
   AddSimpleProgram(cfg, "News");
   cfg.A.TransportStreamId = 9;
-  AddGhostEntry(cfg, 2, 300, 400);
+  AddGhost(cfg, 2, 300, 400);
   window->lst_Prog->addItem("News");
   for (ui::Edit* edit : {window->txt_NameProg, window->txt_NetName, window->txt_TSID, window->txt_BitRate})
     edit->setText("1");

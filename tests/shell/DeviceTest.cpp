@@ -107,11 +107,11 @@ TEST_F(DeviceTransfer, SendRefusesWhatTheImageCannotCarryBeforeAnythingChanges) 
     EXPECT_EQ(std::memcmp(&before, &cfg, sizeof before), 0) << message;
   };
   refuse("Nothing to send: add programs or ghost PIDs first.");
-  for (int16_t pid = 0; pid < kMaxPidsPerInput + 1; ++pid) AddGhostEntry(cfg, 1, pid, static_cast<int16_t>(pid + 1000));
+  for (int16_t pid = 0; pid < kMaxPidsPerInput + 1; ++pid) AddGhost(cfg, 1, pid, static_cast<int16_t>(pid + 1000));
   refuse("Input 1 needs 45 PID entries; the device holds 44 per input.");
   cfg.B.GhostTable.Count = 0;
-  AddGhostEntry(cfg, 2, 100, 200);
-  AddGhostEntry(cfg, 3, 101, kNoPid);  // from a file written elsewhere: the input map's end marker
+  AddGhost(cfg, 2, 100, 200);
+  AddGhost(cfg, 3, 101, kNoPid);  // from a file written elsewhere: the input map's end marker
   refuse("Ghost PID entry 2 (input 3) has PID OUT 8191: a PID must be from 0 to 8190.");
   EXPECT_EQ(SharedPsiVersion(), 0);
   EXPECT_EQ(device->completedLoads(), 0);
@@ -180,7 +180,7 @@ class StoredImage : public DeviceTransfer {
 TEST_F(StoredImage, GhostOnlyDeviceEmptiesTheProgramList) {
   OpenWindow();
   MuxConfig held{};
-  AddGhostEntry(held, 4, 700, 800);
+  AddGhost(held, 4, 700, 800);
   held.B.NetworkParamsCopy.ByteGap = 0;
   StorePacing(held.B.NetworkParamsCopy, ComputePacing("27000000", false));
   StartHolding(held);

@@ -102,7 +102,7 @@ TEST_F(MuxFiles, StoredValueLongerThanItsFieldIsShownWholeAndSavedAgain) {
 TEST_F(MuxFiles, GhostOnlyFileShowsBlockBAndEnablesSaveAndSend) {
   MuxConfig ghostsOnly{};
   std::strcpy(ghostsOnly.A.NetworkName, "Ghosts");
-  AddGhostEntry(ghostsOnly, 2, 100, 200);
+  AddGhost(ghostsOnly, 2, 100, 200);
   ghostsOnly.B.NetworkParamsCopy.BitRate = 27000000;
   const std::string path = PathInDir("ghosts.mux").toStdString();
   ASSERT_TRUE(SaveMuxFile(path, ghostsOnly));

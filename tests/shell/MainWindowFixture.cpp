@@ -79,7 +79,7 @@ void MainWindowTest::ConfigureTwoPrograms(const QString& tsidText) {
     AddSimpleProgram(cfg, name);
     window->lst_Prog->addItem(name);
   }
-  AddGhostEntry(cfg, 2, 500, 600);
+  AddGhost(cfg, 2, 500, 600);
   TypeAndLeave(window->txt_BitRate, "38000000");
   window->txt_TSID->setText(tsidText);
 }

@@ -246,7 +246,7 @@ TEST_F(ProgramList, DeleteOfTheLastLineDisablesSaveAndSendOnlyWithoutGhosts) {
   for (const Case c : {Case{0, false}, Case{1, true}}) {
     MuxConfig& cfg = SharedMuxConfig();
     cfg.B.GhostTable.Count = 0;
-    for (int i = 0; i < c.ghosts; ++i) AddGhostEntry(cfg, 1, 300, 400);
+    for (int i = 0; i < c.ghosts; ++i) AddGhost(cfg, 1, 300, 400);
     AddName("Only");
     window->bt_Send->setEnabled(true);
     Select(0);
@@ -262,7 +262,7 @@ TEST_F(ProgramList, ClearAsksAndEmptiesTheProgramsButKeepsSlotsAndGhosts) {
   AddName("One");
   AddSimpleProgram(cfg, "One");
   cfg.A.TransportStreamId = 7;
-  AddGhostEntry(cfg, 1, 300, 400);
+  AddGhost(cfg, 1, 300, 400);
   window->bt_Send->setEnabled(true);
 
   dialogs.expectMessage("Delete all items?", ui::kMbYesNo, ui::kIdNo);

@@ -45,7 +45,7 @@ TEST_F(TablesExport, RefusesOrWritesNothing) {
   dialogs.expectMessage("Nothing to send: add programs or ghost PIDs first.", ui::kMbExclamation);
   window->mn_ExportTables->trigger();  // the empty window
 
-  AddGhostEntry(SharedMuxConfig(), 2, 500, 600);
+  AddGhost(SharedMuxConfig(), 2, 500, 600);
   dialogs.expectMessage(QString::fromUtf8(kNoTablesToExport.data(), kNoTablesToExport.size()), ui::kMbExclamation);
   window->mn_ExportTables->trigger();
   EXPECT_TRUE(dialogs.allConsumed());

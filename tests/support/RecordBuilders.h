@@ -20,10 +20,6 @@ void SetNoStreams(ProgramEntry& program);
 // adds streams to the returned entry. The provider name is the network name.
 ProgramEntry& AddProgram(MuxConfig& cfg, int16_t input, int16_t pmtPid, uint16_t serviceId, const char* name);
 void AddGhost(MuxConfig& cfg, int16_t input, int16_t pidIn, int16_t pidOut);
-// The name the window's tests use for AddGhost.
-inline void AddGhostEntry(MuxConfig& cfg, int16_t input, int16_t pidIn, int16_t pidOut) {
-  AddGhost(cfg, input, pidIn, pidOut);
-}
 void SetNetworkName(MuxConfig& cfg, const char* name);
 void SetServiceName(MuxConfig& cfg, int slot, const char* name);
 void SetProviderName(MuxConfig& cfg, int slot, const char* name);

@@ -51,7 +51,6 @@ constexpr int kNarrowestTable = 640;
 constexpr int kWidestTable = 1400;
 constexpr int kTableLinesShown = 14;  // lines in view before the table scrolls
 constexpr int kRateDigits = 10;       // the highest input rate has ten digits
-constexpr char16_t kFirstPrintable = 32;
 
 QString Hex(int pid) { return QString::asprintf("0x%04X", pid); }
 
@@ -145,9 +144,6 @@ Tfrm_Preview::Tfrm_Preview(QWidget* parent, const std::vector<int>& inputs, cons
     auto* rate = new ui::Edit(this);
     rate->setTypingLimit(kRateDigits);
     rate->setCharacterFilter(ui::IsDigitKey);
-    rate->OnKeyPress = [](char16_t& key) {
-      if (key >= kFirstPrintable && !ui::IsDigitKey(key)) key = 0;
-    };
     rate->setPlaceholderText("from PCRs");
     rate->setFixedWidth(110);
     if (const auto choice = known.find(input); choice != known.end()) {

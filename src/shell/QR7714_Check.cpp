@@ -6,7 +6,7 @@
 #include <QStyle>
 
 #include "ui/Dialogs.h"
-#include "ui/Fonts.h"
+#include "ui/FixedDialog.h"
 #include "ui/PictureButton.h"
 
 namespace {
@@ -21,12 +21,8 @@ QIcon SeverityIcon(Severity severity) {
 
 }  // namespace
 
-Tfrm_Check::Tfrm_Check(const QString& heading, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
-  setWindowTitle(ui::kAppCaption);
-  setFont(ui::FormFont());
-  setFixedSize(kClientWidth, kClientHeight);
+Tfrm_Check::Tfrm_Check(const QString& heading, QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags) {
+  ui::SetUpFixedDialog(*this, kClientWidth, kClientHeight);
 
   lbl_Heading = new QLabel(heading, this);
   lbl_Heading->setGeometry(8, 8, kClientWidth - 16, 20);
@@ -36,8 +32,6 @@ Tfrm_Check::Tfrm_Check(const QString& heading, QWidget* parent)
   bt_Ok = new ui::PictureButton(ui::Picture::Ok, "Ok", QString(), this);
   bt_Ok->place((kClientWidth - 81) / 2, kClientHeight - 48, 81, 41);
   bt_Ok->OnClick = [this] { accept(); };
-
-  if (parent != nullptr) move(parent->geometry().center() - rect().center());
 }
 
 void Tfrm_Check::AddFinding(const Finding& finding) {

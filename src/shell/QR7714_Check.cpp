@@ -69,18 +69,10 @@ void ShowDifferencesFromDevice(QWidget* owner, const std::vector<Difference>& di
 
 bool ConfirmSendDespiteErrors(const std::vector<Finding>& findings) {
   if (!HasError(findings)) return true;
-  QString text = "The configuration has errors that would break the output:\n";
-  int named = 0;
-  int errors = 0;
-  for (const Finding& finding : findings) {
-    if (finding.severity != Severity::Error) continue;
-    ++errors;
-    if (named < kErrorsNamedInQuestion) {
-      text += "\n- " + QString::fromStdString(finding.message);
-      ++named;
-    }
-  }
-  if (errors > named) text += QString("\n... and %1 more.").arg(errors - named);
-  text += "\n\nSend anyway?";
+  QStringList errors;
+  for (const Finding& finding : findings)
+    if (finding.severity == Severity::Error) errors << "- " + QString::fromStdString(finding.message);
+  const QString text = "The configuration has errors that would break the output:\n" +
+                       ui::FirstLinesAndCount(errors, kErrorsNamedInQuestion) + "\n\nSend anyway?";
   return ui::MessageBox(text, ui::kAppCaption, ui::kMbYesNoDefaultNo) == ui::kIdYes;
 }

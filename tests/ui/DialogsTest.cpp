@@ -122,4 +122,10 @@ TEST(FixedDialog, TakesTheCaptionFontAndSizeAndSitsOverTheMiddleOfItsParent) {
   EXPECT_EQ(alone.pos(), QPoint(0, 0)) << "without a parent the window system places it";
 }
 
+TEST(FirstLinesAndCount, ListsTheFirstLinesAndCountsTheRest) {
+  EXPECT_EQ(ui::FirstLinesAndCount({}, 2), "");
+  EXPECT_EQ(ui::FirstLinesAndCount({"a", "b"}, 2), "\na\nb");
+  EXPECT_EQ(ui::FirstLinesAndCount({"a", "b", "c", "d"}, 2), "\na\nb\n... and 2 more.");
+}
+
 }  // namespace

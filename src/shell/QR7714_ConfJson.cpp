@@ -5,6 +5,7 @@
 #include "config/SharedRecord.h"
 #include "json/ConfigurationJson.h"
 #include "json/JsonText.h"
+#include "shell/FileDialogs.h"
 #include "shell/QR7714_Conf.h"
 #include "sys/AtomicFile.h"
 #include "sys/InputFile.h"
@@ -15,8 +16,6 @@ namespace {
 
 // Problems beyond these are counted, so that the message still fits on the screen.
 constexpr qsizetype kProblemsListed = 20;
-
-ui::FileDialogRequest JsonFileDialog(const QString& title) { return {title, "JSON Files (*.json *.JSON)", "json"}; }
 
 QString ProblemsMessage(const std::vector<JsonProblem>& problems) {
   QStringList lines;

@@ -22,6 +22,7 @@
 #include "config/SharedRecord.h"
 #include "preview/InputRate.h"
 #include "preview/PreviewPrograms.h"
+#include "shell/FileDialogs.h"
 #include "shell/QR7714_Conf.h"
 #include "sys/AtomicFile.h"
 #include "ui/CancellableProgress.h"
@@ -137,8 +138,8 @@ Tfrm_Preview::Tfrm_Preview(QWidget* parent, const std::vector<int>& inputs, cons
     file->setMinimumWidth(360);
     auto* browse = new QPushButton("Browse...", this);
     connect(browse, &QPushButton::clicked, this, [this, file, input] {
-      const std::optional<QString> path = ui::ChooseFile(
-          ui::FileDialogKind::Open, {QString("Capture of input %1").arg(input), "Transport Streams (*.ts)", "ts"});
+      const std::optional<QString> path =
+          ui::ChooseFile(ui::FileDialogKind::Open, TsFileDialog(QString("Capture of input %1").arg(input)));
       if (path) file->setText(*path);
     });
     auto* rate = new ui::Edit(this);
@@ -265,8 +266,7 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, 
 }
 
 void Tfrm_PreviewSummary::bt_SaveClick() {
-  const std::optional<QString> path =
-      ui::ChooseFile(ui::FileDialogKind::Save, {"Save preview as TS", "Transport Streams (*.ts)", "ts"});
+  const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, TsFileDialog("Save preview as TS"));
   if (!path) return;
   QFile stream(streamPath_);
   AtomicFileWriter writer(path->toStdString());

@@ -31,7 +31,6 @@ class TypingValidator final : public QValidator {
 };
 
 constexpr char16_t kKeyTab = 9;
-constexpr char16_t kFirstPrintable = 32;
 constexpr char16_t kKeyDelete = 127;
 
 char16_t KeyCode(const QKeyEvent& event) {

@@ -64,5 +64,6 @@ class Edit : public QLineEdit {
 bool IsDigitKey(char16_t key);  // "0".."9"
 inline constexpr char16_t kKeyEnter = 13;
 inline constexpr char16_t kKeyBackspace = 8;
+inline constexpr char16_t kFirstPrintable = 32;  // below it, the control characters
 
 }  // namespace ui

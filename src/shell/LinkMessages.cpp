@@ -43,6 +43,12 @@ void InstallLinkMessageBoxes() {
   });
 }
 
+bool LinkConnectedOrSaySo() {
+  if (LinkIsConnected()) return true;
+  ui::MessageBox(QString::fromUtf8("Sem comunica\u00e7\u00e3o serial."), ui::kAppCaption, ui::kMbStop);
+  return false;
+}
+
 void InstallLinkClosedHandler(QObject* receiver, std::function<void()> onClosed) {
   // Always posted, also from the UI thread: the window changes once the handler that was using
   // the link has returned.

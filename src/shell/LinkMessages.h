@@ -9,6 +9,10 @@ class QObject;
 
 void InstallLinkMessageBoxes();
 
+// Whether the link is connected; when it is not, says "Sem comunicação serial." in a stop box, so
+// an action that needs the device is refused with the reason.
+bool LinkConnectedOrSaySo();
+
 // Runs `onClosed` on the UI thread, later, whenever an error has closed the link; never while a
 // transfer's progress window is up, and not at all once `receiver` is gone.
 void InstallLinkClosedHandler(QObject* receiver, std::function<void()> onClosed);

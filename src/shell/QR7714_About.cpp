@@ -3,7 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 
-#include "ui/Dialogs.h"
+#include "ui/FixedDialog.h"
 #include "ui/Fonts.h"
 #include "ui/PictureButton.h"
 
@@ -20,13 +20,9 @@ QLabel* CentredText(QWidget* parent, const QString& text, int top, int width) {
 
 }  // namespace
 
-Tfrm_About::Tfrm_About(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
+Tfrm_About::Tfrm_About(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags) {
   frm_About = this;
-  setWindowTitle(ui::kAppCaption);
-  setFont(ui::FormFont());
-  setFixedSize(kClientWidth, kClientHeight);
+  ui::SetUpFixedDialog(*this, kClientWidth, kClientHeight);
 
   grp_About = new QGroupBox(this);
   grp_About->setGeometry(8, 4, 320, 152);
@@ -39,8 +35,6 @@ Tfrm_About::Tfrm_About(QWidget* parent)
   bt_Ok = new ui::PictureButton(ui::Picture::Ok, "Ok", QString(), this);
   bt_Ok->place(128, 164, 81, 41);
   bt_Ok->OnClick = [this] { accept(); };
-
-  if (parent != nullptr) move(parent->geometry().center() - rect().center());
 }
 
 Tfrm_About::~Tfrm_About() {

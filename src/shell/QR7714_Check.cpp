@@ -6,7 +6,7 @@
 #include <QStyle>
 
 #include "ui/Dialogs.h"
-#include "ui/Fonts.h"
+#include "ui/FixedDialog.h"
 #include "ui/PictureButton.h"
 
 namespace {
@@ -21,12 +21,8 @@ QIcon SeverityIcon(Severity severity) {
 
 }  // namespace
 
-Tfrm_Check::Tfrm_Check(const QString& heading, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint) {
-  setWindowTitle(ui::kAppCaption);
-  setFont(ui::FormFont());
-  setFixedSize(kClientWidth, kClientHeight);
+Tfrm_Check::Tfrm_Check(const QString& heading, QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags) {
+  ui::SetUpFixedDialog(*this, kClientWidth, kClientHeight);
 
   lbl_Heading = new QLabel(heading, this);
   lbl_Heading->setGeometry(8, 8, kClientWidth - 16, 20);
@@ -36,8 +32,6 @@ Tfrm_Check::Tfrm_Check(const QString& heading, QWidget* parent)
   bt_Ok = new ui::PictureButton(ui::Picture::Ok, "Ok", QString(), this);
   bt_Ok->place((kClientWidth - 81) / 2, kClientHeight - 48, 81, 41);
   bt_Ok->OnClick = [this] { accept(); };
-
-  if (parent != nullptr) move(parent->geometry().center() - rect().center());
 }
 
 void Tfrm_Check::AddFinding(const Finding& finding) {
@@ -75,18 +69,10 @@ void ShowDifferencesFromDevice(QWidget* owner, const std::vector<Difference>& di
 
 bool ConfirmSendDespiteErrors(const std::vector<Finding>& findings) {
   if (!HasError(findings)) return true;
-  QString text = "The configuration has errors that would break the output:\n";
-  int named = 0;
-  int errors = 0;
-  for (const Finding& finding : findings) {
-    if (finding.severity != Severity::Error) continue;
-    ++errors;
-    if (named < kErrorsNamedInQuestion) {
-      text += "\n- " + QString::fromStdString(finding.message);
-      ++named;
-    }
-  }
-  if (errors > named) text += QString("\n... and %1 more.").arg(errors - named);
-  text += "\n\nSend anyway?";
+  QStringList errors;
+  for (const Finding& finding : findings)
+    if (finding.severity == Severity::Error) errors << "- " + QString::fromStdString(finding.message);
+  const QString text = "The configuration has errors that would break the output:\n" +
+                       ui::FirstLinesAndCount(errors, kErrorsNamedInQuestion) + "\n\nSend anyway?";
   return ui::MessageBox(text, ui::kAppCaption, ui::kMbYesNoDefaultNo) == ui::kIdYes;
 }

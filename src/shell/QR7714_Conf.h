@@ -69,8 +69,6 @@ class Tfrm_CfgMux : public QMainWindow {
   bool txt_BitRateExit();
   void txt_TSIDExit();
   void txt_NetNameExit();
-  void txt_SymbRateKeyPress(char16_t& key);
-  void txt_TSIDKeyPress(char16_t& key);
 
   // Program list panel.
   void bt_AddClick();

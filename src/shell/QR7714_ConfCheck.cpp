@@ -6,7 +6,7 @@
 #include "check/ConfigurationDiff.h"
 #include "config/SharedRecord.h"
 #include "link/DeviceCommands.h"
-#include "link/Ser350.h"
+#include "shell/LinkMessages.h"
 #include "shell/QR7714_Check.h"
 #include "shell/QR7714_Conf.h"
 #include "ui/Dialogs.h"
@@ -14,10 +14,7 @@
 void Tfrm_CfgMux::mn_CheckClick() { ShowFindings(this, CheckConfiguration(SharedMuxConfig())); }
 
 void Tfrm_CfgMux::mn_CompareClick() {
-  if (!LinkIsConnected()) {
-    ui::MessageBox(QString::fromUtf8("Sem comunica\u00e7\u00e3o serial."), ui::kAppCaption, ui::kMbStop);
-    return;
-  }
+  if (!LinkConnectedOrSaySo()) return;
   // The device's configuration goes into a scratch record with its own PAT version: the window's
   // record and the version Send counts on stay as they are.
   auto device = std::make_unique<MuxConfig>();

@@ -5,7 +5,7 @@
 #include "config/Pacing.h"
 #include "config/SharedRecord.h"
 #include "link/DeviceCommands.h"
-#include "link/Ser350.h"
+#include "shell/LinkMessages.h"
 #include "shell/QR7714_Check.h"
 #include "shell/QR7714_Conf.h"
 #include "ui/BusyDialog.h"
@@ -42,10 +42,7 @@ void Tfrm_CfgMux::RunWithProgress(const QString& title,
 }
 
 void Tfrm_CfgMux::bt_SendClick() {
-  if (!LinkIsConnected()) {
-    ui::MessageBox(QString::fromUtf8("Sem comunica\u00e7\u00e3o serial."), ui::kAppCaption, ui::kMbStop);
-    return;
-  }
+  if (!LinkConnectedOrSaySo()) return;
   MuxConfig& cfg = SharedMuxConfig();
   // What the image cannot carry is refused before anything changes or goes on the link.
   if (const std::optional<std::string> refusal = SendRefusal(cfg)) {

@@ -4,6 +4,7 @@
 #include "config/MuxFile.h"
 #include "config/Pacing.h"
 #include "config/SharedRecord.h"
+#include "shell/FileDialogs.h"
 #include "shell/QR7714_Conf.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
@@ -11,11 +12,6 @@
 #include "ui/PictureButton.h"
 
 namespace {
-
-ui::FileDialogRequest MuxFileDialog(const QString& title) {
-  // Files saved here end in ".mux"; Linux names are case-sensitive, so both spellings are listed.
-  return {title, "Multiplexer Files (*.MUX *.mux)", "mux"};
-}
 
 QString NetworkName(const MuxConfig& cfg) {
   return ui::TextFromCp1252Field(cfg.A.NetworkName, sizeof cfg.A.NetworkName);

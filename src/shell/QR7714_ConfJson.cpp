@@ -5,6 +5,7 @@
 #include "config/SharedRecord.h"
 #include "json/ConfigurationJson.h"
 #include "json/JsonText.h"
+#include "shell/FileDialogs.h"
 #include "shell/QR7714_Conf.h"
 #include "sys/AtomicFile.h"
 #include "sys/InputFile.h"
@@ -14,16 +15,13 @@
 namespace {
 
 // Problems beyond these are counted, so that the message still fits on the screen.
-constexpr std::size_t kProblemsListed = 20;
-
-ui::FileDialogRequest JsonFileDialog(const QString& title) { return {title, "JSON Files (*.json *.JSON)", "json"}; }
+constexpr qsizetype kProblemsListed = 20;
 
 QString ProblemsMessage(const std::vector<JsonProblem>& problems) {
-  QString text = "The file cannot be imported; the configuration is unchanged.\n";
-  for (std::size_t i = 0; i < problems.size() && i < kProblemsListed; ++i)
-    text += "\n" + QString::fromStdString(ProblemLine(problems[i]));
-  if (problems.size() > kProblemsListed) text += QString("\n... and %1 more.").arg(problems.size() - kProblemsListed);
-  return text;
+  QStringList lines;
+  for (const JsonProblem& problem : problems) lines << QString::fromStdString(ProblemLine(problem));
+  return "The file cannot be imported; the configuration is unchanged.\n" +
+         ui::FirstLinesAndCount(lines, kProblemsListed);
 }
 
 }  // namespace

@@ -20,6 +20,12 @@ constexpr int kTsidTypingLimit = 4;
 // What the bit-rate field holds: digits, and "." or "," to group them.
 bool IsBitRateCharacter(char16_t key) { return ui::IsDigitKey(key) || key == u'.' || key == u','; }
 
+// The number fields take their characters from the filter; of the control keys only backspace edits
+// them (Ctrl+V, Enter and the others are discarded).
+void KeepBackspaceOfControlKeys(char16_t& key) {
+  if (key < ui::kFirstPrintable && key != ui::kKeyBackspace) key = 0;
+}
+
 QLabel* PanelLabel(QWidget* parent, const QString& caption, int left, int top) {
   auto* label = new QLabel(caption, parent);
   label->move(left, top);
@@ -69,14 +75,14 @@ void Tfrm_CfgMux::BuildOutputPanel(QWidget* client) {
 
   lbl_BitRate = PanelLabel(panel, "Bit Rate:", 48, 150);
   txt_BitRate = PanelEdit(panel, 106, 142, 81, 23, kBitRateTypingLimit);
-  txt_BitRate->OnKeyPress = [this](char16_t& key) { txt_SymbRateKeyPress(key); };
+  txt_BitRate->OnKeyPress = KeepBackspaceOfControlKeys;
   txt_BitRate->setCharacterFilter(IsBitRateCharacter);
   txt_BitRate->OnExit = [this] { txt_BitRateExit(); };
   lbl_Bps = PanelLabel(panel, "(Bps)", 196, 146);
 
   lbl_TSID = PanelLabel(panel, "Transport Stream ID:", 10, 196);
   txt_TSID = PanelEdit(panel, 140, 190, 49, 23, kTsidTypingLimit);
-  txt_TSID->OnKeyPress = [this](char16_t& key) { txt_TSIDKeyPress(key); };
+  txt_TSID->OnKeyPress = KeepBackspaceOfControlKeys;
   txt_TSID->setCharacterFilter(ui::IsDigitKey);
   txt_TSID->OnExit = [this] { txt_TSIDExit(); };
   lbl_Dec = PanelLabel(panel, "(Dec)", 198, 194);
@@ -87,14 +93,6 @@ void Tfrm_CfgMux::BuildOutputPanel(QWidget* client) {
   // The caption font is the group's; its contents use the form's font.
   for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setFont(form);
   for (QLabel* label : {lbl_NetName, lbl_BitRate, lbl_Bps, lbl_TSID, lbl_Dec}) label->adjustSize();
-}
-
-void Tfrm_CfgMux::txt_SymbRateKeyPress(char16_t& key) {
-  if (!IsBitRateCharacter(key) && key != ui::kKeyBackspace) key = 0;
-}
-
-void Tfrm_CfgMux::txt_TSIDKeyPress(char16_t& key) {
-  if (!ui::IsDigitKey(key) && key != ui::kKeyBackspace) key = 0;
 }
 
 bool Tfrm_CfgMux::txt_BitRateExit() {

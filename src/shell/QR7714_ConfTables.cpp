@@ -5,6 +5,7 @@
 #include "config/SharedRecord.h"
 #include "image/TableStream.h"
 #include "link/DeviceCommands.h"
+#include "shell/FileDialogs.h"
 #include "shell/QR7714_Conf.h"
 #include "ui/Dialogs.h"
 
@@ -17,8 +18,7 @@ void Tfrm_CfgMux::mn_ExportTablesClick() {
     ui::MessageBox(QString::fromStdString(*refusal), ui::kAppCaption, ui::kMbExclamation);
     return;
   }
-  const std::optional<QString> path =
-      ui::ChooseFile(ui::FileDialogKind::Save, {"Export tables as TS", "Transport Streams (*.ts)", "ts"});
+  const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, TsFileDialog("Export tables as TS"));
   if (!path) return;
   const int nextVersion = NextPsiVersion(SharedPsiVersion());
   if (const FileResult written = WriteTableStreamFile(path->toStdString(), *cfg, nextVersion, kDefaultTableRepeats);

@@ -6,7 +6,7 @@
 
 #include "link/SerialPort.h"
 #include "ui/Dialogs.h"
-#include "ui/Fonts.h"
+#include "ui/FixedDialog.h"
 #include "ui/ListCombo.h"
 #include "ui/PictureButton.h"
 
@@ -21,13 +21,8 @@ QString DeviceLine(const SerialDevice& device) {
 }  // namespace
 
 Tfrm_Ports::Tfrm_Ports(std::vector<SerialDevice> devices, std::vector<ComMapping> mappings, int port, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
-      devices_(std::move(devices)),
-      mappings_(std::move(mappings)) {
-  setWindowTitle(ui::kAppCaption);
-  setFont(ui::FormFont());
-  setFixedSize(kClientWidth, kClientHeight);
+    : QDialog(parent, ui::kFixedDialogFlags), devices_(std::move(devices)), mappings_(std::move(mappings)) {
+  ui::SetUpFixedDialog(*this, kClientWidth, kClientHeight);
 
   auto* portLabel = new QLabel("Port:", this);
   portLabel->setGeometry(8, 12, 40, 20);
@@ -55,8 +50,6 @@ Tfrm_Ports::Tfrm_Ports(std::vector<SerialDevice> devices, std::vector<ComMapping
   connect(cmb_Port, &QComboBox::currentIndexChanged, this, [this] { ShowMapping(); });
   cmb_Port->setItemIndex(port >= 1 && port <= kComPortCount ? port - 1 : 0);
   ShowMapping();
-
-  if (parent != nullptr) move(parent->geometry().center() - rect().center());
 }
 
 int Tfrm_Ports::ChosenPort() const { return cmb_Port->itemIndex() + 1; }

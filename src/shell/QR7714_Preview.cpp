@@ -22,6 +22,7 @@
 #include "config/SharedRecord.h"
 #include "preview/InputRate.h"
 #include "preview/PreviewPrograms.h"
+#include "shell/FileDialogs.h"
 #include "shell/QR7714_Conf.h"
 #include "sys/AtomicFile.h"
 #include "ui/CancellableProgress.h"
@@ -51,7 +52,6 @@ constexpr int kNarrowestTable = 640;
 constexpr int kWidestTable = 1400;
 constexpr int kTableLinesShown = 14;  // lines in view before the table scrolls
 constexpr int kRateDigits = 10;       // the highest input rate has ten digits
-constexpr char16_t kFirstPrintable = 32;
 
 QString Hex(int pid) { return QString::asprintf("0x%04X", pid); }
 
@@ -136,16 +136,13 @@ Tfrm_Preview::Tfrm_Preview(QWidget* parent, const std::vector<int>& inputs, cons
     file->setMinimumWidth(360);
     auto* browse = new QPushButton("Browse...", this);
     connect(browse, &QPushButton::clicked, this, [this, file, input] {
-      const std::optional<QString> path = ui::ChooseFile(
-          ui::FileDialogKind::Open, {QString("Capture of input %1").arg(input), "Transport Streams (*.ts)", "ts"});
+      const std::optional<QString> path =
+          ui::ChooseFile(ui::FileDialogKind::Open, TsFileDialog(QString("Capture of input %1").arg(input)));
       if (path) file->setText(*path);
     });
     auto* rate = new ui::Edit(this);
     rate->setTypingLimit(kRateDigits);
     rate->setCharacterFilter(ui::IsDigitKey);
-    rate->OnKeyPress = [](char16_t& key) {
-      if (key >= kFirstPrintable && !ui::IsDigitKey(key)) key = 0;
-    };
     rate->setPlaceholderText("from PCRs");
     rate->setFixedWidth(110);
     if (const auto choice = known.find(input); choice != known.end()) {
@@ -267,8 +264,7 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, 
 }
 
 void Tfrm_PreviewSummary::bt_SaveClick() {
-  const std::optional<QString> path =
-      ui::ChooseFile(ui::FileDialogKind::Save, {"Save preview as TS", "Transport Streams (*.ts)", "ts"});
+  const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, TsFileDialog("Save preview as TS"));
   if (!path) return;
   QFile stream(streamPath_);
   AtomicFileWriter writer(path->toStdString());

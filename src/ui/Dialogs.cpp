@@ -87,4 +87,11 @@ std::optional<QString> ChooseFile(FileDialogKind kind, const FileDialogRequest& 
   return Hook().chooseFile(kind, request);
 }
 
+QString FirstLinesAndCount(const QStringList& lines, qsizetype shown) {
+  QString text;
+  for (qsizetype i = 0; i < lines.size() && i < shown; ++i) text += "\n" + lines[i];
+  if (lines.size() > shown) text += QString("\n... and %1 more.").arg(lines.size() - shown);
+  return text;
+}
+
 }  // namespace ui

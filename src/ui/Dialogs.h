@@ -4,6 +4,7 @@
 // hook (tests/ui/support/ScriptedDialogs.h) that answers from a script and fails on surprises.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QDialog;
@@ -55,5 +56,9 @@ void ShowMessage(const QString& text);
 // Runs `dialog` modally (QDialog::exec) and returns its result code.
 int ShowModal(QDialog& dialog);
 std::optional<QString> ChooseFile(FileDialogKind kind, const FileDialogRequest& request);
+
+// A list for a message box that has to stay on the screen: the first `shown` lines, each on a line
+// of its own, then "... and N more." for the rest.
+QString FirstLinesAndCount(const QStringList& lines, qsizetype shown);
 
 }  // namespace ui

@@ -31,7 +31,6 @@ class TypingValidator final : public QValidator {
 };
 
 constexpr char16_t kKeyTab = 9;
-constexpr char16_t kFirstPrintable = 32;
 constexpr char16_t kKeyDelete = 127;
 
 char16_t KeyCode(const QKeyEvent& event) {
@@ -76,8 +75,8 @@ void Edit::keyPressEvent(QKeyEvent* event) {
   char16_t key = original;
   if (original != 0 && OnKeyPress) OnKeyPress(key);
   const bool typesCharacter = key >= kFirstPrintable;
-  if ((original != 0 && key == 0) || (typesCharacter && !hasRoomToType())) {
-    event->accept();  // discarded by the handler, or no room left to type it
+  if ((original != 0 && key == 0) || (typesCharacter && (!holdsCharacter(key) || !hasRoomToType()))) {
+    event->accept();  // discarded by the handler, refused by the filter, or no room left to type it
     return;
   }
   if (key != original && typesCharacter) {
@@ -93,10 +92,12 @@ void Edit::keyPressEvent(QKeyEvent* event) {
   QLineEdit::keyPressEvent(event);
 }
 
+bool Edit::holdsCharacter(char16_t character) const { return !holds_ || holds_(character); }
+
 QString Edit::heldCharacters(const QString& text) const {
   QString held;
   for (const QChar c : text)
-    if (c.isPrint() && (!holds_ || holds_(c.unicode()))) held += c;
+    if (c.isPrint() && holdsCharacter(c.unicode())) held += c;
   return held;
 }
 

@@ -3,7 +3,7 @@
 //  - OnKeyPress(key): before a typed character reaches the edit. `key` is the character code
 //    (13 Enter, 8 backspace, control characters such as 22 for Ctrl+V or 27 for Escape, otherwise
 //    the character); set it to 0 to discard the key. Keys that type no character (arrows, Delete,
-//    ...) do not raise it.
+//    ...) do not raise it. A printable key it lets through still has to pass the character filter.
 //  - OnChange(): after every change of the text, typed or set by the program.
 //  - OnExit(): the focus moved from this edit to another control of the window. Not raised while
 //    the window merely loses activation (a message box opened from OnExit does not re-enter it).
@@ -26,10 +26,10 @@ class Edit : public QLineEdit {
 
   void setCp1252Only(bool on);
   bool cp1252Only() const { return cp1252Only_; }
-  // The characters the field holds, for text that arrives whole: pasted (Ctrl+V, Shift+Insert, the
+  // The characters the field holds, typed or arriving whole: pasted (Ctrl+V, Shift+Insert, the
   // context menu, the mouse's selection), dropped or composed by an input method. Such text keeps
   // only its printable characters that pass the filter; unset, every printable character passes.
-  // Typed keys go to OnKeyPress, which should refuse what this refuses.
+  // A typed key reaches OnKeyPress first, so a handler still sees the keys the filter refuses.
   void setCharacterFilter(std::function<bool(char16_t)> holds) { holds_ = std::move(holds); }
   void setTypingLimit(int length) { typingLimit_ = length; }
   int typingLimit() const { return typingLimit_; }  // -1: no limit
@@ -50,6 +50,7 @@ class Edit : public QLineEdit {
 
  private:
   bool hasRoomToType() const;
+  bool holdsCharacter(char16_t character) const;
   QString heldCharacters(const QString& text) const;
   void pasteHeld(QClipboard::Mode mode);
 
@@ -63,5 +64,6 @@ class Edit : public QLineEdit {
 bool IsDigitKey(char16_t key);  // "0".."9"
 inline constexpr char16_t kKeyEnter = 13;
 inline constexpr char16_t kKeyBackspace = 8;
+inline constexpr char16_t kFirstPrintable = 32;  // below it, the control characters
 
 }  // namespace ui

@@ -127,6 +127,10 @@ TEST_F(CheckInWindow, CompareWithDeviceShowsTheDifferencesAndChangesNothing) {
 
   window->bt_Disconnect->click();
   EXPECT_FALSE(window->mn_Compare->isEnabled()) << "after Disconnect";
+  // Reached without the link all the same (the link closed under the open menu), it says so.
+  dialogs.expectMessage(QString::fromUtf8("Sem comunica\u00e7\u00e3o serial."), ui::kMbStop);
+  window->mn_CompareClick();
+  EXPECT_TRUE(dialogs.allConsumed());
 }
 
 }  // namespace

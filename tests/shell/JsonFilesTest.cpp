@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "MainWindowFixture.h"
-#include "check/ConfigurationDiff.h"
+#include "RecordDifferences.h"
 #include "config/SharedRecord.h"
 #include "json/ConfigurationJson.h"
 
@@ -33,12 +33,6 @@ class JsonFiles : public MainWindowTest {
     window->mn_ImportJson->trigger();
   }
 };
-
-std::string Differences(const MuxConfig& a, const MuxConfig& b) {
-  std::string lines;
-  for (const Difference& d : DiffConfigurations(a, b, DiffScope::Everything)) lines += d.line + "\n";
-  return lines;
-}
 
 TEST_F(JsonFiles, ExportThenImportGivesTheConfigurationBack) {
   ConfigureTwoPrograms("42");  // the field is not left: Export takes it as Save does

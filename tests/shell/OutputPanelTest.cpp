@@ -144,6 +144,20 @@ TEST_F(MainWindowTest, PastedAndComposedTextKeepsOnlyWhatTheKeyFiltersLetThrough
   EXPECT_EQ(window->txt_BitRate->text(), QStringLiteral("38,000"));
 }
 
+// Of the control keys only backspace edits the number fields: Ctrl+V pastes nothing there.
+TEST_F(MainWindowTest, NumberFieldsTakeBackspaceButNoOtherControlKey) {
+  OpenWindow();
+  ConnectToDevice();
+  QApplication::clipboard()->setText(QStringLiteral("99"));
+  for (ui::Edit* field : {window->txt_TSID, window->txt_BitRate}) {
+    field->setFocus();
+    QTest::keyClicks(field, "123");
+    QTest::sendKeyEvent(QTest::Click, field, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QStringLiteral("12")) << field->objectName().toStdString();
+  }
+}
+
 TEST_F(MainWindowTest, NetworkNameTakesWindows1252TextOfTenBytes) {
   OpenWindow();
   ConnectToDevice();

@@ -72,6 +72,20 @@ TEST_F(TwoEdits, ControlCharactersReachKeyPressButKeysWithoutACharacterDoNot) {
   EXPECT_TRUE(first->text().isEmpty()) << "a discarded Ctrl+V pastes nothing";
 }
 
+TEST_F(TwoEdits, CharacterFilterRefusesTypedKeysAfterKeyPressHasSeenThem) {
+  std::vector<char16_t> seen;
+  first->OnKeyPress = [&](char16_t& key) { seen.push_back(key); };
+  first->setCharacterFilter(ui::IsDigitKey);
+  QTest::keyClicks(first, "1a2.3");
+  QTest::keyClick(first, Qt::Key_Backspace);
+  EXPECT_EQ(first->text(), "12") << "backspace is no character the filter judges";
+  EXPECT_EQ(seen, (std::vector<char16_t>{u'1', u'a', u'2', u'.', u'3', 8}));
+
+  first->OnKeyPress = nullptr;
+  QTest::keyClicks(first, "x4");
+  EXPECT_EQ(first->text(), "124");
+}
+
 TEST_F(TwoEdits, LengthLimitsTypingButNotTextSetByTheProgram) {
   first->setTypingLimit(4);
   first->setText("20000");  // a value read from a file or the device is shown whole

@@ -9,6 +9,8 @@
 
 #include "ScriptedDialogs.h"
 #include "ui/Dialogs.h"
+#include "ui/FixedDialog.h"
+#include "ui/Fonts.h"
 
 namespace {
 
@@ -101,6 +103,29 @@ TEST(ScriptedDialogs, ModalDialogIsDrivenInsideItsLoop) {
   dialogs.expectMessage("inside", ui::kMbExclamation);
   EXPECT_EQ(ui::ShowModal(dialog), QDialog::Accepted);
   EXPECT_TRUE(wasModalAndVisible);
+}
+
+TEST(FixedDialog, TakesTheCaptionFontAndSizeAndSitsOverTheMiddleOfItsParent) {
+  QWidget parent;
+  parent.setGeometry(100, 80, 800, 600);
+  QDialog dialog(&parent, ui::kFixedDialogFlags);
+  ui::SetUpFixedDialog(dialog, 336, 212);
+  EXPECT_EQ(dialog.windowTitle(), ui::kAppCaption);
+  EXPECT_EQ(dialog.font(), ui::FormFont());
+  EXPECT_EQ(dialog.minimumSize(), QSize(336, 212));
+  EXPECT_EQ(dialog.maximumSize(), QSize(336, 212));
+  EXPECT_EQ(dialog.geometry().center(), parent.geometry().center());
+  EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+  QDialog alone(nullptr, ui::kFixedDialogFlags);
+  ui::SetUpFixedDialog(alone, 336, 212);
+  EXPECT_EQ(alone.pos(), QPoint(0, 0)) << "without a parent the window system places it";
+}
+
+TEST(FirstLinesAndCount, ListsTheFirstLinesAndCountsTheRest) {
+  EXPECT_EQ(ui::FirstLinesAndCount({}, 2), "");
+  EXPECT_EQ(ui::FirstLinesAndCount({"a", "b"}, 2), "\na\nb");
+  EXPECT_EQ(ui::FirstLinesAndCount({"a", "b", "c", "d"}, 2), "\na\nb\n... and 2 more.");
 }
 
 }  // namespace

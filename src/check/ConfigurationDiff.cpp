@@ -56,12 +56,9 @@ std::string HexByte(int64_t number) {
   return text;
 }
 
+// A type field holds a stored int16_t code; one the editor cannot choose shows as its number.
 std::string TypeText(StreamKind kind, int64_t code) {
-  if (kind == StreamKind::Data)
-    return code == 0 || code == 1 ? HexByte(StreamTypeFor(kind, static_cast<int16_t>(code))) : std::to_string(code);
-  for (const StreamTypeCode& entry : kStreamTypeCodes)
-    if (entry.kind == kind && entry.code == code) return std::string(entry.comboText);
-  return std::to_string(code);
+  return StreamTypeName(kind, static_cast<int16_t>(code)).value_or(std::to_string(code));
 }
 
 std::string Format(const Field& field, const Value& v) {

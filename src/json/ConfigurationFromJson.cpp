@@ -7,6 +7,7 @@
 #include "config/Cp1252.h"
 #include "config/Pacing.h"
 #include "config/RecordOps.h"
+#include "config/StreamTypes.h"
 #include "editors/EditorMessages.h"
 #include "editors/GhostRules.h"
 #include "editors/ProgramCommitRules.h"

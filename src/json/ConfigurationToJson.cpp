@@ -3,6 +3,7 @@
 
 #include "config/Cp1252.h"
 #include "config/Pacing.h"
+#include "config/StreamTypes.h"
 #include "editors/SubtitleRules.h"
 #include "json/ConfigurationJson.h"
 #include "json/JsonStreamTypes.h"

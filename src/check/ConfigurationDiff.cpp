@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string_view>
 #include <tuple>
 
 #include "config/Cp1252.h"
+#include "config/HexText.h"
 #include "config/StreamTypes.h"
 #include "image/ImageLayout.h"
 
@@ -50,12 +50,6 @@ Value Text(std::string_view text) {
   return v;
 }
 
-std::string HexByte(int64_t number) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02llX", static_cast<unsigned long long>(number));
-  return text;
-}
-
 // A type field holds a stored int16_t code; one the editor cannot choose shows as its number.
 std::string TypeText(StreamKind kind, int64_t code) {
   return StreamTypeName(kind, static_cast<int16_t>(code)).value_or(std::to_string(code));
@@ -70,7 +64,7 @@ std::string Format(const Field& field, const Value& v) {
       case Show::VideoType: return TypeText(StreamKind::Video, n);
       case Show::AudioType: return TypeText(StreamKind::Audio, n);
       case Show::DataType: return TypeText(StreamKind::Data, n);
-      case Show::Hex: return HexByte(n);
+      case Show::Hex: return HexText(static_cast<uint64_t>(n));
       default: return std::to_string(n);
     }
   };

@@ -1,19 +1,14 @@
 #include "config/StreamTypes.h"
 
 #include <algorithm>
-#include <cstdio>
+
+#include "config/HexText.h"
 
 namespace {
 
-std::string HexByte(unsigned value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
-
 // Data streams have no combo: they are named by the stream_type they announce.
 std::string NameOf(const StreamTypeCode& entry) {
-  return entry.kind == StreamKind::Data ? HexByte(entry.written) : std::string(entry.comboText);
+  return entry.kind == StreamKind::Data ? HexText(entry.written) : std::string(entry.comboText);
 }
 
 }  // namespace

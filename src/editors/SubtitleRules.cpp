@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include <cstdio>
-
 #include "config/Cp1252.h"
+#include "config/HexText.h"
 #include "editors/PidText.h"
 
 namespace {
@@ -36,11 +35,7 @@ int FindLanguageRow(std::string_view code) { return FindRow(kLanguageItems, code
 
 int FindSubtitleTypeRow(std::string_view text) { return FindRow(kSubtitleTypeItems, text, kSubtitleTypeChars); }
 
-std::string SubtitleTypeText(int32_t subtitlingType) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%2.2X", static_cast<unsigned>(subtitlingType));
-  return text;
-}
+std::string SubtitleTypeText(int32_t subtitlingType) { return HexText(static_cast<uint32_t>(subtitlingType)); }
 
 std::string_view TextUpToFirstBlank(std::string_view text) { return text.substr(0, text.find(' ')); }
 

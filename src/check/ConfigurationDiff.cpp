@@ -105,8 +105,8 @@ std::vector<Value> SettingValues(const MuxConfig& cfg, bool withPsi, DiffScope s
     gaps += std::to_string(gap);
   }
   if (!ReadsBack(scope)) {
-    const int64_t bitRate = cfg.A.ProgramCount > 0 ? cfg.A.NetworkParams.BitRate : cfg.B.NetworkParamsCopy.BitRate;
-    return {Text(name), Number(cfg.A.TransportStreamId), Text(gaps), Number(pacing.ByteGap), Number(bitRate)};
+    return {Text(name), Number(cfg.A.TransportStreamId), Text(gaps), Number(pacing.ByteGap),
+            Number(ActiveBitRate(cfg))};
   }
   // The NIT carries the name without surrounding blanks; the header carries the byte gap's low byte.
   const std::string_view carriedName = TrimBlanks(name).substr(0, sizeof cfg.A.NetworkName - 1);

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 static_assert(std::endian::native == std::endian::little, "the record is stored in host byte order");
 
@@ -166,6 +167,18 @@ void StorePacing(Params& params, const Pacing& p) {
 // Block A's pacing describes a configuration with programs; Block B's copy one of ghost PIDs only.
 inline Pacing ActivePacing(const MuxConfig& cfg) {
   return cfg.A.ProgramCount > 0 ? PacingOf(cfg.A.NetworkParams) : PacingOf(cfg.B.NetworkParamsCopy);
+}
+
+// The bit rate in force, from the same block as the pacing.
+inline int64_t ActiveBitRate(const MuxConfig& cfg) {
+  return cfg.A.ProgramCount > 0 ? cfg.A.NetworkParams.BitRate : cfg.B.NetworkParamsCopy.BitRate;
+}
+
+// Stores the pacing, and the rate when one is given, into both blocks, as the bit-rate field does.
+inline void StoreOutputPacing(MuxConfig& cfg, const Pacing& pacing, std::optional<int64_t> rate = std::nullopt) {
+  StorePacing(cfg.A.NetworkParams, pacing);
+  StorePacing(cfg.B.NetworkParamsCopy, pacing);
+  if (rate) cfg.A.NetworkParams.BitRate = cfg.B.NetworkParamsCopy.BitRate = *rate;
 }
 
 // The counts as far as the record's arrays go: a file from elsewhere may hold any number.

@@ -298,10 +298,7 @@ class Importer {
                               std::to_string(range.lowest) + ".." + std::to_string(range.highest) + ")");
       return;
     }
-    const Pacing pacing = PacingForBitRate(*rate, byteMode);
-    StorePacing(cfg.A.NetworkParams, pacing);
-    StorePacing(cfg.B.NetworkParamsCopy, pacing);
-    cfg.A.NetworkParams.BitRate = cfg.B.NetworkParamsCopy.BitRate = *rate;
+    StoreOutputPacing(cfg, PacingForBitRate(*rate, byteMode), *rate);
   }
 
   // A pacing given as it is, as a record read back from a device holds it, in place of the rate's.
@@ -324,8 +321,7 @@ class Importer {
                 .value_or(0));
     }
     if (problems_.size() != before) return;
-    StorePacing(cfg.A.NetworkParams, pacing);
-    StorePacing(cfg.B.NetworkParamsCopy, pacing);
+    StoreOutputPacing(cfg, pacing);
   }
 
   const Json* List(const Json& doc, std::string_view key, std::size_t most, std::string_view limitMessage) {

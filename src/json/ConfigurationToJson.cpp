@@ -85,8 +85,7 @@ std::optional<Pacing> PacingOfRate(int64_t rate, bool byteMode) {
 
 Json ConfigurationToJson(const MuxConfig& cfg) {
   const int programs = StoredProgramCount(cfg);
-  const Json::number_integer_t bitRate =
-      cfg.A.ProgramCount > 0 ? cfg.A.NetworkParams.BitRate : cfg.B.NetworkParamsCopy.BitRate;
+  const Json::number_integer_t bitRate = ActiveBitRate(cfg);
   Json doc;
   doc["format"] = kJsonFormatName;
   doc["version"] = kJsonFormatVersion;

@@ -104,12 +104,7 @@ class WindowRecord {
 
   void Ghosts(const std::vector<GhostRow>& rows) { StoreGhostRows(cfg_->B.GhostTable, rows, PidRadix::Decimal); }
 
-  void Rate(int64_t rate, bool byteMode) {
-    const Pacing pacing = PacingForBitRate(rate, byteMode);
-    StorePacing(cfg_->A.NetworkParams, pacing);
-    StorePacing(cfg_->B.NetworkParamsCopy, pacing);
-    cfg_->A.NetworkParams.BitRate = cfg_->B.NetworkParamsCopy.BitRate = rate;
-  }
+  void Rate(int64_t rate, bool byteMode) { StoreOutputPacing(*cfg_, PacingForBitRate(rate, byteMode), rate); }
 
  private:
   std::unique_ptr<MuxConfig> cfg_ = std::make_unique<MuxConfig>();

@@ -67,10 +67,7 @@ void SetProviderName(MuxConfig& cfg, int slot, const char* name) {
   CopyName(field, name);
 }
 
-void SetPacing(MuxConfig& cfg, const Pacing& pacing) {
-  StorePacing(cfg.A.NetworkParams, pacing);
-  StorePacing(cfg.B.NetworkParamsCopy, pacing);
-}
+void SetPacing(MuxConfig& cfg, const Pacing& pacing) { StoreOutputPacing(cfg, pacing); }
 
 namespace {
 

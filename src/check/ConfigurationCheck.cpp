@@ -8,12 +8,11 @@
 #include "image/Capacity.h"
 #include "image/ImageLayout.h"
 #include "image/PsiSection.h"
+#include "image/Sdt.h"
 
 namespace {
 
-// The SDT section: 12 bytes of its own and 30 per service. DVB limits a section to 1021 bytes.
-constexpr int kSdtFixedLength = 12;
-constexpr int kSdtServiceLength = 30;
+// DVB limits a section to 1021 bytes.
 constexpr int kDvbMaxSectionLength = 1021;
 // PIDs 1..31 carry DVB's other tables (EIT, TDT, ...): legal for a ghost entry passing one through.
 constexpr int16_t kHighestDvbTablePid = 31;
@@ -140,7 +139,7 @@ void CheckWholeConfiguration(Context& c) {
   if (std::optional<std::string> problem = ImageCapacityProblem(c.cfg))
     c.Add(Severity::Error, finding_code::kCapacity).message = std::move(*problem);
   const int n = StoredProgramCount(c.cfg);
-  const int sdtLength = kSdtFixedLength + kSdtServiceLength * n;
+  const int sdtLength = SdtSectionLength(n);
   if (sdtLength > kDvbMaxSectionLength)
     c.Add(Severity::Warning, finding_code::kSdtTooLong).message =
         std::to_string(n) + " programs make an SDT section of " + std::to_string(sdtLength) +

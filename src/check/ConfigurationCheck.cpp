@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "check/OutputPidUses.h"
-#include "config/Cp1252.h"
+#include "config/RecordOps.h"
 #include "image/Capacity.h"
 #include "image/ImageLayout.h"
 #include "image/PsiSection.h"
@@ -279,7 +279,7 @@ void CheckPrograms(Context& c) {
   for (int k = 0; k < n; ++k) {
     const ProgramEntry& p = c.cfg.A.Programs[k];
     serviceIds[k] = p.ServiceId;
-    names[k] = TrimBlanks(FieldText(c.cfg.A.Services[k].ServiceName, sizeof c.cfg.A.Services[k].ServiceName));
+    names[k] = ServiceNameOf(c.cfg, k);
     if (p.ServiceId == 0) {
       Finding& f = c.Add(Severity::Error, finding_code::kServiceIdZero);
       f.programs = {c.programs[k]};

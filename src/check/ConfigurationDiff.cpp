@@ -7,6 +7,7 @@
 
 #include "config/Cp1252.h"
 #include "config/HexText.h"
+#include "config/RecordOps.h"
 #include "config/StreamTypes.h"
 #include "image/ImageLayout.h"
 
@@ -214,10 +215,6 @@ std::vector<Value> ProgramValues(const MuxConfig& cfg, int k, DiffScope scope) {
   return v;
 }
 
-std::string_view TrimmedName(const MuxConfig& cfg, int k) {
-  return TrimBlanks(FieldText(cfg.A.Services[k].ServiceName, sizeof cfg.A.Services[k].ServiceName));
-}
-
 // B's partner of each program of A (-1 for none): by service ID, then by name, then by position.
 std::vector<int> PairPrograms(const MuxConfig& a, const MuxConfig& b) {
   const int na = StoredProgramCount(a);
@@ -233,7 +230,7 @@ std::vector<int> PairPrograms(const MuxConfig& a, const MuxConfig& b) {
         }
   };
   pairBy([&](int ka, int kb) { return a.A.Programs[ka].ServiceId == b.A.Programs[kb].ServiceId; });
-  pairBy([&](int ka, int kb) { return !TrimmedName(a, ka).empty() && TrimmedName(a, ka) == TrimmedName(b, kb); });
+  pairBy([&](int ka, int kb) { return !ServiceNameOf(a, ka).empty() && ServiceNameOf(a, ka) == ServiceNameOf(b, kb); });
   pairBy([](int ka, int kb) { return ka == kb; });
   return partner;
 }

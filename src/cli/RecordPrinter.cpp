@@ -9,15 +9,10 @@
 
 namespace {
 
-template <std::size_t N>
-std::string NameOf(const char (&field)[N]) {
-  return Cp1252ToUtf8(FieldText(field, N));
-}
-
 // A name as people see it: control characters and backslashes escaped.
 template <std::size_t N>
 std::string PrintedName(const char (&field)[N]) {
-  return EscapedText(NameOf(field), "\\");
+  return EscapedText(FieldUtf8(field), "\\");
 }
 
 // A PID for people: "-" where the field holds no PID.

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr std::size_t kLanguageLetters = sizeof(DataStream::LanguageCode) - 1;
-
 enum class Show { Number, Pid, Flag, Name, Plain, VideoType, AudioType, DataType, Hex };
 
 // A field's value as compared; `none` where the field means nothing (an unused stream's type).
@@ -133,13 +131,13 @@ const std::vector<Field>& ProgramFields() {
                          {"video PID in", Show::Pid},
                          {"video PID out", Show::Pid},
                          {"video type", Show::VideoType}};
-    for (int j = 1; j <= 4; ++j) {
+    for (int j = 1; j <= kAudioStreams; ++j) {
       const std::string audio = "audio " + std::to_string(j);
       f.push_back({audio + " PID in", Show::Pid});
       f.push_back({audio + " PID out", Show::Pid});
       f.push_back({audio + " type", Show::AudioType});
     }
-    for (int j = 1; j <= 2; ++j) {
+    for (int j = 1; j <= kDataStreams; ++j) {
       const std::string data = "data " + std::to_string(j);
       f.push_back({data + " PID in", Show::Pid});
       f.push_back({data + " PID out", Show::Pid});

@@ -22,6 +22,9 @@ inline constexpr int kMaxPidsPerInput = 44;
 inline constexpr int kAsiInputs = 4;
 inline constexpr int kPacingCycle = 10;  // packets per pacing cycle
 inline constexpr int kNameBytes = 10;     // service, provider and network names
+inline constexpr int kAudioStreams = 4;   // per program
+inline constexpr int kDataStreams = 2;    // per program
+inline constexpr std::size_t kLanguageLetters = 3;  // an ISO 639-2 code, stored with a NUL after it
 
 struct AudioStream {
   int16_t Type;
@@ -37,7 +40,7 @@ struct DataStream {
   int16_t PidOut;
   uint8_t Claimed;
   uint8_t SubtitleEnabled;
-  char LanguageCode[4];  // ISO 639-2, three letters and NUL
+  char LanguageCode[kLanguageLetters + 1];
   int32_t SubtitlingType;
 };
 
@@ -46,12 +49,12 @@ struct ProgramEntry {
   uint16_t ServiceId;
   int16_t PcrPidIn;
   int16_t PcrPidOut;
-  AudioStream Audio[4];
+  AudioStream Audio[kAudioStreams];
   int16_t VideoPidIn;
   int16_t VideoPidOut;
   int16_t VideoType;
   uint8_t Gap1[2];
-  DataStream Data[2];
+  DataStream Data[kDataStreams];
   uint8_t PcrAdjust;
   uint8_t GeneratePmt;
   uint8_t Gap2[2];

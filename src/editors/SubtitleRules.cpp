@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kLanguageCodeChars = 3;
 constexpr std::size_t kSubtitleTypeChars = 4;
 
 // Equal in their first n characters, a text ending early counting as a NUL (strncmp's rule).
@@ -31,7 +30,7 @@ int FindRow(const std::array<std::string_view, N>& items, std::string_view wante
 
 }  // namespace
 
-int FindLanguageRow(std::string_view code) { return FindRow(kLanguageItems, code, kLanguageCodeChars); }
+int FindLanguageRow(std::string_view code) { return FindRow(kLanguageItems, code, kLanguageLetters); }
 
 int FindSubtitleTypeRow(std::string_view text) { return FindRow(kSubtitleTypeItems, text, kSubtitleTypeChars); }
 
@@ -46,7 +45,7 @@ void StoreSubtitleChoice(DataStream& stream, const SubtitleChoice& choice) {
   }
   stream.SubtitleEnabled = 1;
   stream.Type = static_cast<int16_t>(choice.dataType);
-  StoreName(stream.LanguageCode, sizeof stream.LanguageCode, kLanguageCodeChars, choice.languageLabel);
+  StoreName(stream.LanguageCode, sizeof stream.LanguageCode, kLanguageLetters, choice.languageLabel);
   if (choice.dataType != 0) {
     stream.SubtitlingType = 0;
   } else if (const auto type = LeadingNumber(choice.subtitleLabel, PidRadix::Hexadecimal)) {

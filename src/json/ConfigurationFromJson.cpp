@@ -21,7 +21,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kHighestInput = kAsiInputs;
 constexpr int kHighestTransportStreamId = 65535;
-constexpr std::size_t kLanguageLetters = 3;
 constexpr int kHighestByteGap = 255;  // the header carries the byte gap in one byte
 constexpr int kHighestPacketGap = 65535;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <string_view>
 #include <tuple>
 
@@ -255,8 +256,10 @@ std::vector<GhostKey> GhostKeys(const MuxConfig& cfg, DiffScope scope) {
   return keys;
 }
 
-bool SameEntry(const GhostKey& x, const GhostKey& y) {
-  return std::get<0>(x) == std::get<0>(y) && std::get<1>(x) == std::get<1>(y) && std::get<2>(x) == std::get<2>(y);
+// Orders entries by what they map, whichever entry of the table holds them.
+bool MapsBefore(const GhostKey& x, const GhostKey& y) {
+  return std::tie(std::get<0>(x), std::get<1>(x), std::get<2>(x)) <
+         std::tie(std::get<0>(y), std::get<1>(y), std::get<2>(y));
 }
 
 Difference GhostDifference(const GhostKey& key, bool onlyInA) {
@@ -273,17 +276,8 @@ void DiffGhosts(const MuxConfig& a, const MuxConfig& b, DiffScope scope, std::ve
   const std::vector<GhostKey> ka = GhostKeys(a, scope);
   const std::vector<GhostKey> kb = GhostKeys(b, scope);
   std::vector<GhostKey> onlyA, onlyB;
-  std::size_t i = 0, j = 0;
-  while (i < ka.size() || j < kb.size()) {
-    if (i < ka.size() && j < kb.size() && SameEntry(ka[i], kb[j])) {
-      ++i;
-      ++j;
-    } else if (j == kb.size() || (i < ka.size() && ka[i] < kb[j])) {
-      onlyA.push_back(ka[i++]);
-    } else {
-      onlyB.push_back(kb[j++]);
-    }
-  }
+  std::set_difference(ka.begin(), ka.end(), kb.begin(), kb.end(), std::back_inserter(onlyA), MapsBefore);
+  std::set_difference(kb.begin(), kb.end(), ka.begin(), ka.end(), std::back_inserter(onlyB), MapsBefore);
   auto byEntry = [](const GhostKey& x, const GhostKey& y) { return std::get<3>(x) < std::get<3>(y); };
   std::sort(onlyA.begin(), onlyA.end(), byEntry);
   std::sort(onlyB.begin(), onlyB.end(), byEntry);

@@ -51,8 +51,8 @@ bool ListedLanguage(std::string_view code) {
 
 std::string DefaultLanguage() { return std::string(TextUpToFirstBlank(kLanguageItems[kInitialLanguageRow])); }
 
-int32_t DefaultSubtitlingType() {
-  return *SubtitlingTypeOfName(TextUpToFirstBlank(kSubtitleTypeItems[kInitialSubtitleTypeRow]));
+std::string DefaultSubtitleLabel() {
+  return std::string(TextUpToFirstBlank(kSubtitleTypeItems[kInitialSubtitleTypeRow]));
 }
 
 // The library's message without its "[json.exception.out_of_range.406] " prefix.
@@ -511,7 +511,7 @@ class Importer {
     if (subtitle == nullptr || subtitle->is_null()) return std::nullopt;
     const std::string subAt = Member(at, "subtitle");
     if (!Object(*subtitle, subAt, {"language", "type"})) return std::nullopt;
-    SubtitleChoice choice{true, dataType, DefaultLanguage(), SubtitleTypeText(DefaultSubtitlingType())};
+    SubtitleChoice choice{true, dataType, DefaultLanguage(), DefaultSubtitleLabel()};
     if (const auto language = Text(*subtitle, subAt, "language")) {
       if (ListedLanguage(*language))
         choice.languageLabel = *language;

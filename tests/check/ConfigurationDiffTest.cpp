@@ -15,10 +15,6 @@
 
 namespace {
 
-void SetName(MuxConfig& cfg, int k, const char* name) {
-  StoreName(cfg.A.Services[k].ServiceName, sizeof cfg.A.Services[k].ServiceName, kNameBytes, name);
-}
-
 std::vector<std::string> Lines(const std::vector<Difference>& differences) {
   std::vector<std::string> lines;
   for (const Difference& d : differences) lines.push_back(d.line);
@@ -87,7 +83,7 @@ const DiffCase kCases[] = {
      [](MuxConfig& c) { SetServiceId(c, 1, 7); },
      {"program 2 \"ITV\": service ID 2 -> 7"}},
     {"name, paired by service ID",
-     [](MuxConfig& c) { SetName(c, 1, "ITV2"); },
+     [](MuxConfig& c) { SetServiceName(c, 1, "ITV2"); },
      {"program 2 \"ITV\": name \"ITV\" -> \"ITV2\""}},
     {"provider and EIT flags",
      [](MuxConfig& c) {
@@ -150,7 +146,7 @@ TEST(DiffPairing, ProgramsAreFoundByServiceIdAfterReordering) {
   EXPECT_EQ(DiffLines(*a, *b), std::vector<std::string>{});
 
   bbc.Audio[0].PidOut = 259;
-  SetName(*b, 1, "BBC One");
+  SetServiceName(*b, 1, "BBC One");
   EXPECT_EQ(DiffLines(*a, *b), (std::vector<std::string>{"program 1 \"BBC\" (2 in B): name \"BBC\" -> \"BBC One\"",
                                                          "program 1 \"BBC\" (2 in B): audio 1 PID out 258 -> 259"}));
   const std::vector<Difference> differences = DiffConfigurations(*a, *b, DiffScope::Everything);
@@ -166,7 +162,7 @@ TEST(DiffPairing, ByPositionWhenServiceIdAndNameBothChanged) {
   const auto a = TwoPrograms();
   auto b = TwoPrograms();
   SetServiceId(*b, 1, 9);
-  SetName(*b, 1, "Nine");
+  SetServiceName(*b, 1, "Nine");
   EXPECT_EQ(DiffLines(*a, *b), (std::vector<std::string>{"program 2 \"ITV\": name \"ITV\" -> \"Nine\"",
                                                          "program 2 \"ITV\": service ID 2 -> 9"}));
 }

@@ -10,8 +10,6 @@
 #include "check/ConfigurationDiff.h"
 #include "config/Cp1252.h"
 #include "config/RecordOps.h"
-#include "image/ImageParser.h"
-#include "image/ImageWriter.h"
 
 namespace {
 
@@ -187,13 +185,6 @@ TEST(DiffGhosts, OrderIsIgnoredAndEachEntryCounts) {
 }
 
 // ---- scope: what Get brings back
-
-std::unique_ptr<MuxConfig> ReadBack(const MuxConfig& cfg) {
-  auto back = NewConfig();
-  int psiVersion = 0;
-  ParsePlayedBackImage(Flatten(BuildImagePackets(cfg, 1)), *back, psiVersion);
-  return back;
-}
 
 // Changes the image does not carry, or carries in another form than the record keeps.
 void ChangeBeyondTheImage(MuxConfig& cfg) {

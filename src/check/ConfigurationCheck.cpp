@@ -1,19 +1,18 @@
 #include "check/ConfigurationCheck.h"
 
 #include <algorithm>
-#include <functional>
+#include <numeric>
 
 #include "check/OutputPidUses.h"
-#include "config/Cp1252.h"
+#include "config/RecordOps.h"
 #include "image/Capacity.h"
 #include "image/ImageLayout.h"
 #include "image/PsiSection.h"
+#include "image/Sdt.h"
 
 namespace {
 
-// The SDT section: 12 bytes of its own and 30 per service. DVB limits a section to 1021 bytes.
-constexpr int kSdtFixedLength = 12;
-constexpr int kSdtServiceLength = 30;
+// DVB limits a section to 1021 bytes.
 constexpr int kDvbMaxSectionLength = 1021;
 // PIDs 1..31 carry DVB's other tables (EIT, TDT, ...): legal for a ghost entry passing one through.
 constexpr int16_t kHighestDvbTablePid = 31;
@@ -101,17 +100,25 @@ std::string SourceText(const OutputPidUse& use) {
   return " (input " + std::to_string(use.input) + " PID " + std::to_string(use.pidIn) + ")";
 }
 
-// Calls `each` with every run of `items` that `sameKey` holds together, after a stable sort by `less`.
-template <class Less, class Same>
-void ForEachGroup(UseGroup items, Less less, Same sameKey, const std::function<void(const UseGroup&)>& each) {
-  std::stable_sort(items.begin(), items.end(), less);
+// Sorts `items` by `key`, equal keys keeping their order.
+template <class T, class Key>
+void StableSortBy(std::vector<T>& items, Key key) {
+  std::stable_sort(items.begin(), items.end(), [&key](const T& a, const T& b) { return key(a) < key(b); });
+}
+
+// Calls `each` with every run of neighbours in `items` whose keys are equal.
+template <class T, class Key, class Each>
+void ForEachRun(const std::vector<T>& items, Key key, Each each) {
   for (std::size_t from = 0; from < items.size();) {
     std::size_t to = from + 1;
-    while (to < items.size() && sameKey(*items[from], *items[to])) ++to;
-    each(UseGroup(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(to)));
+    while (to < items.size() && key(items[to]) == key(items[from])) ++to;
+    each(std::vector<T>(items.begin() + static_cast<std::ptrdiff_t>(from),
+                        items.begin() + static_cast<std::ptrdiff_t>(to)));
     from = to;
   }
 }
+
+int16_t PidOutOf(const OutputPidUse* use) { return use->pidOut; }
 
 // Splits `uses` into groups by `sameKey`, keeping the order of first appearance.
 template <class Same>
@@ -140,7 +147,7 @@ void CheckWholeConfiguration(Context& c) {
   if (std::optional<std::string> problem = ImageCapacityProblem(c.cfg))
     c.Add(Severity::Error, finding_code::kCapacity).message = std::move(*problem);
   const int n = StoredProgramCount(c.cfg);
-  const int sdtLength = kSdtFixedLength + kSdtServiceLength * n;
+  const int sdtLength = SdtSectionLength(n);
   if (sdtLength > kDvbMaxSectionLength)
     c.Add(Severity::Warning, finding_code::kSdtTooLong).message =
         std::to_string(n) + " programs make an SDT section of " + std::to_string(sdtLength) +
@@ -173,12 +180,8 @@ void CheckNoInputPid(Context& c, const OutputPidUse& use) {
 // values that are no PID; and, for programs only, the PIDs of DVB's other tables. Then the streams
 // and ghost entries that take no input PID.
 void CheckPidRanges(Context& c) {
-  const auto sameOwner = [](const OutputPidUse& a, const OutputPidUse& b) {
-    return a.IsGhost() == b.IsGhost() && a.slot == b.slot;
-  };
-  const auto samePid = [](const OutputPidUse& a, const OutputPidUse& b) { return a.pidOut == b.pidOut; };
-  const auto checkOwner = [&c, &samePid](const UseGroup& owner) {
-    for (const UseGroup& onPid : SplitBy(owner, samePid)) {
+  const auto checkOwner = [&c](const UseGroup& owner) {
+    for (const UseGroup& onPid : SplitBy(owner, SamePidOut)) {
       const OutputPidUse& first = *onPid.front();
       const PidClass pidClass = ClassOf(first.pidOut);
       if (pidClass == PidClass::Ordinary || (pidClass == PidClass::DvbTable && first.IsGhost())) continue;
@@ -195,11 +198,9 @@ void CheckPidRanges(Context& c) {
     for (const OutputPidUse* use : owner)
       if (TakesNoPid(*use)) CheckNoInputPid(c, *use);
   };
-  // The uses come in owner order already; the stable sort keeps them so.
-  const auto ownerOrder = [](const OutputPidUse* a, const OutputPidUse* b) {
-    return std::pair(a->IsGhost(), a->slot) < std::pair(b->IsGhost(), b->slot);
-  };
-  ForEachGroup(AllUses(c), ownerOrder, sameOwner, checkOwner);
+  // The uses come in owner order already.
+  const auto ownerOf = [](const OutputPidUse* use) { return std::pair(use->IsGhost(), use->slot); };
+  ForEachRun(AllUses(c), ownerOf, checkOwner);
 }
 
 // The uses that take packets from somewhere: a PMT, or a stream or ghost entry with an input PID.
@@ -213,21 +214,20 @@ UseGroup FedUses(const Context& c) {
 // One output PID fed by two different sources. The same source on one PID in several places (a PCR
 // on its video PID, one audio shared by two programs of an input) is sharing, not a clash.
 void CheckPidClashes(Context& c) {
-  ForEachGroup(
-      FedUses(c), [](const OutputPidUse* a, const OutputPidUse* b) { return a->pidOut < b->pidOut; },
-      [](const OutputPidUse& a, const OutputPidUse& b) { return a.pidOut == b.pidOut; },
-      [&c](const UseGroup& onPid) {
-        const int16_t pid = onPid.front()->pidOut;
-        if (ClassOf(pid) == PidClass::NotAPid || ClassOf(pid) == PidClass::NullPid) return;
-        const std::vector<UseGroup> sources = SplitBy(onPid, SameSource);
-        if (sources.size() < 2) return;
-        Finding& f = c.Add(Severity::Error, finding_code::kPidClash);
-        f.pid = pid;
-        std::vector<std::string> parts;
-        for (const UseGroup& source : sources) parts.push_back(DescribeUses(c, source) + SourceText(*source.front()));
-        f.message = "PID " + std::to_string(pid) + " is " + JoinList(parts);
-        for (const OutputPidUse* use : onPid) Concern(c, f, *use);
-      });
+  UseGroup fed = FedUses(c);
+  StableSortBy(fed, PidOutOf);
+  ForEachRun(fed, PidOutOf, [&c](const UseGroup& onPid) {
+    const int16_t pid = onPid.front()->pidOut;
+    if (ClassOf(pid) == PidClass::NotAPid || ClassOf(pid) == PidClass::NullPid) return;
+    const std::vector<UseGroup> sources = SplitBy(onPid, SameSource);
+    if (sources.size() < 2) return;
+    Finding& f = c.Add(Severity::Error, finding_code::kPidClash);
+    f.pid = pid;
+    std::vector<std::string> parts;
+    for (const UseGroup& source : sources) parts.push_back(DescribeUses(c, source) + SourceText(*source.front()));
+    f.message = "PID " + std::to_string(pid) + " is " + JoinList(parts);
+    for (const OutputPidUse* use : onPid) Concern(c, f, *use);
+  });
 }
 
 // One (input, input PID) sent out on two different PIDs: the device may not copy a PID.
@@ -235,44 +235,35 @@ void CheckDuplicatedInputPids(Context& c) {
   UseGroup mapped;
   for (const OutputPidUse* use : FedUses(c))
     if (!use->IsPmt()) mapped.push_back(use);
-  ForEachGroup(
-      mapped,
-      [](const OutputPidUse* a, const OutputPidUse* b) {
-        return a->input != b->input ? a->input < b->input : a->pidIn < b->pidIn;
-      },
-      SameSource,
-      [&c](const UseGroup& source) {
-        const std::vector<UseGroup> outputs =
-            SplitBy(source, [](const OutputPidUse& a, const OutputPidUse& b) { return a.pidOut == b.pidOut; });
-        if (outputs.size() < 2) return;
-        const OutputPidUse& first = *source.front();
-        Finding& f = c.Add(Severity::Warning, finding_code::kDuplicatedInputPid);
-        f.pid = first.pidIn;
-        f.input = first.input;
-        std::vector<std::string> parts;
-        for (const UseGroup& out : outputs)
-          parts.push_back(std::to_string(out.front()->pidOut) + " (" + DescribeUses(c, out) + ")");
-        f.message = "input " + std::to_string(first.input) + " PID " + std::to_string(first.pidIn) +
-                    " leaves on PIDs " + JoinList(parts) + "; the device may not copy one PID to two";
-        for (const OutputPidUse* use : source) Concern(c, f, *use);
-      });
+  // Mapped uses share a source exactly when they share (input, input PID).
+  const auto sourceOf = [](const OutputPidUse* use) { return std::pair(use->input, use->pidIn); };
+  StableSortBy(mapped, sourceOf);
+  ForEachRun(mapped, sourceOf, [&c](const UseGroup& source) {
+    const std::vector<UseGroup> outputs = SplitBy(source, SamePidOut);
+    if (outputs.size() < 2) return;
+    const OutputPidUse& first = *source.front();
+    Finding& f = c.Add(Severity::Warning, finding_code::kDuplicatedInputPid);
+    f.pid = first.pidIn;
+    f.input = first.input;
+    std::vector<std::string> parts;
+    for (const UseGroup& out : outputs)
+      parts.push_back(std::to_string(out.front()->pidOut) + " (" + DescribeUses(c, out) + ")");
+    f.message = "input " + std::to_string(first.input) + " PID " + std::to_string(first.pidIn) + " leaves on PIDs " +
+                JoinList(parts) + "; the device may not copy one PID to two";
+    for (const OutputPidUse* use : source) Concern(c, f, *use);
+  });
 }
 
 // Programs that share a key, in program order, for each key held by two or more.
-template <class Key>
-void ForEachShared(const std::vector<Key>& keyOfProgram, const std::function<bool(const Key&)>& counts,
-                   const std::function<void(const Key&, const std::vector<int>&)>& each) {
+template <class Key, class Each>
+void ForEachShared(const std::vector<Key>& keyOfProgram, Each each) {
   std::vector<int> order(keyOfProgram.size());
-  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keyOfProgram[a] < keyOfProgram[b]; });
-  for (std::size_t from = 0; from < order.size();) {
-    std::size_t to = from + 1;
-    while (to < order.size() && keyOfProgram[order[to]] == keyOfProgram[order[from]]) ++to;
-    if (to - from >= 2 && counts(keyOfProgram[order[from]]))
-      each(keyOfProgram[order[from]], std::vector<int>(order.begin() + static_cast<std::ptrdiff_t>(from),
-                                                       order.begin() + static_cast<std::ptrdiff_t>(to)));
-    from = to;
-  }
+  std::iota(order.begin(), order.end(), 0);
+  const auto key = [&keyOfProgram](int k) -> const Key& { return keyOfProgram[k]; };
+  StableSortBy(order, key);
+  ForEachRun(order, key, [&](const std::vector<int>& slots) {
+    if (slots.size() >= 2) each(key(slots.front()), slots);
+  });
 }
 
 std::vector<std::string> Labels(const Context& c, const std::vector<int>& slots) {
@@ -288,7 +279,7 @@ void CheckPrograms(Context& c) {
   for (int k = 0; k < n; ++k) {
     const ProgramEntry& p = c.cfg.A.Programs[k];
     serviceIds[k] = p.ServiceId;
-    names[k] = TrimBlanks(FieldText(c.cfg.A.Services[k].ServiceName, sizeof c.cfg.A.Services[k].ServiceName));
+    names[k] = ServiceNameOf(c.cfg, k);
     if (p.ServiceId == 0) {
       Finding& f = c.Add(Severity::Error, finding_code::kServiceIdZero);
       f.programs = {c.programs[k]};
@@ -309,21 +300,18 @@ void CheckPrograms(Context& c) {
       f.message = "program " + std::to_string(k + 1) + " has no service name";
     }
   }
-  ForEachShared<uint16_t>(
-      serviceIds, [](const uint16_t&) { return true; },
-      [&c](const uint16_t& id, const std::vector<int>& slots) {
-        Finding& f = c.Add(Severity::Error, finding_code::kServiceIdTwice);
-        for (int k : slots) f.programs.push_back(c.programs[k]);
-        f.serviceId = id;
-        f.message = JoinList(Labels(c, slots)) + " have the same service ID " + std::to_string(id);
-      });
-  ForEachShared<std::string_view>(
-      names, [](const std::string_view& name) { return !name.empty(); },
-      [&c](const std::string_view&, const std::vector<int>& slots) {
-        Finding& f = c.Add(Severity::Warning, finding_code::kNameTwice);
-        for (int k : slots) f.programs.push_back(c.programs[k]);
-        f.message = JoinList(Labels(c, slots)) + " have the same name; the editors find programs by name";
-      });
+  ForEachShared(serviceIds, [&c](uint16_t id, const std::vector<int>& slots) {
+    Finding& f = c.Add(Severity::Error, finding_code::kServiceIdTwice);
+    for (int k : slots) f.programs.push_back(c.programs[k]);
+    f.serviceId = id;
+    f.message = JoinList(Labels(c, slots)) + " have the same service ID " + std::to_string(id);
+  });
+  ForEachShared(names, [&c](std::string_view name, const std::vector<int>& slots) {
+    if (name.empty()) return;
+    Finding& f = c.Add(Severity::Warning, finding_code::kNameTwice);
+    for (int k : slots) f.programs.push_back(c.programs[k]);
+    f.message = JoinList(Labels(c, slots)) + " have the same name; the editors find programs by name";
+  });
 }
 
 // Whole-configuration findings first, then by first program, then by first ghost entry.

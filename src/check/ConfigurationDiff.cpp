@@ -2,17 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <iterator>
 #include <string_view>
 #include <tuple>
 
 #include "config/Cp1252.h"
+#include "config/HexText.h"
+#include "config/RecordOps.h"
 #include "config/StreamTypes.h"
 #include "image/ImageLayout.h"
 
 namespace {
-
-constexpr std::size_t kLanguageLetters = sizeof(DataStream::LanguageCode) - 1;
 
 enum class Show { Number, Pid, Flag, Name, Plain, VideoType, AudioType, DataType, Hex };
 
@@ -50,18 +50,9 @@ Value Text(std::string_view text) {
   return v;
 }
 
-std::string HexByte(int64_t number) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%02llX", static_cast<unsigned long long>(number));
-  return text;
-}
-
+// A type field holds a stored int16_t code; one the editor cannot choose shows as its number.
 std::string TypeText(StreamKind kind, int64_t code) {
-  if (kind == StreamKind::Data)
-    return code == 0 || code == 1 ? HexByte(StreamTypeFor(kind, static_cast<int16_t>(code))) : std::to_string(code);
-  for (const StreamTypeCode& entry : kStreamTypeCodes)
-    if (entry.kind == kind && entry.code == code) return std::string(entry.comboText);
-  return std::to_string(code);
+  return StreamTypeName(kind, static_cast<int16_t>(code)).value_or(std::to_string(code));
 }
 
 std::string Format(const Field& field, const Value& v) {
@@ -73,7 +64,7 @@ std::string Format(const Field& field, const Value& v) {
       case Show::VideoType: return TypeText(StreamKind::Video, n);
       case Show::AudioType: return TypeText(StreamKind::Audio, n);
       case Show::DataType: return TypeText(StreamKind::Data, n);
-      case Show::Hex: return HexByte(n);
+      case Show::Hex: return HexText(static_cast<uint64_t>(n));
       default: return std::to_string(n);
     }
   };
@@ -114,8 +105,8 @@ std::vector<Value> SettingValues(const MuxConfig& cfg, bool withPsi, DiffScope s
     gaps += std::to_string(gap);
   }
   if (!ReadsBack(scope)) {
-    const int64_t bitRate = cfg.A.ProgramCount > 0 ? cfg.A.NetworkParams.BitRate : cfg.B.NetworkParamsCopy.BitRate;
-    return {Text(name), Number(cfg.A.TransportStreamId), Text(gaps), Number(pacing.ByteGap), Number(bitRate)};
+    return {Text(name), Number(cfg.A.TransportStreamId), Text(gaps), Number(pacing.ByteGap),
+            Number(ActiveBitRate(cfg))};
   }
   // The NIT carries the name without surrounding blanks; the header carries the byte gap's low byte.
   const std::string_view carriedName = TrimBlanks(name).substr(0, sizeof cfg.A.NetworkName - 1);
@@ -141,13 +132,13 @@ const std::vector<Field>& ProgramFields() {
                          {"video PID in", Show::Pid},
                          {"video PID out", Show::Pid},
                          {"video type", Show::VideoType}};
-    for (int j = 1; j <= 4; ++j) {
+    for (int j = 1; j <= kAudioStreams; ++j) {
       const std::string audio = "audio " + std::to_string(j);
       f.push_back({audio + " PID in", Show::Pid});
       f.push_back({audio + " PID out", Show::Pid});
       f.push_back({audio + " type", Show::AudioType});
     }
-    for (int j = 1; j <= 2; ++j) {
+    for (int j = 1; j <= kDataStreams; ++j) {
       const std::string data = "data " + std::to_string(j);
       f.push_back({data + " PID in", Show::Pid});
       f.push_back({data + " PID out", Show::Pid});
@@ -223,10 +214,6 @@ std::vector<Value> ProgramValues(const MuxConfig& cfg, int k, DiffScope scope) {
   return v;
 }
 
-std::string_view TrimmedName(const MuxConfig& cfg, int k) {
-  return TrimBlanks(FieldText(cfg.A.Services[k].ServiceName, sizeof cfg.A.Services[k].ServiceName));
-}
-
 // B's partner of each program of A (-1 for none): by service ID, then by name, then by position.
 std::vector<int> PairPrograms(const MuxConfig& a, const MuxConfig& b) {
   const int na = StoredProgramCount(a);
@@ -242,7 +229,7 @@ std::vector<int> PairPrograms(const MuxConfig& a, const MuxConfig& b) {
         }
   };
   pairBy([&](int ka, int kb) { return a.A.Programs[ka].ServiceId == b.A.Programs[kb].ServiceId; });
-  pairBy([&](int ka, int kb) { return !TrimmedName(a, ka).empty() && TrimmedName(a, ka) == TrimmedName(b, kb); });
+  pairBy([&](int ka, int kb) { return !ServiceNameOf(a, ka).empty() && ServiceNameOf(a, ka) == ServiceNameOf(b, kb); });
   pairBy([](int ka, int kb) { return ka == kb; });
   return partner;
 }
@@ -269,8 +256,10 @@ std::vector<GhostKey> GhostKeys(const MuxConfig& cfg, DiffScope scope) {
   return keys;
 }
 
-bool SameEntry(const GhostKey& x, const GhostKey& y) {
-  return std::get<0>(x) == std::get<0>(y) && std::get<1>(x) == std::get<1>(y) && std::get<2>(x) == std::get<2>(y);
+// Orders entries by what they map, whichever entry of the table holds them.
+bool MapsBefore(const GhostKey& x, const GhostKey& y) {
+  return std::tie(std::get<0>(x), std::get<1>(x), std::get<2>(x)) <
+         std::tie(std::get<0>(y), std::get<1>(y), std::get<2>(y));
 }
 
 Difference GhostDifference(const GhostKey& key, bool onlyInA) {
@@ -287,17 +276,8 @@ void DiffGhosts(const MuxConfig& a, const MuxConfig& b, DiffScope scope, std::ve
   const std::vector<GhostKey> ka = GhostKeys(a, scope);
   const std::vector<GhostKey> kb = GhostKeys(b, scope);
   std::vector<GhostKey> onlyA, onlyB;
-  std::size_t i = 0, j = 0;
-  while (i < ka.size() || j < kb.size()) {
-    if (i < ka.size() && j < kb.size() && SameEntry(ka[i], kb[j])) {
-      ++i;
-      ++j;
-    } else if (j == kb.size() || (i < ka.size() && ka[i] < kb[j])) {
-      onlyA.push_back(ka[i++]);
-    } else {
-      onlyB.push_back(kb[j++]);
-    }
-  }
+  std::set_difference(ka.begin(), ka.end(), kb.begin(), kb.end(), std::back_inserter(onlyA), MapsBefore);
+  std::set_difference(kb.begin(), kb.end(), ka.begin(), ka.end(), std::back_inserter(onlyB), MapsBefore);
   auto byEntry = [](const GhostKey& x, const GhostKey& y) { return std::get<3>(x) < std::get<3>(y); };
   std::sort(onlyA.begin(), onlyA.end(), byEntry);
   std::sort(onlyB.begin(), onlyB.end(), byEntry);

@@ -25,6 +25,9 @@ struct OutputPidUse {
 // Two uses that take the same packets: the same (input, input PID), or the same program's PMT.
 bool SameSource(const OutputPidUse& a, const OutputPidUse& b);
 
+// Two uses that leave on the same output PID.
+inline bool SamePidOut(const OutputPidUse& a, const OutputPidUse& b) { return a.pidOut == b.pidOut; }
+
 // In program order (each program's video, PCR, audio 1..4, data 1..2, then its PMT), then the ghost
 // entries in table order. Stream slots without an output PID are left out; a PMT and a ghost entry
 // always send something out, whatever their PIDs hold.

@@ -9,15 +9,10 @@
 
 namespace {
 
-template <std::size_t N>
-std::string NameOf(const char (&field)[N]) {
-  return Cp1252ToUtf8(FieldText(field, N));
-}
-
 // A name as people see it: control characters and backslashes escaped.
 template <std::size_t N>
 std::string PrintedName(const char (&field)[N]) {
-  return EscapedText(NameOf(field), "\\");
+  return EscapedText(FieldUtf8(field), "\\");
 }
 
 // A PID for people: "-" where the field holds no PID.
@@ -29,10 +24,9 @@ void PrintRecordText(std::ostream& out, const MuxConfig& cfg) {
   const int n = StoredProgramCount(cfg);
   const int ghosts = StoredGhostCount(cfg);
   const Pacing pacing = ActivePacing(cfg);
-  const int64_t bitRate = n > 0 ? cfg.A.NetworkParams.BitRate : cfg.B.NetworkParamsCopy.BitRate;
   out << "Network name:        " << PrintedName(cfg.A.NetworkName) << '\n'
       << "Transport stream id: " << cfg.A.TransportStreamId << '\n'
-      << "Bit rate:            " << bitRate << " bit/s (pacing gives " << BitRateFromPacing(pacing)
+      << "Bit rate:            " << ActiveBitRate(cfg) << " bit/s (pacing gives " << BitRateFromPacing(pacing)
       << ", " << (pacing.ByteGap != 0 ? "Byte" : "Pack") << " mode)\n"
       << "Programs:            " << n << '\n';
   char line[160];

@@ -13,6 +13,12 @@ std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 // The text of a NUL-terminated char field of at most `capacity` bytes.
 std::string_view FieldText(const char* field, std::size_t capacity);
 
+// A char field of the record as people and scripts see it.
+template <std::size_t N>
+std::string FieldUtf8(const char (&field)[N]) {
+  return Cp1252ToUtf8(FieldText(field, N));
+}
+
 // Leading and trailing bytes of codes 0..32 removed (the trimming used on names).
 std::string_view TrimBlanks(std::string_view text);
 

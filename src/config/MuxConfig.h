@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 static_assert(std::endian::native == std::endian::little, "the record is stored in host byte order");
 
@@ -21,6 +22,9 @@ inline constexpr int kMaxPidsPerInput = 44;
 inline constexpr int kAsiInputs = 4;
 inline constexpr int kPacingCycle = 10;  // packets per pacing cycle
 inline constexpr int kNameBytes = 10;     // service, provider and network names
+inline constexpr int kAudioStreams = 4;   // per program
+inline constexpr int kDataStreams = 2;    // per program
+inline constexpr std::size_t kLanguageLetters = 3;  // an ISO 639-2 code, stored with a NUL after it
 
 struct AudioStream {
   int16_t Type;
@@ -36,7 +40,7 @@ struct DataStream {
   int16_t PidOut;
   uint8_t Claimed;
   uint8_t SubtitleEnabled;
-  char LanguageCode[4];  // ISO 639-2, three letters and NUL
+  char LanguageCode[kLanguageLetters + 1];
   int32_t SubtitlingType;
 };
 
@@ -45,12 +49,12 @@ struct ProgramEntry {
   uint16_t ServiceId;
   int16_t PcrPidIn;
   int16_t PcrPidOut;
-  AudioStream Audio[4];
+  AudioStream Audio[kAudioStreams];
   int16_t VideoPidIn;
   int16_t VideoPidOut;
   int16_t VideoType;
   uint8_t Gap1[2];
-  DataStream Data[2];
+  DataStream Data[kDataStreams];
   uint8_t PcrAdjust;
   uint8_t GeneratePmt;
   uint8_t Gap2[2];
@@ -166,6 +170,18 @@ void StorePacing(Params& params, const Pacing& p) {
 // Block A's pacing describes a configuration with programs; Block B's copy one of ghost PIDs only.
 inline Pacing ActivePacing(const MuxConfig& cfg) {
   return cfg.A.ProgramCount > 0 ? PacingOf(cfg.A.NetworkParams) : PacingOf(cfg.B.NetworkParamsCopy);
+}
+
+// The bit rate in force, from the same block as the pacing.
+inline int64_t ActiveBitRate(const MuxConfig& cfg) {
+  return cfg.A.ProgramCount > 0 ? cfg.A.NetworkParams.BitRate : cfg.B.NetworkParamsCopy.BitRate;
+}
+
+// Stores the pacing, and the rate when one is given, into both blocks, as the bit-rate field does.
+inline void StoreOutputPacing(MuxConfig& cfg, const Pacing& pacing, std::optional<int64_t> rate = std::nullopt) {
+  StorePacing(cfg.A.NetworkParams, pacing);
+  StorePacing(cfg.B.NetworkParamsCopy, pacing);
+  if (rate) cfg.A.NetworkParams.BitRate = cfg.B.NetworkParamsCopy.BitRate = *rate;
 }
 
 // The counts as far as the record's arrays go: a file from elsewhere may hold any number.

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "config/Cp1252.h"
+
 void RemoveProgram(MuxConfig& cfg, int16_t index, int16_t count) {
   MuxBlockA fresh{};
   // An index at or beyond count skips nothing: every slot is copied and the count still drops by one.
@@ -55,4 +57,9 @@ void ResetProgramSlots(MuxConfig& cfg, int n) {
     for (AudioStream& a : p.Audio) a.PidIn = a.PidOut = kNoPid;
     for (DataStream& d : p.Data) d.PidIn = d.PidOut = kNoPid;
   }
+}
+
+std::string_view ServiceNameOf(const MuxConfig& cfg, int k) {
+  const ServiceEntry& service = cfg.A.Services[k];
+  return TrimBlanks(FieldText(service.ServiceName, sizeof service.ServiceName));
 }

@@ -1,7 +1,12 @@
 #pragma once
 // Operations on the record that the editors, the main window and the image parser share.
 
+#include <string_view>
+
 #include "config/MuxConfig.h"
+
+// The service name of slot k without surrounding blanks: the name the editors find a program by.
+std::string_view ServiceNameOf(const MuxConfig& cfg, int k);
 
 // Removes program `index` from the four per-program arrays, moving later programs down, and lowers
 // ProgramCount by one. Block A is rebuilt from zeros, so reserved bytes and freed slots end up zero.

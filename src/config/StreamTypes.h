@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 enum class StreamKind { Video, Audio, Data };
@@ -59,3 +60,15 @@ constexpr std::optional<ClassifiedStream> ClassifyStreamType(uint8_t streamType)
       if (value != 0 && value == streamType) return ClassifiedStream{entry.kind, entry.code};
   return std::nullopt;
 }
+
+// How a stored type code is named where people read or type it: video and audio types by their combo
+// texts ("MPEG2", "AC3"), data types by the stream_type they announce ("0x06", "0x82").
+// The name of a stored type code; nullopt for a code the editor cannot choose.
+std::optional<std::string> StreamTypeName(StreamKind kind, int16_t code);
+
+// The stored code of a name, or of a number that is such a code.
+std::optional<int16_t> StreamTypeCodeOfName(StreamKind kind, std::string_view name);
+std::optional<int16_t> StreamTypeCodeOfNumber(StreamKind kind, int64_t number);
+
+// The choices of a kind, for messages: "MPEG2, H.264, MPEG4 or 0..2".
+std::string StreamTypeChoices(StreamKind kind);

@@ -37,11 +37,8 @@ std::string_view EntryFieldsProblem(const ProgramEntryTexts& t, const MuxConfig&
 
 std::optional<int16_t> ProgramNamed(const MuxConfig& cfg, int slots, std::string_view name) {
   const std::string_view wanted = TrimBlanks(name);
-  for (int i = 0; i < std::clamp(slots, 0, kMaxPrograms); ++i) {
-    const ServiceEntry& service = cfg.A.Services[i];
-    if (TrimBlanks(FieldText(service.ServiceName, sizeof service.ServiceName)) == wanted)
-      return static_cast<int16_t>(i);
-  }
+  for (int i = 0; i < std::clamp(slots, 0, kMaxPrograms); ++i)
+    if (ServiceNameOf(cfg, i) == wanted) return static_cast<int16_t>(i);
   return std::nullopt;
 }
 

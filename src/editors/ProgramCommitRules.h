@@ -25,8 +25,6 @@ inline constexpr std::string_view kReplaceProgramQuestion = "This program is in 
 inline constexpr std::string_view kPmtIncorrect = "Value PID PMT is incorrect!";
 
 inline constexpr int kHighestServiceId = 65535;
-inline constexpr int kAudioStreams = 4;
-inline constexpr int kDataStreams = 2;
 
 struct StreamPidTexts {
   std::string in;

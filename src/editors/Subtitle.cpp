@@ -170,7 +170,7 @@ int Tfrm_Subtitle::DataTypeItem() const { return rdg_DataTypeLanguage->isChecked
 
 void Tfrm_Subtitle::Preset(const DataStream& stream) {
   chk_SubtitleEnable->setChecked(true);
-  cb_LanguageCode->setCurrentIndex(FindLanguageRow(FieldText(stream.LanguageCode, 3)));
+  cb_LanguageCode->setCurrentIndex(FindLanguageRow(FieldText(stream.LanguageCode, kLanguageLetters)));
   if (stream.SubtitlingType != 0) {
     cb_SubtitleType->setCurrentIndex(FindSubtitleTypeRow(SubtitleTypeText(stream.SubtitlingType)));
   } else {

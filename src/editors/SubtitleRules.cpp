@@ -2,14 +2,12 @@
 
 #include <cstring>
 
-#include <cstdio>
-
 #include "config/Cp1252.h"
+#include "config/HexText.h"
 #include "editors/PidText.h"
 
 namespace {
 
-constexpr std::size_t kLanguageCodeChars = 3;
 constexpr std::size_t kSubtitleTypeChars = 4;
 
 // Equal in their first n characters, a text ending early counting as a NUL (strncmp's rule).
@@ -32,15 +30,11 @@ int FindRow(const std::array<std::string_view, N>& items, std::string_view wante
 
 }  // namespace
 
-int FindLanguageRow(std::string_view code) { return FindRow(kLanguageItems, code, kLanguageCodeChars); }
+int FindLanguageRow(std::string_view code) { return FindRow(kLanguageItems, code, kLanguageLetters); }
 
 int FindSubtitleTypeRow(std::string_view text) { return FindRow(kSubtitleTypeItems, text, kSubtitleTypeChars); }
 
-std::string SubtitleTypeText(int32_t subtitlingType) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%2.2X", static_cast<unsigned>(subtitlingType));
-  return text;
-}
+std::string SubtitleTypeText(int32_t subtitlingType) { return HexText(static_cast<uint32_t>(subtitlingType)); }
 
 std::string_view TextUpToFirstBlank(std::string_view text) { return text.substr(0, text.find(' ')); }
 
@@ -51,7 +45,7 @@ void StoreSubtitleChoice(DataStream& stream, const SubtitleChoice& choice) {
   }
   stream.SubtitleEnabled = 1;
   stream.Type = static_cast<int16_t>(choice.dataType);
-  StoreName(stream.LanguageCode, sizeof stream.LanguageCode, kLanguageCodeChars, choice.languageLabel);
+  StoreName(stream.LanguageCode, sizeof stream.LanguageCode, kLanguageLetters, choice.languageLabel);
   if (choice.dataType != 0) {
     stream.SubtitlingType = 0;
   } else if (const auto type = LeadingNumber(choice.subtitleLabel, PidRadix::Hexadecimal)) {

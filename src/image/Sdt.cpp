@@ -64,6 +64,12 @@ std::optional<std::vector<uint8_t>> JoinSdtPackets(std::span<const uint8_t> pack
 
 }  // namespace
 
+int SdtSectionLength(int programs) {
+  // The rest of the section head, original_network_id and reserved_future_use, the services, the CRC.
+  constexpr std::size_t kFixedSize = kSectionHeadRestSize + 2 + 1 + kCrcSize;
+  return static_cast<int>(kFixedSize + kServiceSize * static_cast<std::size_t>(programs));
+}
+
 std::vector<uint8_t> BuildSdtBuffer(const MuxConfig& cfg) {
   const int n = StoredProgramCount(cfg);
   std::vector<uint8_t> buffer(kPacketSize * static_cast<std::size_t>(1 + SdtContinuationPackets(n)), 0xFF);

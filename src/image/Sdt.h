@@ -10,6 +10,9 @@
 #include "config/MuxConfig.h"
 #include "image/DevicePacket.h"
 
+// section_length of the SDT of `programs` programs: its head, one service per program and the CRC.
+int SdtSectionLength(int programs);
+
 // The first packet followed by the continuation payloads: (e + 1) x 188 bytes, 0xFF after the CRC.
 std::vector<uint8_t> BuildSdtBuffer(const MuxConfig& cfg);
 

@@ -7,6 +7,7 @@
 #include "config/Cp1252.h"
 #include "config/Pacing.h"
 #include "config/RecordOps.h"
+#include "config/StreamTypes.h"
 #include "editors/EditorMessages.h"
 #include "editors/GhostRules.h"
 #include "editors/ProgramCommitRules.h"
@@ -20,7 +21,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr int kHighestInput = kAsiInputs;
 constexpr int kHighestTransportStreamId = 65535;
-constexpr std::size_t kLanguageLetters = 3;
 constexpr int kHighestByteGap = 255;  // the header carries the byte gap in one byte
 constexpr int kHighestPacketGap = 65535;
 
@@ -51,8 +51,8 @@ bool ListedLanguage(std::string_view code) {
 
 std::string DefaultLanguage() { return std::string(TextUpToFirstBlank(kLanguageItems[kInitialLanguageRow])); }
 
-int32_t DefaultSubtitlingType() {
-  return *SubtitlingTypeOfName(TextUpToFirstBlank(kSubtitleTypeItems[kInitialSubtitleTypeRow]));
+std::string DefaultSubtitleLabel() {
+  return std::string(TextUpToFirstBlank(kSubtitleTypeItems[kInitialSubtitleTypeRow]));
 }
 
 // The library's message without its "[json.exception.out_of_range.406] " prefix.
@@ -297,10 +297,7 @@ class Importer {
                               std::to_string(range.lowest) + ".." + std::to_string(range.highest) + ")");
       return;
     }
-    const Pacing pacing = PacingForBitRate(*rate, byteMode);
-    StorePacing(cfg.A.NetworkParams, pacing);
-    StorePacing(cfg.B.NetworkParamsCopy, pacing);
-    cfg.A.NetworkParams.BitRate = cfg.B.NetworkParamsCopy.BitRate = *rate;
+    StoreOutputPacing(cfg, PacingForBitRate(*rate, byteMode), *rate);
   }
 
   // A pacing given as it is, as a record read back from a device holds it, in place of the rate's.
@@ -323,8 +320,7 @@ class Importer {
                 .value_or(0));
     }
     if (problems_.size() != before) return;
-    StorePacing(cfg.A.NetworkParams, pacing);
-    StorePacing(cfg.B.NetworkParamsCopy, pacing);
+    StoreOutputPacing(cfg, pacing);
   }
 
   const Json* List(const Json& doc, std::string_view key, std::size_t most, std::string_view limitMessage) {
@@ -515,7 +511,7 @@ class Importer {
     if (subtitle == nullptr || subtitle->is_null()) return std::nullopt;
     const std::string subAt = Member(at, "subtitle");
     if (!Object(*subtitle, subAt, {"language", "type"})) return std::nullopt;
-    SubtitleChoice choice{true, dataType, DefaultLanguage(), SubtitleTypeText(DefaultSubtitlingType())};
+    SubtitleChoice choice{true, dataType, DefaultLanguage(), DefaultSubtitleLabel()};
     if (const auto language = Text(*subtitle, subAt, "language")) {
       if (ListedLanguage(*language))
         choice.languageLabel = *language;

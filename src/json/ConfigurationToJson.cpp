@@ -3,6 +3,7 @@
 
 #include "config/Cp1252.h"
 #include "config/Pacing.h"
+#include "config/StreamTypes.h"
 #include "editors/SubtitleRules.h"
 #include "json/ConfigurationJson.h"
 #include "json/JsonStreamTypes.h"
@@ -10,11 +11,6 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-template <std::size_t N>
-std::string NameOf(const char (&field)[N]) {
-  return Cp1252ToUtf8(FieldText(field, N));
-}
 
 Json PidOrNull(int16_t pid) { return pid == kNoPid ? Json(nullptr) : Json(pid); }
 
@@ -29,7 +25,7 @@ Json StreamOf(StreamKind kind, int16_t type, int16_t in, int16_t out) {
 
 Json SubtitleOf(const DataStream& d) {
   if (d.SubtitleEnabled == 0) return nullptr;
-  Json subtitle{{"language", Cp1252ToUtf8(FieldText(d.LanguageCode, sizeof d.LanguageCode))}};
+  Json subtitle{{"language", FieldUtf8(d.LanguageCode)}};
   // A 0x82 stream's descriptor carries a language only.
   if (d.Type == 0) {
     const std::optional<int32_t> listed = SubtitlingTypeOfNumber(d.SubtitlingType);
@@ -53,8 +49,8 @@ Json ProgramOf(const MuxConfig& cfg, int k) {
   const ProgramEntry& p = cfg.A.Programs[k];
   const ServiceEntry& s = cfg.A.Services[k];
   Json program;
-  program["name"] = NameOf(s.ServiceName);
-  program["provider"] = NameOf(s.ProviderName);
+  program["name"] = FieldUtf8(s.ServiceName);
+  program["provider"] = FieldUtf8(s.ProviderName);
   program["input"] = cfg.A.InputOfProgram[k];
   program["service_id"] = p.ServiceId;
   program["pmt_pid"] = cfg.A.PmtPidOfProgram[k];
@@ -84,12 +80,11 @@ std::optional<Pacing> PacingOfRate(int64_t rate, bool byteMode) {
 
 Json ConfigurationToJson(const MuxConfig& cfg) {
   const int programs = StoredProgramCount(cfg);
-  const Json::number_integer_t bitRate =
-      cfg.A.ProgramCount > 0 ? cfg.A.NetworkParams.BitRate : cfg.B.NetworkParamsCopy.BitRate;
+  const Json::number_integer_t bitRate = ActiveBitRate(cfg);
   Json doc;
   doc["format"] = kJsonFormatName;
   doc["version"] = kJsonFormatVersion;
-  doc["network_name"] = NameOf(cfg.A.NetworkName);
+  doc["network_name"] = FieldUtf8(cfg.A.NetworkName);
   doc["transport_stream_id"] = static_cast<uint16_t>(cfg.A.TransportStreamId);
   doc["bit_rate"] = bitRate;
   const Pacing pacing = ActivePacing(cfg);

@@ -9,7 +9,7 @@ std::vector<ProgramSummary> ProgramsOf(const MuxConfig &cfg) {
   for (int k = 0; k < StoredProgramCount(cfg); ++k) {
     const ProgramEntry &p = cfg.A.Programs[k];
     ProgramSummary s;
-    s.name = Cp1252ToUtf8(FieldText(cfg.A.Services[k].ServiceName, sizeof cfg.A.Services[k].ServiceName));
+    s.name = FieldUtf8(cfg.A.Services[k].ServiceName);
     s.serviceId = p.ServiceId;
     s.input = cfg.A.InputOfProgram[k];
     auto add = [&s](int16_t pid) {

@@ -49,12 +49,6 @@ ui::Edit* PanelEdit(QWidget* parent, int left, int top, int width, int height, i
   return edit;
 }
 
-template <class Params>
-void StorePacingAndRate(Params& params, const Pacing& pacing, int64_t rate) {
-  StorePacing(params, pacing);
-  params.BitRate = rate;
-}
-
 }  // namespace
 
 void Tfrm_CfgMux::BuildOutputPanel(QWidget* client) {
@@ -107,9 +101,7 @@ bool Tfrm_CfgMux::txt_BitRateExit() {
   }
   txt_BitRate->setText(QString::number(EffectiveBitRate(static_cast<int32_t>(rate))));
   const Pacing pacing = PacingForBitRate(rate, byteMode);
-  MuxConfig& cfg = SharedMuxConfig();
-  StorePacingAndRate(cfg.A.NetworkParams, pacing, rate);
-  StorePacingAndRate(cfg.B.NetworkParamsCopy, pacing, rate);
+  StoreOutputPacing(SharedMuxConfig(), pacing, rate);
   return true;
 }
 
@@ -119,8 +111,7 @@ void Tfrm_CfgMux::TakeOutputFields(MuxConfig& cfg) const {
   if (rate != 0 && BitRateAccepted(rate, byteMode)) {
     const int32_t effective = EffectiveBitRate(static_cast<int32_t>(rate));
     const Pacing pacing = PacingForBitRate(rate, byteMode);
-    StorePacingAndRate(cfg.A.NetworkParams, pacing, effective);
-    StorePacingAndRate(cfg.B.NetworkParamsCopy, pacing, effective);
+    StoreOutputPacing(cfg, pacing, effective);
   }
   cfg.A.TransportStreamId = static_cast<int16_t>(LeadingDecimal(txt_TSID->text().toStdString()));
 }

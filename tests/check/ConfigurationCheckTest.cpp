@@ -7,16 +7,11 @@
 
 #include "CheckFixtures.h"
 #include "check/ConfigurationCheck.h"
-#include "config/Cp1252.h"
 #include "image/Capacity.h"
 
 namespace {
 
 namespace code = finding_code;
-
-void SetName(MuxConfig& cfg, int k, const char* name) {
-  StoreName(cfg.A.Services[k].ServiceName, sizeof cfg.A.Services[k].ServiceName, kNameBytes, name);
-}
 
 // What a case expects of one finding: severity, code, programs and ghost entries concerned, PID.
 struct Expected {
@@ -156,9 +151,9 @@ const CheckCase kCases[] = {
     {"PID 32 is free", [](MuxConfig& c) { SetPmtPid(c, 1, 32); }, {}},
     {"ghost entry passing the TDT through", [](MuxConfig& c) { AddGhost(c, 2, 20, 20); }, {}},
     {"one name twice, blanks aside",
-     [](MuxConfig& c) { SetName(c, 1, "BBC "); },
+     [](MuxConfig& c) { SetServiceName(c, 1, "BBC "); },
      {{W, code::kNameTwice, {1, 2}, {}, {}}}},
-    {"blank name", [](MuxConfig& c) { SetName(c, 1, "  "); }, {{W, code::kEmptyName, {2}, {}, {}}}},
+    {"blank name", [](MuxConfig& c) { SetServiceName(c, 1, "  "); }, {{W, code::kEmptyName, {2}, {}, {}}}},
     // Order: errors first; the whole configuration, then by program, then ghost entries only
     {"several at once",
      [](MuxConfig& c) {
@@ -166,7 +161,7 @@ const CheckCase kCases[] = {
        AddGhost(c, 4, 40, 17);
        SetServiceId(c, 1, 0);
        Bbc(c).Audio[0].PidOut = 20;
-       SetName(c, 1, "");
+       SetServiceName(c, 1, "");
      },
      {{E, code::kCapacity, {}, {}, {}},
       {E, code::kServiceIdZero, {2}, {}, {}},

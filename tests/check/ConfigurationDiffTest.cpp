@@ -10,14 +10,8 @@
 #include "check/ConfigurationDiff.h"
 #include "config/Cp1252.h"
 #include "config/RecordOps.h"
-#include "image/ImageParser.h"
-#include "image/ImageWriter.h"
 
 namespace {
-
-void SetName(MuxConfig& cfg, int k, const char* name) {
-  StoreName(cfg.A.Services[k].ServiceName, sizeof cfg.A.Services[k].ServiceName, kNameBytes, name);
-}
 
 std::vector<std::string> Lines(const std::vector<Difference>& differences) {
   std::vector<std::string> lines;
@@ -87,7 +81,7 @@ const DiffCase kCases[] = {
      [](MuxConfig& c) { SetServiceId(c, 1, 7); },
      {"program 2 \"ITV\": service ID 2 -> 7"}},
     {"name, paired by service ID",
-     [](MuxConfig& c) { SetName(c, 1, "ITV2"); },
+     [](MuxConfig& c) { SetServiceName(c, 1, "ITV2"); },
      {"program 2 \"ITV\": name \"ITV\" -> \"ITV2\""}},
     {"provider and EIT flags",
      [](MuxConfig& c) {
@@ -150,7 +144,7 @@ TEST(DiffPairing, ProgramsAreFoundByServiceIdAfterReordering) {
   EXPECT_EQ(DiffLines(*a, *b), std::vector<std::string>{});
 
   bbc.Audio[0].PidOut = 259;
-  SetName(*b, 1, "BBC One");
+  SetServiceName(*b, 1, "BBC One");
   EXPECT_EQ(DiffLines(*a, *b), (std::vector<std::string>{"program 1 \"BBC\" (2 in B): name \"BBC\" -> \"BBC One\"",
                                                          "program 1 \"BBC\" (2 in B): audio 1 PID out 258 -> 259"}));
   const std::vector<Difference> differences = DiffConfigurations(*a, *b, DiffScope::Everything);
@@ -166,7 +160,7 @@ TEST(DiffPairing, ByPositionWhenServiceIdAndNameBothChanged) {
   const auto a = TwoPrograms();
   auto b = TwoPrograms();
   SetServiceId(*b, 1, 9);
-  SetName(*b, 1, "Nine");
+  SetServiceName(*b, 1, "Nine");
   EXPECT_EQ(DiffLines(*a, *b), (std::vector<std::string>{"program 2 \"ITV\": name \"ITV\" -> \"Nine\"",
                                                          "program 2 \"ITV\": service ID 2 -> 9"}));
 }
@@ -191,13 +185,6 @@ TEST(DiffGhosts, OrderIsIgnoredAndEachEntryCounts) {
 }
 
 // ---- scope: what Get brings back
-
-std::unique_ptr<MuxConfig> ReadBack(const MuxConfig& cfg) {
-  auto back = NewConfig();
-  int psiVersion = 0;
-  ParsePlayedBackImage(Flatten(BuildImagePackets(cfg, 1)), *back, psiVersion);
-  return back;
-}
 
 // Changes the image does not carry, or carries in another form than the record keeps.
 void ChangeBeyondTheImage(MuxConfig& cfg) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordBuilders.h"
 #include "check/ConfigurationDiff.h"
 #include "config/Cp1252.h"
 #include "config/Pacing.h"
@@ -16,8 +17,6 @@
 #include "editors/GhostRules.h"
 #include "editors/ProgramCommitRules.h"
 #include "editors/SubtitleRules.h"
-#include "image/ImageParser.h"
-#include "image/ImageWriter.h"
 #include "json/ConfigurationJson.h"
 #include "json/JsonText.h"
 
@@ -104,12 +103,7 @@ class WindowRecord {
 
   void Ghosts(const std::vector<GhostRow>& rows) { StoreGhostRows(cfg_->B.GhostTable, rows, PidRadix::Decimal); }
 
-  void Rate(int64_t rate, bool byteMode) {
-    const Pacing pacing = PacingForBitRate(rate, byteMode);
-    StorePacing(cfg_->A.NetworkParams, pacing);
-    StorePacing(cfg_->B.NetworkParamsCopy, pacing);
-    cfg_->A.NetworkParams.BitRate = cfg_->B.NetworkParamsCopy.BitRate = rate;
-  }
+  void Rate(int64_t rate, bool byteMode) { StoreOutputPacing(*cfg_, PacingForBitRate(rate, byteMode), rate); }
 
  private:
   std::unique_ptr<MuxConfig> cfg_ = std::make_unique<MuxConfig>();
@@ -204,16 +198,6 @@ std::unique_ptr<WindowRecord> GhostsOnly() {
       rows.push_back({std::to_string(input), std::to_string(32 + i), std::to_string(1000 * input + i)});
   w->Ghosts(rows);
   return w;
-}
-
-// What Get stores for the device holding `cfg`.
-std::unique_ptr<MuxConfig> ReadBack(const MuxConfig& cfg) {
-  std::vector<uint8_t> image;
-  for (const DevicePacket& packet : BuildImagePackets(cfg, 1)) image.insert(image.end(), packet.begin(), packet.end());
-  auto back = std::make_unique<MuxConfig>();
-  int version = 0;
-  ParsePlayedBackImage(image, *back, version);
-  return back;
 }
 
 std::string Lines(const std::vector<JsonProblem>& problems) {

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "image/Capacity.h"
+#include "image/ImageParser.h"
+#include "image/ImageWriter.h"
 
 std::unique_ptr<MuxConfig> NewConfig() { return std::make_unique<MuxConfig>(); }
 
@@ -67,10 +69,7 @@ void SetProviderName(MuxConfig& cfg, int slot, const char* name) {
   CopyName(field, name);
 }
 
-void SetPacing(MuxConfig& cfg, const Pacing& pacing) {
-  StorePacing(cfg.A.NetworkParams, pacing);
-  StorePacing(cfg.B.NetworkParamsCopy, pacing);
-}
+void SetPacing(MuxConfig& cfg, const Pacing& pacing) { StoreOutputPacing(cfg, pacing); }
 
 namespace {
 
@@ -210,6 +209,13 @@ std::vector<uint8_t> Flatten(const std::vector<DevicePacket>& packets) {
   std::vector<uint8_t> bytes;
   for (const DevicePacket& p : packets) bytes.insert(bytes.end(), p.begin(), p.end());
   return bytes;
+}
+
+std::unique_ptr<MuxConfig> ReadBack(const MuxConfig& cfg) {
+  auto back = NewConfig();
+  int psiVersion = 0;
+  ParsePlayedBackImage(Flatten(BuildImagePackets(cfg, 1)), *back, psiVersion);
+  return back;
 }
 
 std::unique_ptr<MuxConfig> OneProgramExample() {

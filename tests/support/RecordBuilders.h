@@ -42,3 +42,6 @@ std::unique_ptr<MuxConfig> OneProgramExample();
 
 // The packets of an image as the one byte string the image file holds.
 std::vector<uint8_t> Flatten(const std::vector<DevicePacket>& packets);
+
+// What Get stores for a device holding `cfg`: its image parsed back into a zero record.
+std::unique_ptr<MuxConfig> ReadBack(const MuxConfig& cfg);

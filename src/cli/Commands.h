@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Arguments.h"
+#include "cli/CommandFiles.h"
 
 struct Subcommand {
   const char* name;
@@ -13,6 +14,7 @@ struct Subcommand {
   const char* summary;  // one line for `qrmux --help`
   const char* details;  // the rest of `qrmux NAME --help`
   OptionNames options;  // the options the command takes
+  CommandFiles files;   // which of its words and options name files it reads and writes
   int (*run)(const Arguments& args);
 };
 

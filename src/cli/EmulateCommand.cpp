@@ -30,6 +30,8 @@ int RunEmulate(const Arguments& args) {
   }
   options.linkPath = args.Option("link").value_or("");
   options.storePath = args.Option("store").value_or("");
+  if (NamesStandardOutput(options.storePath))
+    return UsageError("emulate", "--store takes a file: standard output carries the pseudo-terminal's path");
 
   // Block the stop signals before the device's thread starts, so only sigwait below receives them.
   const sigset_t stopSignals = StopSignals();

@@ -18,7 +18,6 @@
 #include "preview/InputRate.h"
 #include "preview/PreviewMux.h"
 #include "preview/PreviewPrograms.h"
-#include "sys/AtomicFile.h"
 
 namespace {
 
@@ -184,7 +183,7 @@ int RunPreview(const Arguments& args) {
   }
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args.positional[0], *cfg)) return kExitUsage;
+  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUsage;
   bool missing = false;
   for (int input : InputsUsed(*cfg)) {
     const auto file = files.find(input);
@@ -202,31 +201,26 @@ int RunPreview(const Arguments& args) {
     return kExitUsage;
   }
 
-  const std::string output = *args.Option("o");
-  AtomicFileWriter writer(output);
-  if (!writer.result()) {
-    std::cerr << output << ": the preview cannot be written." << CauseText(writer.result()) << '\n';
-    return kExitUsage;
-  }
+  OutputTarget output(*args.Option("o"), "the preview cannot be written.");
+  if (!output.Begin()) return kExitUsage;
   const PreviewReport report = [&] {
     TerminalProgress progress("qrmux preview: captures read");
     options.progress = [&progress](const PreviewProgress& done) {
       progress.Show(done.inputBytesRead, done.inputBytesTotal);
       return true;
     };
-    return RunPreview(*cfg, options, [&writer](std::span<const uint8_t> bytes) { return writer.Write(bytes); });
+    return RunPreview(*cfg, options, [&output](std::span<const uint8_t> bytes) { return output.Write(bytes); });
   }();
   if (!report.error.empty()) {
-    std::cerr << "qrmux preview: " << report.error << "; nothing written.\n";
+    // A file is left as it was; what went to standard output cannot be taken back.
+    std::cerr << "qrmux preview: " << report.error << (output.IsStandardOutput() ? ".\n" : "; nothing written.\n");
     return kExitUsage;
   }
-  if (const FileResult written = writer.Commit(); !written) {
-    std::cerr << output << ": the preview cannot be written." << CauseText(written) << '\n';
-    return kExitUsage;
-  }
+  if (!output.Commit()) return kExitUsage;
+  std::ostream& summary = ReportStreamBeside(*args.Option("o"));
   if (args.Has("json"))
-    PrintJson(std::cout, output, *cfg, report);
+    PrintJson(summary, output.Name(), *cfg, report);
   else
-    PrintText(std::cout, output, *cfg, report);
+    PrintText(summary, output.Name(), *cfg, report);
   return report.Dropped() > 0 ? kExitFailure : kExitOk;
 }

@@ -14,22 +14,6 @@
 #include "json/ConfigurationJson.h"
 #include "json/JsonText.h"
 #include "link/DeviceCommands.h"
-#include "sys/AtomicFile.h"
-
-namespace {
-
-// The packets on standard output when `output` is "-", otherwise as the whole new contents of the file;
-// `what` names the file in the message when it cannot be written.
-int WritePackets(const std::string& output, const std::vector<DevicePacket>& packets, const char* what) {
-  if (IsStandardStream(output)) return WriteStandardOutput(PacketBytes(packets)) ? kExitOk : kExitFailure;
-  if (const FileResult written = WriteFileAtomically(output, PacketBytes(packets)); !written) {
-    std::cerr << output << ": " << what << " cannot be written." << CauseText(written) << '\n';
-    return kExitFailure;
-  }
-  return kExitOk;
-}
-
-}  // namespace
 
 int RunImage(const Arguments& args) {
   if (args.positional.size() != 1 || !args.Has("o")) return UsageError("image", "give one MUXFILE and -o IMAGEFILE");
@@ -37,12 +21,13 @@ int RunImage(const Arguments& args) {
   if (!version) return kExitUsage;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args.positional[0], *cfg)) return kExitFailure;
+  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitFailure;
   if (const auto refusal = SendRefusal(*cfg)) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
   }
-  return WritePackets(*args.Option("o"), BuildImagePackets(*cfg, *version), "the image file");
+  OutputTarget output(*args.Option("o"), "the image file cannot be written.");
+  return output.WriteWhole(PacketBytes(BuildImagePackets(*cfg, *version))) ? kExitOk : kExitFailure;
 }
 
 int RunTables(const Arguments& args) {
@@ -54,23 +39,21 @@ int RunTables(const Arguments& args) {
   if (!repeats) return UsageError("tables", "--repeat takes a number from 1 to " + std::to_string(kMaxTableRepeats));
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args.positional[0], *cfg)) return kExitFailure;
+  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitFailure;
   if (const auto refusal = TableExportRefusal(*cfg)) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
   }
-  return WritePackets(*args.Option("o"), BuildTableStream(*cfg, *version, static_cast<int>(*repeats)),
-                      "the transport stream file");
+  OutputTarget output(*args.Option("o"), "the transport stream file cannot be written.");
+  const auto packets = BuildTableStream(*cfg, *version, static_cast<int>(*repeats));
+  return output.WriteWhole(PacketBytes(packets)) ? kExitOk : kExitFailure;
 }
 
 int RunParse(const Arguments& args) {
   if (args.positional.size() != 1 || !args.Has("o")) return UsageError("parse", "give one IMAGEFILE and -o MUXFILE");
-  if (NamesStandardInputTwice({args.positional[0], args.Option("base").value_or("")}))
-    return UsageError("parse", kStandardInputOnce);
-
   auto cfg = std::make_unique<MuxConfig>();
-  if (const auto base = args.Option("base"); base && !LoadRecord(*base, *cfg)) return kExitFailure;
-  const auto image = ReadImage(args.positional[0]);
+  if (const auto base = args.Option("base"); base && !LoadRecord(InputSource(*base), *cfg)) return kExitFailure;
+  const auto image = ReadImage(InputSource(args.positional[0]));
   if (!image) return kExitFailure;
   int psiVersion = 0;
   const ParsedImage parsed = ParsePlayedBackImage(*image, *cfg, psiVersion);
@@ -82,7 +65,7 @@ int RunShow(const Arguments& args) {
   if (args.positional.size() != 1) return UsageError("show", "give one MUXFILE");
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(args.positional[0], *cfg)) return kExitFailure;
+  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitFailure;
   if (args.Has("json"))
     std::cout << JsonText(ConfigurationToJson(*cfg));
   else

@@ -12,21 +12,10 @@
 #include "config/AppPaths.h"
 #include "config/MuxConfig.h"
 #include "image/ImageParser.h"
+#include "cli/CommandFiles.h"
 #include "sys/FileResult.h"
-#include "sys/InputFile.h"
 
-// "-" names standard input where a command reads a file and standard output where it writes one.
-bool IsStandardStream(const std::filesystem::path& path);
-// True when two of a command's inputs are "-": the second would read nothing. Its usage error says
-// kStandardInputOnce.
-bool NamesStandardInputTwice(const std::vector<std::filesystem::path>& inputs);
 inline constexpr const char* kStandardInputOnce = "standard input can be read only once";
-// How messages name a file: "<stdin>" for "-".
-std::string InputName(const std::filesystem::path& path);
-// The file's bytes, or standard input's for "-", up to `limit`; a longer input is cut there.
-InputBytes ReadCommandInput(const std::filesystem::path& path, std::size_t limit);
-// False, after saying so, when standard output does not take the bytes.
-bool WriteStandardOutput(std::span<const uint8_t> bytes);
 
 // The Config folder beside qrmux (or where the Config rule puts it), made when missing: the image files,
 // the transfer lock and the COMn links live there, as the window's do. nullopt after saying it cannot
@@ -37,12 +26,13 @@ std::optional<AppPaths> WorkingPaths();
 std::string CauseText(const FileResult& result);
 
 // False, after saying why ("Cannot open input file." / "File corrupted!"), when the record is unchanged.
-// "-" reads standard input and writes standard output.
-bool LoadRecord(const std::filesystem::path& path, MuxConfig& cfg);
+bool LoadRecord(const InputSource& source, MuxConfig& cfg);
 // False, after "Error at Save.", when the file could not be written; a previous file is kept.
 bool SaveRecord(const std::filesystem::path& path, const MuxConfig& cfg);
+// The input's bytes up to `limit`, or nullopt after "NAME: Cannot open input file. (cause)".
+std::optional<std::vector<uint8_t>> ReadInput(const InputSource& source, std::size_t limit);
 // A played-back image as Get reads it (bounded), or nullopt after saying it cannot be read.
-std::optional<std::vector<uint8_t>> ReadImage(const std::filesystem::path& path);
+std::optional<std::vector<uint8_t>> ReadImage(const InputSource& source);
 // "Error in file." once per input map of the parsed image that is no map packet, as Get shows it.
 // True when there was one: the image is not the device's whole configuration, so parse and get
 // write nothing.

@@ -1,5 +1,7 @@
 #include "sys/AtomicFile.h"
 
+#include "sys/TemporaryFiles.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -53,8 +55,13 @@ void AtomicFileWriter::Begin() {
   CreateTemporary(file.st_mode & 07777);
 }
 
-AtomicFileWriter::~AtomicFileWriter() {
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+AtomicFileWriter::~AtomicFileWriter() { RemoveTemporary(); }
+
+void AtomicFileWriter::RemoveTemporary() {
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  ForgetTemporaryFile(cleanupSlot_);
+  temporary_.clear();
 }
 
 void AtomicFileWriter::Fail(int error) {
@@ -65,6 +72,7 @@ void AtomicFileWriter::CreateTemporary(std::optional<mode_t> keptMode) {
   const std::string prefix = target_.filename().string() + ".saving-";
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const std::filesystem::path name = target_.parent_path() / (prefix + RandomSuffix());
+    const CleanupSignalsHeld held;
     // O_EXCL also refuses a link standing at the name, dangling or not.
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -73,6 +81,7 @@ void AtomicFileWriter::CreateTemporary(std::optional<mode_t> keptMode) {
     }
     fd_.reset(fd);
     temporary_ = name;
+    cleanupSlot_ = RegisterTemporaryFile(name);
     if (keptMode && ::fchmod(fd, *keptMode) != 0) Fail(errno);
     return;
   }
@@ -99,12 +108,11 @@ FileResult AtomicFileWriter::Commit() {
   if (fd >= 0 && ::close(fd) != 0) Fail(errno);
   if (result_ && ::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(errno);
   if (result_) {
+    ForgetTemporaryFile(cleanupSlot_);
     temporary_.clear();
     SyncFolderOf(target_);
-  } else if (!temporary_.empty()) {
-    // The clean-up's own failure must not replace the error being reported.
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+  } else {
+    RemoveTemporary();  // its own failure must not replace the error being reported
   }
   return result_;
 }

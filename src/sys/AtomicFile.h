@@ -23,7 +23,8 @@ class AtomicFileWriter {
  public:
   // Checks the target and creates the temporary file; result() tells whether that worked.
   explicit AtomicFileWriter(const std::filesystem::path& target);
-  // Removes the temporary file unless Commit() renamed it over the target.
+  // Removes the temporary file unless Commit() renamed it over the target. A signal that ends the
+  // process meanwhile removes it too, once RemoveTemporaryFilesOnSignals() is installed.
   ~AtomicFileWriter();
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -41,9 +42,11 @@ class AtomicFileWriter {
   void Begin();
   // The file's mode stays 0666 less the umask unless a replaced file's mode is to be kept.
   void CreateTemporary(std::optional<mode_t> keptMode);
+  void RemoveTemporary();
 
   std::filesystem::path target_;     // the regular file to replace (what a link names)
   std::filesystem::path temporary_;  // empty until created, and again once renamed or removed
+  int cleanupSlot_ = -1;             // where a signal handler finds `temporary_` to remove it
   OwnedFd fd_;
   FileResult result_;
 };

@@ -4,8 +4,16 @@
 
 bool NameSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat first {}, second {};
-  if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) return false;
-  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  const bool firstExists = ::stat(a.c_str(), &first) == 0;
+  const bool secondExists = ::stat(b.c_str(), &second) == 0;
+  if (firstExists && secondExists) return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+  if (firstExists || secondExists) return false;
+  // Two names of files yet to be made are one file when they resolve to one place.
+  std::error_code error;
+  const std::filesystem::path resolvedA = std::filesystem::weakly_canonical(a, error);
+  if (error) return false;
+  const std::filesystem::path resolvedB = std::filesystem::weakly_canonical(b, error);
+  return !error && resolvedA == resolvedB;
 }
 
 const std::filesystem::path* InputNamedBy(const std::filesystem::path& output,

@@ -1,6 +1,7 @@
 #pragma once
 // Whether two paths reach one file, so a command or a form never writes its output over one of its
-// own inputs: the same device and inode, links followed. A path that names nothing reaches no file.
+// own inputs: the same device and inode, links followed. Two paths of files yet to be made are one
+// file when they resolve to one place; an existing file and a missing one never are.
 
 #include <filesystem>
 #include <span>

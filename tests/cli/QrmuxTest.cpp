@@ -673,6 +673,7 @@ TEST_F(QrmuxTest, ATraceThatCannotBeOpenedStopsTheTransfer) {
   const std::string device = Path("COM9");
   EmulatorProcess emulator(device, {"--store", Path("stored.img")});
   fs::create_directory(Path("folder"));
+  fs::copy_file(Path("sample.MUX"), Path("other.MUX"));  // a file that is no trace, and no input here
   const std::string record = FileText(Path("sample.MUX"));
   const struct {
     std::string command;
@@ -683,7 +684,7 @@ TEST_F(QrmuxTest, ATraceThatCannotBeOpenedStopsTheTransfer) {
     std::string path;
     std::string cause;
   } traces[] = {{Path("folder"), "Is a directory"},
-                {Path("sample.MUX"), "not a link trace; it is left as it is"},
+                {Path("other.MUX"), "not a link trace; it is left as it is"},
                 {Path("missing/link.trace"), "No such file or directory"}};
   for (const auto& c : commands) {
     for (const auto& t : traces) {
@@ -695,6 +696,7 @@ TEST_F(QrmuxTest, ATraceThatCannotBeOpenedStopsTheTransfer) {
     }
   }
   EXPECT_TRUE(FileText(Path("sample.MUX")) == record) << "the record was written to";
+  EXPECT_TRUE(FileText(Path("other.MUX")) == record) << "the file that is no trace was written to";
   EXPECT_FALSE(fs::exists(Path("got.MUX")));
   EXPECT_FALSE(fs::exists(Path("stored.img"))) << "the device was loaded";
 }

@@ -35,7 +35,8 @@ TEST(SameFile, OtherAndMissingFilesAreNotTheInput) {
   EXPECT_EQ(InputNamedBy(temp.path() / "b.ts", inputs), &inputs[1]);
   EXPECT_EQ(InputNamedBy(temp.path() / "c.ts", inputs), nullptr);
   EXPECT_EQ(InputNamedBy(temp.path() / "dangling", inputs), nullptr);
-  EXPECT_FALSE(NameSameFile(temp.path() / "missing", temp.path() / "missing"));
+  EXPECT_TRUE(NameSameFile(temp.path() / "new.ts", temp.path() / "sub" / ".." / "new.ts"));
+  EXPECT_FALSE(NameSameFile(temp.path() / "new.ts", temp.path() / "other.ts"));
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+#include "cli/CommandFiles.h"
+
+#include <algorithm>
+#include <array>
+#include <iostream>
+
+#include "cli/Arguments.h"
+#include "cli/RecordFiles.h"
+#include "sys/AtomicFile.h"
+#include "sys/SameFile.h"
+
+namespace {
+
+constexpr std::array kStandardInputNames{"-", "/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"};
+constexpr std::array kStandardOutputNames{"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"};
+
+template <std::size_t N>
+bool OneOf(const std::filesystem::path& path, const std::array<const char*, N>& names) {
+  return std::find(names.begin(), names.end(), path.native()) != names.end();
+}
+
+// A file named on the command line, with how the command line named it.
+struct NamedFile {
+  std::string option;  // "-o", "--base", or "" for a positional word
+  std::filesystem::path path;
+};
+
+std::string Spelling(const NamedFile& file) {
+  return file.option.empty() ? file.path.string() : file.option + " " + file.path.string();
+}
+
+// Every file `options` name on the command line.
+void Collect(const std::vector<FileOption>& options, const Arguments& args, std::vector<NamedFile>& files) {
+  for (const FileOption& option : options) {
+    const std::string flag = std::string(option.name).size() == 1 ? std::string("-") + option.name
+                                                                  : std::string("--") + option.name;
+    for (const std::string& value : args.Values(option.name)) {
+      const auto equals = value.find('=');
+      if (option.assigned && equals == std::string::npos) continue;  // the command refuses it itself
+      files.push_back({flag, option.assigned ? value.substr(equals + 1) : value});
+    }
+  }
+}
+
+}  // namespace
+
+bool InputSource::IsStandardInput() const { return OneOf(path_, kStandardInputNames); }
+
+std::string InputSource::Name() const { return IsStandardInput() ? "<stdin>" : path_.string(); }
+
+InputBytes InputSource::Read(std::size_t limit) const {
+  if (!IsStandardInput()) return ReadInputFile(path_, limit);
+  InputBytes input;
+  input.bytes.resize(limit);
+  std::cin.read(reinterpret_cast<char*>(input.bytes.data()), static_cast<std::streamsize>(limit));
+  input.bytes.resize(static_cast<std::size_t>(std::cin.gcount()));
+  return input;
+}
+
+OutputTarget::OutputTarget(std::filesystem::path path, std::string failure)
+    : path_(std::move(path)), failure_(std::move(failure)) {}
+
+OutputTarget::~OutputTarget() = default;
+
+bool NamesStandardOutput(const std::filesystem::path& output) { return OneOf(output, kStandardOutputNames); }
+
+bool OutputTarget::IsStandardOutput() const { return NamesStandardOutput(path_); }
+
+std::string OutputTarget::Name() const { return IsStandardOutput() ? "<stdout>" : path_.string(); }
+
+std::ostream& ReportStreamBeside(const std::filesystem::path& output) {
+  return NamesStandardOutput(output) ? std::cerr : std::cout;
+}
+
+void OutputTarget::SayFailure(const std::string& cause) const {
+  std::cerr << path_.string() << ": " << failure_ << cause << '\n';
+}
+
+bool OutputTarget::Begin() {
+  if (IsStandardOutput()) return true;
+  file_ = std::make_unique<AtomicFileWriter>(path_);
+  if (file_->result()) return true;
+  SayFailure(CauseText(file_->result()));
+  return false;
+}
+
+bool OutputTarget::Write(std::span<const uint8_t> bytes) {
+  if (!IsStandardOutput()) return file_->Write(bytes);
+  std::cout.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  streamFailed_ = streamFailed_ || !std::cout;
+  return !streamFailed_;
+}
+
+bool OutputTarget::Commit() {
+  if (IsStandardOutput()) {
+    if (!streamFailed_ && std::cout.flush()) return true;
+    SayStandardOutputFailed();
+    return false;
+  }
+  const FileResult written = file_->Commit();
+  if (!written) SayFailure(CauseText(written));
+  return static_cast<bool>(written);
+}
+
+bool OutputTarget::WriteWhole(std::span<const uint8_t> bytes) {
+  if (!Begin()) return false;
+  Write(bytes);
+  return Commit();
+}
+
+void SayStandardOutputFailed() {
+  static bool said = false;
+  if (said) return;
+  said = true;
+  std::cerr << "qrmux: standard output does not take what is written to it.\n";
+}
+
+std::optional<std::string> FileClash(const CommandFiles& files, const Arguments& args) {
+  std::vector<NamedFile> inputs;
+  if (files.positionalInputs)
+    for (const std::string& word : args.positional) inputs.push_back({"", word});
+  Collect(files.inputs, args, inputs);
+  std::vector<NamedFile> outputs;
+  Collect(files.outputs, args, outputs);
+
+  const auto readsStandardInput = [](const NamedFile& file) { return InputSource(file.path).IsStandardInput(); };
+  if (std::count_if(inputs.begin(), inputs.end(), readsStandardInput) > 1) return kStandardInputOnce;
+  for (auto output = outputs.begin(); output != outputs.end(); ++output) {
+    if (NamesStandardOutput(output->path)) continue;
+    for (const NamedFile& input : inputs)
+      if (!readsStandardInput(input) && NameSameFile(output->path, input.path))
+        return Spelling(*output) + " is the input " + input.path.string() + ": give another file to write";
+    for (auto other = outputs.begin(); other != output; ++other)
+      if (NameSameFile(output->path, other->path))
+        return Spelling(*other) + " and " + Spelling(*output) + " name one file: give each its own";
+  }
+  return std::nullopt;
+}

@@ -42,7 +42,12 @@ int RunEmulate(const Arguments& args) {
     std::cerr << "qrmux emulate: " << *failure << '\n';
     return kExitFailure;
   }
-  std::cout << device.ptyPath().string() << std::endl;
+  // The path is what a caller waits for: without it nobody can reach the device.
+  if (!(std::cout << device.ptyPath().string() << std::endl)) {
+    SayStandardOutputFailed();
+    device.stop();
+    return kExitFailure;
+  }
   int received = 0;
   sigwait(&stopSignals, &received);
   device.stop();

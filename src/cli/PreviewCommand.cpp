@@ -216,7 +216,9 @@ int RunPreview(const Arguments& args) {
     std::cerr << "qrmux preview: " << report.error << (output.IsStandardOutput() ? ".\n" : "; nothing written.\n");
     return kExitUsage;
   }
-  if (!output.Commit()) return kExitUsage;
+  // Standard output that takes nothing fails as it does for every command; a file that cannot be
+  // written is one of the errors that leave nothing written.
+  if (!output.Commit()) return output.IsStandardOutput() ? kExitFailure : kExitUsage;
   std::ostream& summary = ReportStreamBeside(*args.Option("o"));
   if (args.Has("json"))
     PrintJson(summary, output.Name(), *cfg, report);

@@ -11,6 +11,7 @@
 #include "shell/LinkMessages.h"
 #include "shell/QR7714_Conf.h"
 #include "shell/SessionTrace.h"
+#include "sys/TemporaryFiles.h"
 #include "ui/Dialogs.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     std::cout << "qr7710-config " << kBuildVersion << '\n';
     return 0;
   }
+  RemoveTemporaryFilesOnSignals();
   QApplication app(argc, argv);
   try {
     const AppPaths paths = PathsOfRunningExecutable();

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "CaptureBuilders.h"
+#include "QrmuxRun.h"
 #include "FakeDevices.h"
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"
@@ -35,77 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int exitCode;
-  std::string out;  // stdout
-  std::string err;  // stderr
-};
-
-// Runs qrmux (or a copy of it at `executable`) through the shell with the two streams captured
-// apart. `limits` is shell text run first (a `ulimit`, for instance).
-RunResult Qrmux(const std::string& arguments, const std::string& limits = "",
-                const std::string& executable = QRMUX_PATH) {
-  static std::atomic<int> runs{0};
-  const std::string run = std::to_string(::getpid()) + "-" + std::to_string(++runs);
-  const fs::path out = fs::temp_directory_path() / ("qrmux-out-" + run);
-  const fs::path err = fs::temp_directory_path() / ("qrmux-err-" + run);
-  const std::string command = limits + " " + executable + " " + arguments + " >" + out.string() + " 2>" + err.string();
-  const int status = std::system(command.c_str());
-  RunResult result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
-  fs::remove(out);
-  fs::remove(err);
-  return result;
-}
-
-// Two programs on inputs 1 and 3 and a ghost PID on input 2.
-std::unique_ptr<MuxConfig> SampleRecord() {
-  auto cfg = std::make_unique<MuxConfig>();
-  StoreName(cfg->A.NetworkName, 10, 10, *Utf8ToCp1252("Rede São"));
-  cfg->A.TransportStreamId = 5;
-  cfg->A.ProgramCount = 2;
-  for (int k = 0; k < 2; ++k) {
-    const auto pid = [k](int base) { return static_cast<int16_t>(base + 10 * k); };
-    cfg->A.InputOfProgram[k] = static_cast<int16_t>(1 + 2 * k);
-    cfg->A.PmtPidOfProgram[k] = pid(256);
-    ServiceEntry& s = cfg->A.Services[k];
-    s.ServiceId = static_cast<uint16_t>(100 + k);
-    s.EitPresentFollowing = 1;
-    StoreName(s.ServiceName, 10, 10, "Canal " + std::to_string(k + 1));
-    StoreName(s.ProviderName, 10, 10, "Rede");
-    ProgramEntry& p = cfg->A.Programs[k];
-    p.PmtPid = pid(256);
-    p.ServiceId = s.ServiceId;
-    p.PcrPidIn = p.VideoPidIn = pid(101);
-    p.PcrPidOut = p.VideoPidOut = pid(201);
-    p.Audio[0] = {4, pid(102), pid(202), 0, 0};
-    for (int j = 1; j < 4; ++j) p.Audio[j] = {0, kNoPid, kNoPid, 0, 0};
-    for (DataStream& d : p.Data) d = {0, kNoPid, kNoPid, 0, 0, {}, 0};
-    p.PcrAdjust = 1;
-    p.GeneratePmt = 1;
-  }
-  const Pacing pacing = ComputePacing("38001122", true);
-  StorePacing(cfg->A.NetworkParams, pacing);
-  StorePacing(cfg->B.NetworkParamsCopy, pacing);
-  cfg->A.NetworkParams.BitRate = cfg->B.NetworkParamsCopy.BitRate = 38000000;
-  cfg->B.GhostTable = {};
-  cfg->B.GhostTable.PidIn[0] = 300;
-  cfg->B.GhostTable.PidOut[0] = 400;
-  cfg->B.GhostTable.Input[0] = 2;
-  cfg->B.GhostTable.Count = 1;
-  return cfg;
-}
-
-class QrmuxTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(SaveMuxFile(Path("sample.MUX"), *SampleRecord()));
-  }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-
-  TempDir temp_;
-  const fs::path& dir_ = temp_.path();
-};
 
 // A command line qrmux refuses: nothing on stdout, exactly `err` on stderr.
 struct Refusal {
@@ -496,30 +426,6 @@ TEST_F(QrmuxTest, ParseOfNothingReadableFailsAndLeavesTheOutputAlone) {
 }
 
 // A device emulator in a child process, stopped when the test ends.
-class EmulatorProcess {
- public:
-  explicit EmulatorProcess(const std::string& link, const std::vector<std::string>& options = {}) {
-    std::vector<std::string> words = {QRMUX_PATH, "emulate", "--link", link, "--unpaced"};
-    words.insert(words.end(), options.begin(), options.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (std::string& word : words) argv.push_back(word.data());
-      argv.push_back(nullptr);
-      execv(QRMUX_PATH, argv.data());
-      _exit(127);
-    }
-    for (int i = 0; i < 200 && !fs::is_symlink(link); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ~EmulatorProcess() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-
- private:
-  pid_t pid_;
-};
-
 TEST_F(QrmuxTest, SendThenGetAgainstTheEmulator) {
   const std::string device = Path("COM5");
   EmulatorProcess emulator(device);
@@ -939,19 +845,6 @@ TEST_F(QrmuxPortsTest, MapRefusesWhatItMustNotTouch) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(configDir / "COM3")));
 }
 
-}  // namespace
-
-namespace {
-
-// `count` packets cycling through `pids`, continuity counters counting, no PCR (timed by a rate).
-void WritePlainCapture(const std::string& path, const std::vector<int>& pids, int count) {
-  std::vector<DevicePacket> packets;
-  for (int i = 0; i < count; ++i) packets.push_back(TsPacket(pids[static_cast<std::size_t>(i) % pids.size()], i));
-  WriteCapture(path, packets);
-}
-
-}  // namespace
-
 // On a terminal (script(1) gives qrmux one) the preview shows how much of the captures it has read
 // and wipes that line before the summary.
 TEST_F(QrmuxTest, PreviewShowsItsProgressOnATerminal) {
@@ -1014,3 +907,5 @@ TEST_F(QrmuxTest, PreviewNeedsEveryUsedInputAndExitsByWhatWasDropped) {
   EXPECT_EQ(overflowText.exitCode, 1);
   EXPECT_EQ(overflowText.out.rfind("Overflow: ", 0), 0u) << overflowText.out;
 }
+
+}  // namespace

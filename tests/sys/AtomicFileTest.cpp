@@ -4,9 +4,11 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "FileTestSupport.h"
 #include "sys/AtomicFile.h"
+#include "sys/TemporaryFiles.h"
 
 namespace {
 
@@ -127,6 +130,31 @@ TEST_F(AtomicFileTest, AnAbandonedWriteLeavesNothingBehind) {
   }
   EXPECT_EQ(FileText(path), "previous");
   EXPECT_EQ(EntriesInFolder(), 1u);
+}
+
+// A process ended by a signal mid-write removes its temporary files on the way out, as many writers as
+// are open, and still ends by that signal.
+TEST_F(AtomicFileTest, ASignalThatEndsTheProcessRemovesTheTemporaryFiles) {
+  const fs::path path = dir_ / "file";
+  std::ofstream(path) << "previous";
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    SCOPED_TRACE(signal);
+    const pid_t child = fork();
+    if (child == 0) {
+      RemoveTemporaryFilesOnSignals();
+      AtomicFileWriter first(path);
+      AtomicFileWriter second(dir_ / "other");
+      first.Write(Pattern(100));
+      second.Write(Pattern(100));
+      ::raise(signal);
+      _exit(0);  // not reached: the signal ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(FileText(path), "previous");
+    EXPECT_EQ(EntriesInFolder(), 1u);
+  }
 }
 
 }  // namespace

@@ -134,6 +134,8 @@ TEST_F(QrmuxTest, ADashReadsStandardInputAndWritesStandardOutput) {
   EXPECT_TRUE(Qrmux("import " + Path("sample.json") + " -o -").out == FileText(Path("imported.MUX"))) << "import -o -";
   EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).err, "<stdin>: File corrupted!\n");
   EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).exitCode, 1);
+  EXPECT_EQ(Qrmux("import - -o " + Path("zero.MUX") + " < /dev/zero").err,
+            "<stdin>: longer than 4194304 bytes: no configuration is.\n");
 }
 
 // Standard input can be read once: a second "-" would read nothing, and a made-up difference or an

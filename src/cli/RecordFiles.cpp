@@ -1,10 +1,21 @@
 #include "cli/RecordFiles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "config/MuxFile.h"
 #include "link/DeviceCommands.h"
+
+namespace {
+
+// A document whose first character that is no white space opens a JSON object.
+bool LooksLikeJson(const std::vector<uint8_t>& bytes) {
+  const auto first = std::find_if(bytes.begin(), bytes.end(), [](uint8_t c) { return !std::isspace(c); });
+  return first != bytes.end() && *first == '{';
+}
+
+}  // namespace
 
 std::string CauseText(const FileResult& result) { return result ? "" : " (" + result.Reason() + ")"; }
 
@@ -21,6 +32,8 @@ bool LoadRecord(const InputSource& source, MuxConfig& cfg) {
   if (!bytes) return false;
   if (RecordFromMuxBytes(*bytes, cfg) == MuxLoadResult::Loaded) return true;
   std::cerr << source.Name() << ": File corrupted!\n";
+  if (LooksLikeJson(*bytes))
+    std::cerr << source.Name() << " looks like a JSON configuration: qrmux import makes a .MUX file of it.\n";
   return false;
 }
 

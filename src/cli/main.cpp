@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "BuildVersion.h"
 #include "cli/Commands.h"
@@ -137,11 +140,47 @@ const Subcommand* Find(const std::string& name) {
   return nullptr;
 }
 
+// The number of single-letter insertions, deletions, substitutions and swaps of neighbours that make
+// one word the other.
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// The command a mistyped word most likely meant: the nearest within two edits, when one is nearest.
+const Subcommand* NearestCommand(const std::string& word) {
+  constexpr std::size_t kMostEdits = 2;
+  const Subcommand* nearest = nullptr;
+  std::size_t best = kMostEdits + 1;
+  bool tied = false;
+  for (const Subcommand& s : kSubcommands) {
+    const std::size_t distance = EditDistance(word, s.name);
+    if (distance < best) {
+      best = distance;
+      nearest = &s;
+      tied = false;
+    } else if (distance == best) {
+      tied = true;
+    }
+  }
+  return tied ? nullptr : nearest;
+}
+
 int UnknownCommand(const std::string& name) {
   std::cerr << "qrmux: unknown command '" << name << "'\n";
+  if (const Subcommand* nearest = NearestCommand(name)) std::cerr << "Did you mean 'qrmux " << nearest->name << "'?\n\n";
   PrintOverview(std::cerr);
   return kExitUsage;
 }
+
+constexpr const char* kHelpUsage = "usage: qrmux help [<command>]\n";
 
 // --help anywhere before a "--" asks for the command's description.
 bool AsksForHelp(int argc, char** argv) {
@@ -181,8 +220,12 @@ int RunCommand(int argc, char** argv) {
   if (name == "help") {
     // help CMD is CMD --help.
     if (argc > 3) {
-      std::cerr << "qrmux help: give one command\nusage: qrmux help [<command>]\n";
+      std::cerr << "qrmux help: give one command\n" << kHelpUsage;
       return kExitUsage;
+    }
+    if (std::string_view(argv[2]) == "help") {
+      std::cout << kHelpUsage << "\nprint the commands, or describe one command as `qrmux <command> --help` does.\n";
+      return kExitOk;
     }
     const Subcommand* command = Find(argv[2]);
     if (!command) return UnknownCommand(argv[2]);

@@ -92,7 +92,11 @@ TEST_F(QrmuxTest, CommandLinesFollowTheUsualConventions) {
       {"--version", 0, std::string("qrmux ") + QR_PROJECT_VERSION, ""},
       {"help send", 0, sendHelp, ""},
       {"help", 0, "usage: qrmux <command>", ""},
-      {"help frobnicate", 2, "", "qrmux: unknown command 'frobnicate'\n"},
+      {"help frobnicate", 2, "", "qrmux: unknown command 'frobnicate'\nusage: qrmux <command>"},
+      {"help help", 0, "usage: qrmux help [<command>]\n\nprint the commands", ""},
+      {"shwo x.MUX", 2, "", "qrmux: unknown command 'shwo'\nDid you mean 'qrmux show'?\n\nusage: qrmux <command>"},
+      {"improt", 2, "", "qrmux: unknown command 'improt'\nDid you mean 'qrmux import'?\n"},
+      {"vrify", 2, "", "qrmux: unknown command 'vrify'\nDid you mean 'qrmux verify'?\n"},
       {"help send get", 2, "", "qrmux help: give one command\nusage: qrmux help [<command>]\n"},
       {"image " + sample + " -o" + Path("a.img") + " --pat-version=7", 0, "", ""},
       {"image " + sample + " -o " + Path("b.img") + " --version 7", 0, "", ""},
@@ -134,6 +138,8 @@ TEST_F(QrmuxTest, ADashReadsStandardInputAndWritesStandardOutput) {
   EXPECT_TRUE(Qrmux("import " + Path("sample.json") + " -o -").out == FileText(Path("imported.MUX"))) << "import -o -";
   EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).err, "<stdin>: File corrupted!\n");
   EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).exitCode, 1);
+  EXPECT_EQ(Qrmux("show - < " + Path("sample.json")).err,
+            "<stdin>: File corrupted!\n<stdin> looks like a JSON configuration: qrmux import makes a .MUX file of it.\n");
   EXPECT_EQ(Qrmux("import - -o " + Path("zero.MUX") + " < /dev/zero").err,
             "<stdin>: longer than 4194304 bytes: no configuration is.\n");
 }

@@ -16,7 +16,7 @@ int RunCheck(const Arguments& args) {
   if (args.positional.size() != 1) return UsageError("check", "give one MUXFILE");
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUsage;
+  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUnreadable;
   const std::vector<Finding> findings = CheckConfiguration(*cfg);
   if (args.Has("json"))
     PrintFindingsJson(std::cout, findings);
@@ -31,7 +31,7 @@ int RunDiff(const Arguments& args) {
   auto a = std::make_unique<MuxConfig>();
   auto b = std::make_unique<MuxConfig>();
   if (!LoadRecord(InputSource(args.positional[0]), *a) || !LoadRecord(InputSource(args.positional[1]), *b))
-    return kExitUsage;
+    return kExitUnreadable;
   const std::vector<Difference> differences = DiffConfigurations(*a, *b, DiffScope::Everything);
   if (args.Has("json"))
     PrintDifferencesJson(std::cout, differences);

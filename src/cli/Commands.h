@@ -21,6 +21,9 @@ struct Subcommand {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;
 inline constexpr int kExitUsage = 2;
+// An input that cannot be read, or is not what the command reads: no answer can be given, as for a
+// usage error, so 1 keeps its meaning for every command (failed, found errors, differs).
+inline constexpr int kExitUnreadable = 2;
 
 int RunImage(const Arguments& args);
 int RunTables(const Arguments& args);

@@ -40,7 +40,7 @@ int RunImport(const Arguments& args) {
 
   const InputSource source(args.positional[0]);
   const std::optional<std::string> text = ReadDocument(source);
-  if (!text) return kExitFailure;
+  if (!text) return kExitUnreadable;
   const auto imported = std::make_unique<ConfigurationImport>(ConfigurationFromJson(*text));
   if (!imported->Imported()) {
     for (const JsonProblem& problem : imported->problems) std::cerr << source.Name() << ": " << ProblemLine(problem) << '\n';

@@ -137,7 +137,7 @@ int RunSend(const Arguments& args) {
   if (!target) return exitCode;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitFailure;
+  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUnreadable;
   if (const auto refusal = SendRefusal(*cfg)) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
@@ -160,7 +160,7 @@ int RunGet(const Arguments& args) {
   if (!target) return exitCode;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (const auto base = args.Option("base"); base && !LoadRecord(InputSource(*base), *cfg)) return kExitFailure;
+  if (const auto base = args.Option("base"); base && !LoadRecord(InputSource(*base), *cfg)) return kExitUnreadable;
   DeviceSession session;
   if (!session.Open("get", args, *target)) return kExitFailure;
   int psiVersion = 0;
@@ -180,7 +180,7 @@ int RunVerify(const Arguments& args) {
   if (!target) return exitCode;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUsage;
+  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUnreadable;
   DeviceSession session;
   if (!session.Open("verify", args, *target)) return kExitUsage;
   auto device = std::make_unique<MuxConfig>();

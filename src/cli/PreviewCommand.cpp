@@ -183,7 +183,7 @@ int RunPreview(const Arguments& args) {
   }
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUsage;
+  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUnreadable;
   bool missing = false;
   for (int input : InputsUsed(*cfg)) {
     const auto file = files.find(input);

@@ -21,7 +21,7 @@ int RunImage(const Arguments& args) {
   if (!version) return kExitUsage;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitFailure;
+  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUnreadable;
   if (const auto refusal = SendRefusal(*cfg)) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
@@ -39,7 +39,7 @@ int RunTables(const Arguments& args) {
   if (!repeats) return UsageError("tables", "--repeat takes a number from 1 to " + std::to_string(kMaxTableRepeats));
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitFailure;
+  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUnreadable;
   if (const auto refusal = TableExportRefusal(*cfg)) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
@@ -52,9 +52,9 @@ int RunTables(const Arguments& args) {
 int RunParse(const Arguments& args) {
   if (args.positional.size() != 1 || !args.Has("o")) return UsageError("parse", "give one IMAGEFILE and -o MUXFILE");
   auto cfg = std::make_unique<MuxConfig>();
-  if (const auto base = args.Option("base"); base && !LoadRecord(InputSource(*base), *cfg)) return kExitFailure;
+  if (const auto base = args.Option("base"); base && !LoadRecord(InputSource(*base), *cfg)) return kExitUnreadable;
   const auto image = ReadImage(InputSource(args.positional[0]));
-  if (!image) return kExitFailure;
+  if (!image) return kExitUnreadable;
   int psiVersion = 0;
   const ParsedImage parsed = ParsePlayedBackImage(*image, *cfg, psiVersion);
   if (ReportBadMaps(parsed)) return kExitFailure;
@@ -65,7 +65,7 @@ int RunShow(const Arguments& args) {
   if (args.positional.size() != 1) return UsageError("show", "give one MUXFILE");
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitFailure;
+  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUnreadable;
   if (args.Has("json"))
     std::cout << JsonText(ConfigurationToJson(*cfg));
   else

@@ -59,7 +59,7 @@ const Subcommand kSubcommands[] = {
      "JSONFILE is in the format show --json prints; - reads standard input. Every value the window's fields\n"
      "and editors would refuse is reported with its JSON path, and then nothing is written. The configuration\n"
      "check runs next: its findings are printed as warnings and do not stop the import.\n"
-     "Exit 0 when written, 1 when refused or not written, 2 for usage.\n",
+     "Exit 0 when written, 1 when refused or not written, 2 for usage or an unreadable file.\n",
      {{"o"}, {}}, kReadsWordsWritesO, RunImport},
     {"pacing", "pacing RATE [--pack]", "print the pacing and the effective rate of a bit rate",
      "Byte mode unless --pack. Rates whose pacing does not fit the device are refused with the accepted range.\n",

@@ -134,6 +134,25 @@ TEST_F(QrmuxContract, AnOutputThatIsAnInputIsRefusedAndEveryFileKept) {
   }
 }
 
+// An input that is missing or cannot be read gives no answer: exit 2 for every command, as a usage
+// error does, with the file and the cause on standard error and nothing written.
+TEST_F(QrmuxContract, AnUnreadableInputExitsTwo) {
+  fs::create_directory(Path("folder"));
+  for (const CommandRow& row : kCommands) {
+    for (const std::string& unreadable : {Path("absent"), Path("folder")}) {
+      const std::string arguments = Replaced(row.arguments, {{"{MUX}", unreadable}, {"{IMG}", unreadable},
+                                                             {"{JSON}", unreadable}, {"{TS}", unreadable}});
+      if (arguments == row.arguments) continue;  // the command reads no file
+      SCOPED_TRACE(arguments);
+      const RunResult r = Run(arguments, Path("written"));
+      EXPECT_EQ(r.exitCode, 2) << r.err;
+      EXPECT_NE(r.err.find(unreadable), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_FALSE(fs::exists(Path("written")));
+    }
+  }
+}
+
 // Two outputs of one command that name one file: the second would replace the first.
 TEST_F(QrmuxContract, TwoOutputsInOneFileAreRefused) {
   const struct {

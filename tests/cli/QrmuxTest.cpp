@@ -105,7 +105,7 @@ TEST_F(QrmuxTest, CommandLinesFollowTheUsualConventions) {
       {"image " + sample + " -o " + Path("c.img") + " --pat-version", 2, "", "qrmux image: --pat-version"},
       {"tables " + sample + " --repeat=2 -o -", 0, "G", ""},
       {"show --json -- " + Path("-dash.MUX"), 0, "{", ""},
-      {"show -- --help", 1, "", "--help: Cannot open input file."},
+      {"show -- --help", 2, "", "--help: Cannot open input file."},
       {"import - -o " + Path("d.MUX") + " < " + Path("sample.json"), 0, "", ""},
       {"map COM3 --remove=1 --bogus", 2, "", "qrmux map: The following argument was not expected: --bogus\n"},
   };
@@ -137,7 +137,7 @@ TEST_F(QrmuxTest, ADashReadsStandardInputAndWritesStandardOutput) {
   ASSERT_EQ(Qrmux("import - -o " + Path("imported.MUX") + " < " + Path("sample.json")).exitCode, 0);
   EXPECT_TRUE(Qrmux("import " + Path("sample.json") + " -o -").out == FileText(Path("imported.MUX"))) << "import -o -";
   EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).err, "<stdin>: File corrupted!\n");
-  EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).exitCode, 1);
+  EXPECT_EQ(Qrmux("show - < " + Path("sample.img")).exitCode, 2);
   EXPECT_EQ(Qrmux("show - < " + Path("sample.json")).err,
             "<stdin>: File corrupted!\n<stdin> looks like a JSON configuration: qrmux import makes a .MUX file of it.\n");
   EXPECT_EQ(Qrmux("import - -o " + Path("zero.MUX") + " < /dev/zero").err,
@@ -252,7 +252,7 @@ TEST_F(QrmuxTest, ShowPrintsControlCharactersOfNamesEscaped) {
 TEST_F(QrmuxTest, BadRecordFilesAreRefused) {
   std::ofstream(Path("short.MUX")) << "short";
   const RunResult corrupt = Qrmux("show " + Path("short.MUX"));
-  EXPECT_EQ(corrupt.exitCode, 1);
+  EXPECT_EQ(corrupt.exitCode, 2);
   EXPECT_EQ(corrupt.err, Path("short.MUX") + ": File corrupted!\n");
   EXPECT_EQ(corrupt.out, "");
   // An empty configuration has nothing to send, so no image is written for it.
@@ -281,6 +281,7 @@ TEST_F(QrmuxTest, FileErrorsSayTheirCauseOnStderr) {
   struct Case {
     std::string arguments;
     std::string err;
+    int exitCode = 2;  // an input that cannot be read; 1 for an output that cannot be written
   };
   const Case cases[] = {
       {"show " + Path("absent.MUX"), Path("absent.MUX") + ": Cannot open input file. (No such file or directory)\n"},
@@ -292,19 +293,19 @@ TEST_F(QrmuxTest, FileErrorsSayTheirCauseOnStderr) {
       {"import " + fifo + " -o " + Path("x.MUX"), fifo + ": Cannot open input file. (not a regular file)\n"},
       {"parse " + Path("sample.img") + " -o " + Path("x.MUX") + " --base " + fifo,
        fifo + ": Cannot open input file. (not a regular file)\n"},
-      {"parse " + Path("sample.img") + " -o " + Path("folder"), Path("folder") + ": Error at Save. (Is a directory)\n"},
-      {"parse " + Path("sample.img") + " -o " + fifo, fifo + ": Error at Save. (not a regular file)\n"},
+      {"parse " + Path("sample.img") + " -o " + Path("folder"), Path("folder") + ": Error at Save. (Is a directory)\n", 1},
+      {"parse " + Path("sample.img") + " -o " + fifo, fifo + ": Error at Save. (not a regular file)\n", 1},
       {"image " + Path("sample.MUX") + " -o " + Path("folder"),
-       Path("folder") + ": the image file cannot be written. (Is a directory)\n"},
+       Path("folder") + ": the image file cannot be written. (Is a directory)\n", 1},
       {"image " + Path("sample.MUX") + " -o " + Path("missing/x.img"),
-       Path("missing/x.img") + ": the image file cannot be written. (No such file or directory)\n"},
+       Path("missing/x.img") + ": the image file cannot be written. (No such file or directory)\n", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
     const auto started = std::chrono::steady_clock::now();
     const RunResult r = Qrmux(c.arguments);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
-    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.exitCode, c.exitCode);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, "");
   }
@@ -428,7 +429,7 @@ TEST_F(QrmuxTest, ParseOfNothingReadableFailsAndLeavesTheOutputAlone) {
     EXPECT_TRUE(FileText(Path("out.MUX")) == before) << "the -o file was changed";
   }
   const RunResult null = Qrmux("parse /dev/null -o " + Path("null.MUX"));
-  EXPECT_EQ(null.exitCode, 1);
+  EXPECT_EQ(null.exitCode, 2);
   EXPECT_EQ(null.err, "/dev/null: Cannot open input file. (not a regular file)\n");
   EXPECT_FALSE(fs::exists(Path("null.MUX")));
 }

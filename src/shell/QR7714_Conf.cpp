@@ -255,7 +255,9 @@ void Tfrm_CfgMux::bt_ConnectClick() {
   for (QWidget* control : std::initializer_list<QWidget*>{bt_Add, bt_Get, bt_Open, bt_Ghost, txt_NameProg,
                                                           txt_NetName, txt_TSID, txt_BitRate})
     control->setEnabled(true);
-  // After a lost link the record is still there: what could be saved or sent then can be again.
+  // After a lost link the record is still there: what could be saved or sent then can be again,
+  // and the list buttons work on the lines the list kept.
+  SetListButtons(lst_Prog->count() > 0);
   bt_Save->setEnabled(saveBeforeLoss_);
   bt_Send->setEnabled(sendBeforeLoss_);
   saveBeforeLoss_ = sendBeforeLoss_ = false;

@@ -22,6 +22,7 @@
 #include "shell/QR7714_Ports.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
+#include "ui/FollowEnabled.h"
 #include "ui/Fonts.h"
 #include "ui/Led.h"
 #include "ui/PictureButton.h"
@@ -185,6 +186,8 @@ void Tfrm_CfgMux::BuildMenu() {
   mn_Disconnect->setEnabled(false);
   file->addSeparator();
   mn_ExportJson = file->addAction("&Export JSON...", this, [this] { mn_ExportJsonClick(); });
+  // Export writes what Save would: it is offered exactly while Save is.
+  ui::FollowEnabled(*bt_Save, *mn_ExportJson);
   mn_ImportJson = file->addAction("&Import JSON...", this, [this] { mn_ImportJsonClick(); });
   mn_ImportJson->setEnabled(false);
   file->addSeparator();

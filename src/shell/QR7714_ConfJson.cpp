@@ -27,6 +27,11 @@ QString ProblemsMessage(const std::vector<JsonProblem>& problems) {
 }  // namespace
 
 void Tfrm_CfgMux::mn_ExportJsonClick() {
+  // A rate the bit-rate field refused is refused as Send refuses it: no import would take it back.
+  if (BitRateFieldRefuses()) {
+    ShowBitRateRange();
+    return;
+  }
   const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, JsonFileDialog("Export JSON"));
   if (!path) return;
   const std::string text = JsonText(ConfigurationToJson(RecordAsSaved()));

@@ -180,7 +180,8 @@ void Tfrm_CfgMux::BuildStatusBar(QWidget* client) {
 }
 
 void Tfrm_CfgMux::BuildMenu() {
-  QMenu* file = menuBar()->addMenu("File");
+  // Every item has a letter of its own within its menu, so Alt and the letter reach each one.
+  QMenu* file = menuBar()->addMenu("&File");
   mn_Connect = file->addAction("&Connect", this, [this] { bt_ConnectClick(); });
   mn_Disconnect = file->addAction("&Disconnect", this, [this] { bt_DisconnectClick(); });
   mn_Disconnect->setEnabled(false);
@@ -191,16 +192,16 @@ void Tfrm_CfgMux::BuildMenu() {
   mn_ImportJson = file->addAction("&Import JSON...", this, [this] { mn_ImportJsonClick(); });
   mn_ImportJson->setEnabled(false);
   file->addSeparator();
-  mn_Compare = file->addAction("Compare with &device...", this, [this] { mn_CompareClick(); });
+  mn_Compare = file->addAction("Co&mpare with device...", this, [this] { mn_CompareClick(); });
   mn_Compare->setEnabled(false);
   mn_ExportTables = file->addAction("Export &tables as TS...", this, [this] { mn_ExportTablesClick(); });
   file->addSeparator();
-  mn_Exit = file->addAction("&Exit", this, [this] { bt_ExitClick(); });
+  mn_Exit = file->addAction("E&xit", this, [this] { bt_ExitClick(); });
 
-  QMenu* config = menuBar()->addMenu("Config");
+  QMenu* config = menuBar()->addMenu("&Config");
   mn_Port = config->addMenu("&Port");
   for (int port = 1; port <= kComPortCount; ++port) {
-    QAction* item = mn_Port->addAction(QString::asprintf(" %d", port));
+    QAction* item = mn_Port->addAction(QString::asprintf(" &%d", port));
     item->setCheckable(true);
     // A click toggles the mark; the handler sets the marks itself.
     connect(item, &QAction::triggered, this, [this, port] { mn_1Click(port); });
@@ -211,7 +212,7 @@ void Tfrm_CfgMux::BuildMenu() {
   mn_Check = config->addAction("&Check configuration", this, [this] { mn_CheckClick(); });
   mn_Preview = config->addAction("Preview &output...", this, [this] { mn_PreviewClick(); });
 
-  QMenu* help = menuBar()->addMenu("Help");
+  QMenu* help = menuBar()->addMenu("&Help");
   mn_About = help->addAction("&About", this, [this] { bt_AboutClick(); });
 }
 

@@ -33,11 +33,13 @@
 namespace {
 
 // A row of two push buttons at the dialog's bottom right: the action, then the one that closes.
+// Return runs the action wherever the focus is, unless it is on the other button.
 std::pair<QPushButton*, QPushButton*> AddButtonRow(QDialog* dialog, QVBoxLayout* layout, const QString& action,
                                                    const QString& closing) {
   auto* row = new QHBoxLayout;
   row->addStretch();
   auto* first = new QPushButton(action, dialog);
+  first->setDefault(true);
   auto* second = new QPushButton(closing, dialog);
   row->addWidget(first);
   row->addWidget(second);
@@ -135,6 +137,7 @@ Tfrm_Preview::Tfrm_Preview(QWidget* parent, const std::vector<int>& inputs, cons
     auto* file = new QLineEdit(this);
     file->setMinimumWidth(360);
     auto* browse = new QPushButton("Browse...", this);
+    browse->setAutoDefault(false);  // focused, it still leaves Return to Run
     connect(browse, &QPushButton::clicked, this, [this, file, input] {
       const std::optional<QString> path =
           ui::ChooseFile(ui::FileDialogKind::Open, TsFileDialog(QString("Capture of input %1").arg(input)));

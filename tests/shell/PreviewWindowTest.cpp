@@ -298,4 +298,41 @@ TEST_F(PreviewWindow, RefusesABadRate) {
   EXPECT_EQ(progress.windows(), 0);
 }
 
+// Return runs the dialog's default action wherever the focus is: Run in the choice of captures (not
+// the file chooser of input 1 beside the focused field), Save .ts in the summary. Escape closes both.
+TEST_F(PreviewWindow, ReturnRunsTheDefaultActionAndEscapeCloses) {
+  const auto pressInFocus = [](QDialog &dialog, QWidget *focus, Qt::Key key) {
+    focus->setFocus();
+    QTest::keyClick(focus, key);
+    const bool closed = !dialog.isVisible();
+    if (!closed) dialog.reject();
+    return closed;
+  };
+  dialogs.expectModal([&](QDialog &dialog) {
+    auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
+    form.txt_File[0]->setText(input1);
+    form.txt_File[1]->setText(input2);
+    EXPECT_TRUE(pressInFocus(form, form.txt_File[0], Qt::Key_Return)) << "Return did not run";
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+  });
+  dialogs.expectModal([&](QDialog &dialog) {
+    auto *summary = dynamic_cast<Tfrm_PreviewSummary *>(&dialog);
+    ASSERT_NE(summary, nullptr);
+    dialogs.expectFileChoice(ui::FileDialogKind::Save, std::nullopt);
+    QTest::keyClick(summary->tbl_Programs, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.allConsumed()) << "Return did not offer to save the stream";
+    EXPECT_TRUE(pressInFocus(*summary, summary->tbl_Programs, Qt::Key_Escape)) << "Escape did not close the summary";
+  });
+  window->mn_Preview->trigger();
+  ASSERT_TRUE(dialogs.allConsumed());
+
+  dialogs.expectModal([&](QDialog &dialog) {
+    auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
+    EXPECT_TRUE(pressInFocus(form, form.txt_Rate[1], Qt::Key_Escape)) << "Escape did not close the choice";
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+  });
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+}
+
 }  // namespace

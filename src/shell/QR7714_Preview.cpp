@@ -55,8 +55,6 @@ constexpr int kWidestTable = 1400;
 constexpr int kTableLinesShown = 14;  // lines in view before the table scrolls
 constexpr int kRateDigits = 10;       // the highest input rate has ten digits
 
-QString Hex(int pid) { return QString::asprintf("0x%04X", pid); }
-
 QString Rate(double bitRate) { return QString::number(std::llround(bitRate)) + " bit/s"; }
 
 QColor ShareColour(std::size_t index, std::size_t count) {
@@ -71,9 +69,11 @@ QString PcrText(const PreviewReport& report, const ProgramSummary& program) {
   if (program.pcrPid < 0) return "no PCR";
   const PcrAccuracy accuracy = PcrAccuracyOf(report, program);
   const QString how = program.pcrAdjusted ? "restamped" : "passed";
-  if (accuracy.count == 0) return QString("%1 %2, no PCR seen").arg(Hex(program.pcrPid), how);
+  // PIDs in decimal, as the editors, Check and Compare show them.
+  const QString pid = QString::number(program.pcrPid);
+  if (accuracy.count == 0) return QString("%1 %2, no PCR seen").arg(pid, how);
   return QString("%1 %2, %3 ns over %4 PCRs")
-      .arg(Hex(program.pcrPid), how)
+      .arg(pid, how)
       .arg(std::llround(accuracy.WorstNanoseconds()))
       .arg(accuracy.count);
 }
@@ -218,7 +218,7 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, 
   std::vector<RateShare> shares;
   for (const ProgramSummary& program : ProgramsOf(cfg)) {
     QStringList pids;
-    for (int pid : program.pids) pids << Hex(pid) + " " + Rate(report.RateOf(PacketsOf(report, pid)));
+    for (int pid : program.pids) pids << QString::number(pid) + " " + Rate(report.RateOf(PacketsOf(report, pid)));
     const QString name = QString::fromStdString(program.name);
     addRow(name, QString::number(program.serviceId), pids.join("; "), PcrText(report, program));
     shares.push_back({name, report.RateOf(StreamPacketsOf(report, program))});
@@ -228,14 +228,14 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, 
     const int pid = cfg.B.GhostTable.PidOut[g];
     ghostPackets += PacketsOf(report, pid);
     addRow(QString("Ghost (input %1)").arg(cfg.B.GhostTable.Input[g]), QString(),
-           Hex(pid) + " " + Rate(report.RateOf(PacketsOf(report, pid))), QString());
+           QString::number(pid) + " " + Rate(report.RateOf(PacketsOf(report, pid))), QString());
   }
   if (StoredGhostCount(cfg) > 0) shares.push_back({"Ghost PIDs", report.RateOf(ghostPackets)});
   addRow("Payload", QString(), Rate(report.RateOf(PayloadPackets(report))), QString());
   addRow("Tables", QString(), Rate(report.RateOf(report.tablePackets)), QString());
   addRow("Null packets", QString(), Rate(report.RateOf(report.nullPackets)), QString());
   QStringList dropped;
-  for (const auto& [pid, count] : report.droppedPerPid) dropped << QString("%1 %2").arg(Hex(pid)).arg(count);
+  for (const auto& [pid, count] : report.droppedPerPid) dropped << QString("%1 %2").arg(pid).arg(count);
   addRow("Dropped packets", QString(), dropped.isEmpty() ? "none" : dropped.join("; "), QString());
   QStringList skipped;
   for (const auto& [input, bytes] : report.skippedBytesPerInput)

@@ -122,7 +122,7 @@ class PreviewWindow : public MainWindowTest {
       EXPECT_GE(ghost, 0);
       if (ghost >= 0) {
         const QString pid = Column(*summary.tbl_Programs, 2)[ghost];
-        EXPECT_TRUE(pid.startsWith("0x0258 ") && !pid.endsWith(" 0 bit/s")) << pid.toStdString();
+        EXPECT_TRUE(pid.startsWith("600 ") && !pid.endsWith(" 0 bit/s")) << pid.toStdString();
       }
       summary.bt_Close->click();
     });
@@ -148,8 +148,11 @@ TEST_F(PreviewWindow, ShowsTheSummaryAndSavesTheStream) {
     const QStringList names = Column(*summary.tbl_Programs, 0);
     EXPECT_EQ(names.mid(0, 3), QStringList({"One", "Two", "Ghost (input 2)"}));
     EXPECT_EQ(Column(*summary.tbl_Programs, 1).mid(0, 2), QStringList({"1", "2"}));
-    EXPECT_TRUE(Column(*summary.tbl_Programs, 2)[0].startsWith("0x0100 ")) << "the PMT first";
-    EXPECT_TRUE(Column(*summary.tbl_Programs, 2)[0].contains("0x0901 ")) << "the video on its output PID";
+    // PIDs in decimal, as the editors, Check and Compare show them.
+    EXPECT_TRUE(Column(*summary.tbl_Programs, 2)[0].startsWith("256 ")) << "the PMT first";
+    EXPECT_TRUE(Column(*summary.tbl_Programs, 2)[0].contains("; 2305 ")) << "the video on its output PID";
+    EXPECT_TRUE(Column(*summary.tbl_Programs, 3)[0].startsWith("2305 passed, "))
+        << Column(*summary.tbl_Programs, 3)[0].toStdString();
     EXPECT_TRUE(Column(*summary.tbl_Programs, 3)[0].contains("ns over"))
         << Column(*summary.tbl_Programs, 3)[0].toStdString();
     ASSERT_GE(names.indexOf("Dropped packets"), 0);

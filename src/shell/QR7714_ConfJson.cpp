@@ -6,6 +6,7 @@
 #include "json/ConfigurationJson.h"
 #include "json/JsonText.h"
 #include "shell/FileDialogs.h"
+#include "shell/OutputChoice.h"
 #include "shell/QR7714_Conf.h"
 #include "sys/AtomicFile.h"
 #include "sys/InputFile.h"
@@ -33,7 +34,7 @@ void Tfrm_CfgMux::mn_ExportJsonClick() {
     return;
   }
   const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, JsonFileDialog("Export JSON"));
-  if (!path) return;
+  if (!path || RefuseOutputOverInput(*path, ConfigFolderFiles(paths_))) return;
   const std::string text = JsonText(ConfigurationToJson(RecordAsSaved()));
   if (!WriteFileAtomically(path->toStdString(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
     ui::MessageBox("Error at Save.", ui::kAppCaption, ui::kMbStop);

@@ -23,6 +23,7 @@
 #include "preview/InputRate.h"
 #include "preview/PreviewPrograms.h"
 #include "shell/FileDialogs.h"
+#include "shell/OutputChoice.h"
 #include "shell/QR7714_Conf.h"
 #include "sys/AtomicFile.h"
 #include "ui/CancellableProgress.h"
@@ -194,8 +195,8 @@ void Tfrm_Preview::bt_RunClick() {
 }
 
 Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, const PreviewReport& report,
-                                         QString streamPath)
-    : QDialog(parent), streamPath_(std::move(streamPath)) {
+                                         QString streamPath, std::vector<NamedInput> captures)
+    : QDialog(parent), streamPath_(std::move(streamPath)), captures_(std::move(captures)) {
   setWindowTitle("Preview output");
   setFont(ui::FormFont());
   auto* layout = new QVBoxLayout(this);
@@ -268,7 +269,7 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, 
 
 void Tfrm_PreviewSummary::bt_SaveClick() {
   const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, TsFileDialog("Save preview as TS"));
-  if (!path) return;
+  if (!path || RefuseOutputOverInput(*path, captures_)) return;
   QFile stream(streamPath_);
   AtomicFileWriter writer(path->toStdString());
   bool copied = stream.open(QIODevice::ReadOnly) && writer.result();
@@ -304,9 +305,11 @@ void Tfrm_CfgMux::mn_PreviewClick() {
   Tfrm_Preview choice(this, inputs, chosenThisSession);
   if (ui::ShowModal(choice) != QDialog::Accepted) return;
   PreviewOptions options;
+  std::vector<NamedInput> captures;
   for (const auto& [input, capture] : choice.Choices()) {
     chosenThisSession[input] = capture;
     options.inputs.push_back({input, capture.file.toStdString(), capture.rate});
+    captures.push_back({capture.file.toStdString(), QString("the capture of input %1").arg(input)});
   }
 
   // The stream waits in a folder of its own until the summary goes; a cancelled
@@ -344,6 +347,6 @@ void Tfrm_CfgMux::mn_PreviewClick() {
                    ui::kAppCaption, ui::kMbStop);
     return;
   }
-  Tfrm_PreviewSummary summary(this, *cfg, report, QString::fromStdString(streamPath));
+  Tfrm_PreviewSummary summary(this, *cfg, report, QString::fromStdString(streamPath), std::move(captures));
   ui::ShowModal(summary);
 }

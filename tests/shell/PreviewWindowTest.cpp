@@ -2,6 +2,8 @@
 // run under its progress window with Cancel, the rate of a capture without PCRs,
 // the summary of the preview made from them, and the stream saved as a .ts file.
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -336,6 +338,33 @@ TEST_F(PreviewWindow, ReturnRunsTheDefaultActionAndEscapeCloses) {
   });
   window->mn_Preview->trigger();
   EXPECT_TRUE(dialogs.allConsumed());
+}
+
+// Save .ts refuses to write over a capture the preview was made from, named directly or through a
+// link: it says so and the capture stays byte for byte.
+TEST_F(PreviewWindow, SaveRefusesACaptureOfTheInputs) {
+  const QString link = PathInDir("link-to-in2.ts");
+  ASSERT_TRUE(QFile::link(input2, link));
+  const QByteArray captures[] = {FileBytes(input1.toStdString()), FileBytes(input2.toStdString())};
+  ExpectChoice({input1, input2});
+  dialogs.expectModal([&](QDialog &dialog) {
+    auto *summary = dynamic_cast<Tfrm_PreviewSummary *>(&dialog);
+    ASSERT_NE(summary, nullptr);
+    const std::pair<QString, int> chosen[] = {{input1, 1}, {link, 2}};
+    for (const auto &[path, input] : chosen) {
+      dialogs.expectFileChoice(ui::FileDialogKind::Save, path);
+      dialogs.expectMessage(
+          QString("%1 is the capture of input %2: choose another file, please. Nothing was written.").arg(path).arg(input),
+          ui::kMbExclamation);
+      summary->bt_Save->click();
+    }
+    summary->bt_Close->click();
+  });
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+  EXPECT_EQ(FileBytes(input1.toStdString()), captures[0]);
+  EXPECT_EQ(FileBytes(input2.toStdString()), captures[1]);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 }  // namespace

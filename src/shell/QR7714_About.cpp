@@ -35,6 +35,7 @@ Tfrm_About::Tfrm_About(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags)
   bt_Ok = new ui::PictureButton(ui::Picture::Ok, "Ok", QString(), this);
   bt_Ok->place(128, 164, 81, 41);
   bt_Ok->OnClick = [this] { accept(); };
+  ui::SetDefaultButton(*this, *bt_Ok);
 }
 
 Tfrm_About::~Tfrm_About() {

@@ -32,6 +32,7 @@ Tfrm_Check::Tfrm_Check(const QString& heading, QWidget* parent) : QDialog(parent
   bt_Ok = new ui::PictureButton(ui::Picture::Ok, "Ok", QString(), this);
   bt_Ok->place((kClientWidth - 81) / 2, kClientHeight - 48, 81, 41);
   bt_Ok->OnClick = [this] { accept(); };
+  ui::SetDefaultButton(*this, *bt_Ok);
 }
 
 void Tfrm_Check::AddFinding(const Finding& finding) {

@@ -22,6 +22,7 @@
 #include "shell/QR7714_Ports.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
+#include "ui/FollowEnabled.h"
 #include "ui/Fonts.h"
 #include "ui/Led.h"
 #include "ui/PictureButton.h"
@@ -179,25 +180,28 @@ void Tfrm_CfgMux::BuildStatusBar(QWidget* client) {
 }
 
 void Tfrm_CfgMux::BuildMenu() {
-  QMenu* file = menuBar()->addMenu("File");
+  // Every item has a letter of its own within its menu, so Alt and the letter reach each one.
+  QMenu* file = menuBar()->addMenu("&File");
   mn_Connect = file->addAction("&Connect", this, [this] { bt_ConnectClick(); });
   mn_Disconnect = file->addAction("&Disconnect", this, [this] { bt_DisconnectClick(); });
   mn_Disconnect->setEnabled(false);
   file->addSeparator();
   mn_ExportJson = file->addAction("&Export JSON...", this, [this] { mn_ExportJsonClick(); });
+  // Export writes what Save would: it is offered exactly while Save is.
+  ui::FollowEnabled(*bt_Save, *mn_ExportJson);
   mn_ImportJson = file->addAction("&Import JSON...", this, [this] { mn_ImportJsonClick(); });
   mn_ImportJson->setEnabled(false);
   file->addSeparator();
-  mn_Compare = file->addAction("Compare with &device...", this, [this] { mn_CompareClick(); });
+  mn_Compare = file->addAction("Co&mpare with device...", this, [this] { mn_CompareClick(); });
   mn_Compare->setEnabled(false);
   mn_ExportTables = file->addAction("Export &tables as TS...", this, [this] { mn_ExportTablesClick(); });
   file->addSeparator();
-  mn_Exit = file->addAction("&Exit", this, [this] { bt_ExitClick(); });
+  mn_Exit = file->addAction("E&xit", this, [this] { bt_ExitClick(); });
 
-  QMenu* config = menuBar()->addMenu("Config");
+  QMenu* config = menuBar()->addMenu("&Config");
   mn_Port = config->addMenu("&Port");
   for (int port = 1; port <= kComPortCount; ++port) {
-    QAction* item = mn_Port->addAction(QString::asprintf(" %d", port));
+    QAction* item = mn_Port->addAction(QString::asprintf(" &%d", port));
     item->setCheckable(true);
     // A click toggles the mark; the handler sets the marks itself.
     connect(item, &QAction::triggered, this, [this, port] { mn_1Click(port); });
@@ -208,7 +212,7 @@ void Tfrm_CfgMux::BuildMenu() {
   mn_Check = config->addAction("&Check configuration", this, [this] { mn_CheckClick(); });
   mn_Preview = config->addAction("Preview &output...", this, [this] { mn_PreviewClick(); });
 
-  QMenu* help = menuBar()->addMenu("Help");
+  QMenu* help = menuBar()->addMenu("&Help");
   mn_About = help->addAction("&About", this, [this] { bt_AboutClick(); });
 }
 
@@ -255,7 +259,9 @@ void Tfrm_CfgMux::bt_ConnectClick() {
   for (QWidget* control : std::initializer_list<QWidget*>{bt_Add, bt_Get, bt_Open, bt_Ghost, txt_NameProg,
                                                           txt_NetName, txt_TSID, txt_BitRate})
     control->setEnabled(true);
-  // After a lost link the record is still there: what could be saved or sent then can be again.
+  // After a lost link the record is still there: what could be saved or sent then can be again,
+  // and the list buttons work on the lines the list kept.
+  SetListButtons(lst_Prog->count() > 0);
   bt_Save->setEnabled(saveBeforeLoss_);
   bt_Send->setEnabled(sendBeforeLoss_);
   saveBeforeLoss_ = sendBeforeLoss_ = false;

@@ -187,6 +187,8 @@ class Tfrm_CfgMux : public QMainWindow {
   MuxConfig RecordAsSaved() const;
   void FillListFromRecord();
   void ShowBitRateRange();  // the refusal of a rate outside the range of the selected mode
+  // True when the bit-rate field holds a rate it refuses in the selected mode (empty or 0: none).
+  bool BitRateFieldRefuses() const;
   // The output fields as Send takes them, into `cfg`: the bit rate with its pacing when the field
   // holds a rate Send accepts, and the transport stream id. For a copy; the record is left alone.
   void TakeOutputFields(MuxConfig& cfg) const;

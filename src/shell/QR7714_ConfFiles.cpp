@@ -5,6 +5,7 @@
 #include "config/Pacing.h"
 #include "config/SharedRecord.h"
 #include "shell/FileDialogs.h"
+#include "shell/OutputChoice.h"
 #include "shell/QR7714_Conf.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
@@ -75,7 +76,7 @@ MuxConfig Tfrm_CfgMux::RecordAsSaved() const {
 
 void Tfrm_CfgMux::bt_SaveClick() {
   const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, MuxFileDialog("Save"));
-  if (!path) return;
+  if (!path || RefuseOutputOverInput(*path, ConfigFolderFiles(paths_))) return;
   // The two output fields are taken over only when the file was written.
   const MuxConfig saved = RecordAsSaved();
   if (!SaveMuxFile(path->toStdString(), saved)) {

@@ -6,6 +6,7 @@
 #include "json/ConfigurationJson.h"
 #include "json/JsonText.h"
 #include "shell/FileDialogs.h"
+#include "shell/OutputChoice.h"
 #include "shell/QR7714_Conf.h"
 #include "sys/AtomicFile.h"
 #include "sys/InputFile.h"
@@ -27,8 +28,13 @@ QString ProblemsMessage(const std::vector<JsonProblem>& problems) {
 }  // namespace
 
 void Tfrm_CfgMux::mn_ExportJsonClick() {
+  // A rate the bit-rate field refused is refused as Send refuses it: no import would take it back.
+  if (BitRateFieldRefuses()) {
+    ShowBitRateRange();
+    return;
+  }
   const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, JsonFileDialog("Export JSON"));
-  if (!path) return;
+  if (!path || RefuseOutputOverInput(*path, ConfigFolderFiles(paths_))) return;
   const std::string text = JsonText(ConfigurationToJson(RecordAsSaved()));
   if (!WriteFileAtomically(path->toStdString(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
     ui::MessageBox("Error at Save.", ui::kAppCaption, ui::kMbStop);

@@ -105,6 +105,11 @@ bool Tfrm_CfgMux::txt_BitRateExit() {
   return true;
 }
 
+bool Tfrm_CfgMux::BitRateFieldRefuses() const {
+  const int64_t rate = LeadingDecimal(txt_BitRate->text().toStdString());
+  return rate != 0 && !BitRateAccepted(rate, rdg_Mode->itemIndex() == kModeByte);
+}
+
 void Tfrm_CfgMux::TakeOutputFields(MuxConfig& cfg) const {
   const bool byteMode = rdg_Mode->itemIndex() == kModeByte;
   const int64_t rate = LeadingDecimal(txt_BitRate->text().toStdString());

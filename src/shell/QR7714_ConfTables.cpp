@@ -6,6 +6,7 @@
 #include "image/TableStream.h"
 #include "link/DeviceCommands.h"
 #include "shell/FileDialogs.h"
+#include "shell/OutputChoice.h"
 #include "shell/QR7714_Conf.h"
 #include "ui/Dialogs.h"
 
@@ -19,7 +20,7 @@ void Tfrm_CfgMux::mn_ExportTablesClick() {
     return;
   }
   const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, TsFileDialog("Export tables as TS"));
-  if (!path) return;
+  if (!path || RefuseOutputOverInput(*path, ConfigFolderFiles(paths_))) return;
   const int nextVersion = NextPsiVersion(SharedPsiVersion());
   if (const FileResult written = WriteTableStreamFile(path->toStdString(), *cfg, nextVersion, kDefaultTableRepeats);
       !written) {

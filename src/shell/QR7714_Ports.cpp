@@ -46,6 +46,7 @@ Tfrm_Ports::Tfrm_Ports(std::vector<SerialDevice> devices, std::vector<ComMapping
   bt_Cancel = new ui::PictureButton(ui::Picture::Cancel, "Cancel", QString(), this);
   bt_Cancel->place(kClientWidth / 2 + 8, kClientHeight - 48, 81, 41);
   bt_Cancel->OnClick = [this] { reject(); };
+  ui::SetDefaultButton(*this, *bt_Ok);
 
   connect(cmb_Port, &QComboBox::currentIndexChanged, this, [this] { ShowMapping(); });
   cmb_Port->setItemIndex(port >= 1 && port <= kComPortCount ? port - 1 : 0);

@@ -23,6 +23,7 @@
 #include "preview/InputRate.h"
 #include "preview/PreviewPrograms.h"
 #include "shell/FileDialogs.h"
+#include "shell/OutputChoice.h"
 #include "shell/QR7714_Conf.h"
 #include "sys/AtomicFile.h"
 #include "ui/CancellableProgress.h"
@@ -33,11 +34,13 @@
 namespace {
 
 // A row of two push buttons at the dialog's bottom right: the action, then the one that closes.
+// Return runs the action wherever the focus is, unless it is on the other button.
 std::pair<QPushButton*, QPushButton*> AddButtonRow(QDialog* dialog, QVBoxLayout* layout, const QString& action,
                                                    const QString& closing) {
   auto* row = new QHBoxLayout;
   row->addStretch();
   auto* first = new QPushButton(action, dialog);
+  first->setDefault(true);
   auto* second = new QPushButton(closing, dialog);
   row->addWidget(first);
   row->addWidget(second);
@@ -53,8 +56,6 @@ constexpr int kWidestTable = 1400;
 constexpr int kTableLinesShown = 14;  // lines in view before the table scrolls
 constexpr int kRateDigits = 10;       // the highest input rate has ten digits
 
-QString Hex(int pid) { return QString::asprintf("0x%04X", pid); }
-
 QString Rate(double bitRate) { return QString::number(std::llround(bitRate)) + " bit/s"; }
 
 QColor ShareColour(std::size_t index, std::size_t count) {
@@ -69,9 +70,11 @@ QString PcrText(const PreviewReport& report, const ProgramSummary& program) {
   if (program.pcrPid < 0) return "no PCR";
   const PcrAccuracy accuracy = PcrAccuracyOf(report, program);
   const QString how = program.pcrAdjusted ? "restamped" : "passed";
-  if (accuracy.count == 0) return QString("%1 %2, no PCR seen").arg(Hex(program.pcrPid), how);
+  // PIDs in decimal, as the editors, Check and Compare show them.
+  const QString pid = QString::number(program.pcrPid);
+  if (accuracy.count == 0) return QString("%1 %2, no PCR seen").arg(pid, how);
   return QString("%1 %2, %3 ns over %4 PCRs")
-      .arg(Hex(program.pcrPid), how)
+      .arg(pid, how)
       .arg(std::llround(accuracy.WorstNanoseconds()))
       .arg(accuracy.count);
 }
@@ -135,6 +138,7 @@ Tfrm_Preview::Tfrm_Preview(QWidget* parent, const std::vector<int>& inputs, cons
     auto* file = new QLineEdit(this);
     file->setMinimumWidth(360);
     auto* browse = new QPushButton("Browse...", this);
+    browse->setAutoDefault(false);  // focused, it still leaves Return to Run
     connect(browse, &QPushButton::clicked, this, [this, file, input] {
       const std::optional<QString> path =
           ui::ChooseFile(ui::FileDialogKind::Open, TsFileDialog(QString("Capture of input %1").arg(input)));
@@ -191,8 +195,8 @@ void Tfrm_Preview::bt_RunClick() {
 }
 
 Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, const PreviewReport& report,
-                                         QString streamPath)
-    : QDialog(parent), streamPath_(std::move(streamPath)) {
+                                         QString streamPath, std::vector<NamedInput> captures)
+    : QDialog(parent), streamPath_(std::move(streamPath)), captures_(std::move(captures)) {
   setWindowTitle("Preview output");
   setFont(ui::FormFont());
   auto* layout = new QVBoxLayout(this);
@@ -215,7 +219,7 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, 
   std::vector<RateShare> shares;
   for (const ProgramSummary& program : ProgramsOf(cfg)) {
     QStringList pids;
-    for (int pid : program.pids) pids << Hex(pid) + " " + Rate(report.RateOf(PacketsOf(report, pid)));
+    for (int pid : program.pids) pids << QString::number(pid) + " " + Rate(report.RateOf(PacketsOf(report, pid)));
     const QString name = QString::fromStdString(program.name);
     addRow(name, QString::number(program.serviceId), pids.join("; "), PcrText(report, program));
     shares.push_back({name, report.RateOf(StreamPacketsOf(report, program))});
@@ -225,14 +229,14 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, 
     const int pid = cfg.B.GhostTable.PidOut[g];
     ghostPackets += PacketsOf(report, pid);
     addRow(QString("Ghost (input %1)").arg(cfg.B.GhostTable.Input[g]), QString(),
-           Hex(pid) + " " + Rate(report.RateOf(PacketsOf(report, pid))), QString());
+           QString::number(pid) + " " + Rate(report.RateOf(PacketsOf(report, pid))), QString());
   }
   if (StoredGhostCount(cfg) > 0) shares.push_back({"Ghost PIDs", report.RateOf(ghostPackets)});
   addRow("Payload", QString(), Rate(report.RateOf(PayloadPackets(report))), QString());
   addRow("Tables", QString(), Rate(report.RateOf(report.tablePackets)), QString());
   addRow("Null packets", QString(), Rate(report.RateOf(report.nullPackets)), QString());
   QStringList dropped;
-  for (const auto& [pid, count] : report.droppedPerPid) dropped << QString("%1 %2").arg(Hex(pid)).arg(count);
+  for (const auto& [pid, count] : report.droppedPerPid) dropped << QString("%1 %2").arg(pid).arg(count);
   addRow("Dropped packets", QString(), dropped.isEmpty() ? "none" : dropped.join("; "), QString());
   QStringList skipped;
   for (const auto& [input, bytes] : report.skippedBytesPerInput)
@@ -265,7 +269,7 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, 
 
 void Tfrm_PreviewSummary::bt_SaveClick() {
   const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, TsFileDialog("Save preview as TS"));
-  if (!path) return;
+  if (!path || RefuseOutputOverInput(*path, captures_)) return;
   QFile stream(streamPath_);
   AtomicFileWriter writer(path->toStdString());
   bool copied = stream.open(QIODevice::ReadOnly) && writer.result();
@@ -301,9 +305,11 @@ void Tfrm_CfgMux::mn_PreviewClick() {
   Tfrm_Preview choice(this, inputs, chosenThisSession);
   if (ui::ShowModal(choice) != QDialog::Accepted) return;
   PreviewOptions options;
+  std::vector<NamedInput> captures;
   for (const auto& [input, capture] : choice.Choices()) {
     chosenThisSession[input] = capture;
     options.inputs.push_back({input, capture.file.toStdString(), capture.rate});
+    captures.push_back({capture.file.toStdString(), QString("the capture of input %1").arg(input)});
   }
 
   // The stream waits in a folder of its own until the summary goes; a cancelled
@@ -341,6 +347,6 @@ void Tfrm_CfgMux::mn_PreviewClick() {
                    ui::kAppCaption, ui::kMbStop);
     return;
   }
-  Tfrm_PreviewSummary summary(this, *cfg, report, QString::fromStdString(streamPath));
+  Tfrm_PreviewSummary summary(this, *cfg, report, QString::fromStdString(streamPath), std::move(captures));
   ui::ShowModal(summary);
 }

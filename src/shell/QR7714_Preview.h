@@ -14,6 +14,7 @@
 
 #include "config/MuxConfig.h"
 #include "preview/PreviewMux.h"
+#include "shell/OutputChoice.h"
 
 class QLabel;
 class QLineEdit;
@@ -73,11 +74,13 @@ class Tfrm_Preview : public QDialog {
   std::vector<int> inputs_;
 };
 
-// What the preview made: the stream waits in `streamPath` until Save copies it.
+// What the preview made: the stream waits in `streamPath` until Save copies it, to any file but
+// one of the `captures` it was made from.
 class Tfrm_PreviewSummary : public QDialog {
   Q_OBJECT
  public:
-  Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, const PreviewReport& report, QString streamPath);
+  Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, const PreviewReport& report, QString streamPath,
+                      std::vector<NamedInput> captures);
 
   void bt_SaveClick();
 
@@ -89,4 +92,5 @@ class Tfrm_PreviewSummary : public QDialog {
 
  private:
   QString streamPath_;
+  std::vector<NamedInput> captures_;
 };

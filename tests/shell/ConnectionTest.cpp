@@ -223,6 +223,8 @@ TEST_F(MainWindowTest, ALinkClosedByAnErrorLeavesTheWindowDisconnected) {
     EXPECT_EQ(window->lbl_Status->text(), "Connected!");
     EXPECT_TRUE(window->bt_Save->isEnabled()) << "the kept record can be saved again";
     EXPECT_TRUE(window->bt_Send->isEnabled()) << "the kept record can be sent again";
+    for (ui::PictureButton* button : {window->bt_Edit, window->bt_Delete, window->bt_Clear})
+      EXPECT_TRUE(button->isEnabled()) << button->text().toStdString() << " for the kept list";
     window->bt_Disconnect->click();
     window->bt_Connect->click();
     EXPECT_FALSE(window->bt_Save->isEnabled()) << "Disconnect emptied the record";

@@ -193,4 +193,48 @@ TEST_F(MuxFiles, FailedSaveReportsAnErrorAndKeepsTheOldFileAndTheRecord) {
   window->bt_SaveClick();
 }
 
+// Save, Export JSON and Export tables refuse a file the window works with, named directly or through
+// a link: they say so and write nothing, so the file and the record stay as they were.
+TEST_F(MuxFiles, EveryWriteRefusesAFileTheWindowWorksWith) {
+  ConfigureTwoPrograms("42");
+  window->bt_Save->setEnabled(true);  // as the program editor's commits leave it
+  WriteBytes(paths.imageToSend, std::vector<uint8_t>(188, 0x47));
+  const QString portLink = PathInDir("port-link");
+  std::filesystem::create_symlink(paths.portFile, portLink.toStdString());
+  struct Target {
+    QString chosen;
+    std::filesystem::path file;
+    const char* what;
+  };
+  const Target targets[] = {
+      {portLink, paths.portFile, "the port file"},
+      {QString::fromStdString(paths.imageToSend.string()), paths.imageToSend, "the image Send loads into the device"},
+  };
+  struct Write {
+    const char* what;
+    std::function<void()> start;
+  };
+  const Write writes[] = {
+      {"Save", [this] { window->bt_Save->click(); }},
+      {"Export JSON", [this] { window->mn_ExportJson->trigger(); }},
+      {"Export tables as TS", [this] { window->mn_ExportTables->trigger(); }},
+  };
+  const MuxConfig before = SharedMuxConfig();
+  for (const Target& target : targets) {
+    const QByteArray kept = FileBytes(target.file);
+    ASSERT_FALSE(kept.isEmpty());
+    for (const Write& write : writes) {
+      SCOPED_TRACE(std::string(write.what) + " over " + target.what);
+      dialogs.expectFileChoice(ui::FileDialogKind::Save, target.chosen);
+      dialogs.expectMessage(target.chosen + " is " + target.what + ": choose another file, please. Nothing was written.",
+                            ui::kMbExclamation);
+      write.start();
+      EXPECT_TRUE(dialogs.allConsumed());
+      EXPECT_EQ(FileBytes(target.file), kept);
+      EXPECT_EQ(std::memcmp(&before, &SharedMuxConfig(), sizeof before), 0);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(portLink.toStdString()));
+}
+
 }  // namespace

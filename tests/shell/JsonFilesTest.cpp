@@ -19,6 +19,12 @@ class JsonFiles : public MainWindowTest {
     ConnectToDevice();
   }
 
+  // Two programs, as the program editor's commits leave the window: Save offered.
+  void ConfigureTwoSavablePrograms() {
+    ConfigureTwoPrograms("42");  // the field is not left: Export takes it as Save does
+    window->bt_Save->setEnabled(true);
+  }
+
   QString Export(const QString& name) {
     const QString path = PathInDir(name);
     dialogs.expectFileChoice(ui::FileDialogKind::Save, path);
@@ -35,7 +41,7 @@ class JsonFiles : public MainWindowTest {
 };
 
 TEST_F(JsonFiles, ExportThenImportGivesTheConfigurationBack) {
-  ConfigureTwoPrograms("42");  // the field is not left: Export takes it as Save does
+  ConfigureTwoSavablePrograms();
   const QString path = Export("config.json");
   const QByteArray text = FileBytes(path.toStdString());
   const auto exported = std::make_unique<ConfigurationImport>(ConfigurationFromJson(text.toStdString()));
@@ -83,7 +89,7 @@ TEST_F(JsonFiles, AnInvalidFileIsRefusedInOneMessageAndChangesNothing) {
 }
 
 TEST_F(JsonFiles, AnExportThatCannotBeWrittenSaysSo) {
-  ConfigureTwoPrograms("42");
+  ConfigureTwoSavablePrograms();
   ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
   dialogs.expectFileChoice(ui::FileDialogKind::Save, PathInDir("folder"));
   dialogs.expectMessage("Error at Save.", ui::kMbStop);
@@ -96,7 +102,58 @@ TEST_F(JsonFiles, ImportFollowsTheConnectionAsOpenDoes) {
   EXPECT_TRUE(window->mn_ImportJson->isEnabled());
   window->bt_DisconnectClick();
   EXPECT_FALSE(window->mn_ImportJson->isEnabled());
-  EXPECT_TRUE(window->mn_ExportJson->isEnabled());
+}
+
+// Export writes what Save would, so it is offered exactly while Save is: not for an empty list, nor
+// while disconnected, where the window holds nothing it shows.
+TEST_F(JsonFiles, ExportIsOfferedExactlyWhileSaveIs) {
+  const auto addProgram = [this](const QString& name) {
+    window->txt_NameProg->setFocus();
+    TypeText(window->txt_NameProg, name + "\r");  // Enter adds the name to the list
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool offered;
+  };
+  const Step steps[] = {
+      {"connected, nothing made", [] {}, false},
+      {"a program added", [&] { addProgram("News"); }, true},
+      {"the list cleared",
+       [this] {
+         dialogs.expectMessage("Delete all items?", ui::kMbYesNo, ui::kIdYes);
+         window->bt_Clear->click();
+       },
+       false},
+      {"another program added", [&] { addProgram("Sport"); }, true},
+      {"disconnected", [this] { window->bt_Disconnect->click(); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(window->bt_Save->isEnabled(), step.offered);
+    EXPECT_EQ(window->mn_ExportJson->isEnabled(), step.offered);
+  }
+  // Not offered, the menu item does nothing: a file chooser would be a surprise to the script.
+  window->mn_ExportJson->trigger();
+}
+
+// A rate the bit-rate field refused is not exported: Export refuses it as Send does, before a file
+// is asked for.
+TEST_F(JsonFiles, ExportRefusesTheRateTheFieldRefused) {
+  const QString outOfRange = "Bit rate out of range. In Byte mode enter a rate from 358070 to 216000000 bit/s, please.";
+  ConfigureTwoSavablePrograms();
+  window->txt_BitRate->setFocus();
+  window->txt_BitRate->selectAll();
+  TypeText(window->txt_BitRate, "380030122");
+  dialogs.expectMessage(outOfRange, ui::kMbExclamation);
+  Leave();
+  ASSERT_EQ(window->txt_BitRate->text(), "380030122");
+
+  dialogs.expectMessage(outOfRange, ui::kMbExclamation);
+  window->mn_ExportJson->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+  EXPECT_TRUE(QDir(dir.path()).entryList({"*.json"}).isEmpty());
 }
 
 }  // namespace

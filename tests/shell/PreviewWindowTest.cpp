@@ -2,6 +2,8 @@
 // run under its progress window with Cancel, the rate of a capture without PCRs,
 // the summary of the preview made from them, and the stream saved as a .ts file.
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -122,7 +124,7 @@ class PreviewWindow : public MainWindowTest {
       EXPECT_GE(ghost, 0);
       if (ghost >= 0) {
         const QString pid = Column(*summary.tbl_Programs, 2)[ghost];
-        EXPECT_TRUE(pid.startsWith("0x0258 ") && !pid.endsWith(" 0 bit/s")) << pid.toStdString();
+        EXPECT_TRUE(pid.startsWith("600 ") && !pid.endsWith(" 0 bit/s")) << pid.toStdString();
       }
       summary.bt_Close->click();
     });
@@ -148,8 +150,11 @@ TEST_F(PreviewWindow, ShowsTheSummaryAndSavesTheStream) {
     const QStringList names = Column(*summary.tbl_Programs, 0);
     EXPECT_EQ(names.mid(0, 3), QStringList({"One", "Two", "Ghost (input 2)"}));
     EXPECT_EQ(Column(*summary.tbl_Programs, 1).mid(0, 2), QStringList({"1", "2"}));
-    EXPECT_TRUE(Column(*summary.tbl_Programs, 2)[0].startsWith("0x0100 ")) << "the PMT first";
-    EXPECT_TRUE(Column(*summary.tbl_Programs, 2)[0].contains("0x0901 ")) << "the video on its output PID";
+    // PIDs in decimal, as the editors, Check and Compare show them.
+    EXPECT_TRUE(Column(*summary.tbl_Programs, 2)[0].startsWith("256 ")) << "the PMT first";
+    EXPECT_TRUE(Column(*summary.tbl_Programs, 2)[0].contains("; 2305 ")) << "the video on its output PID";
+    EXPECT_TRUE(Column(*summary.tbl_Programs, 3)[0].startsWith("2305 passed, "))
+        << Column(*summary.tbl_Programs, 3)[0].toStdString();
     EXPECT_TRUE(Column(*summary.tbl_Programs, 3)[0].contains("ns over"))
         << Column(*summary.tbl_Programs, 3)[0].toStdString();
     ASSERT_GE(names.indexOf("Dropped packets"), 0);
@@ -296,6 +301,70 @@ TEST_F(PreviewWindow, RefusesABadRate) {
     EXPECT_TRUE(dialogs.allConsumed());
   }
   EXPECT_EQ(progress.windows(), 0);
+}
+
+// Return runs the dialog's default action wherever the focus is: Run in the choice of captures (not
+// the file chooser of input 1 beside the focused field), Save .ts in the summary. Escape closes both.
+TEST_F(PreviewWindow, ReturnRunsTheDefaultActionAndEscapeCloses) {
+  const auto pressInFocus = [](QDialog &dialog, QWidget *focus, Qt::Key key) {
+    focus->setFocus();
+    QTest::keyClick(focus, key);
+    const bool closed = !dialog.isVisible();
+    if (!closed) dialog.reject();
+    return closed;
+  };
+  dialogs.expectModal([&](QDialog &dialog) {
+    auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
+    form.txt_File[0]->setText(input1);
+    form.txt_File[1]->setText(input2);
+    EXPECT_TRUE(pressInFocus(form, form.txt_File[0], Qt::Key_Return)) << "Return did not run";
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+  });
+  dialogs.expectModal([&](QDialog &dialog) {
+    auto *summary = dynamic_cast<Tfrm_PreviewSummary *>(&dialog);
+    ASSERT_NE(summary, nullptr);
+    dialogs.expectFileChoice(ui::FileDialogKind::Save, std::nullopt);
+    QTest::keyClick(summary->tbl_Programs, Qt::Key_Return);
+    EXPECT_TRUE(dialogs.allConsumed()) << "Return did not offer to save the stream";
+    EXPECT_TRUE(pressInFocus(*summary, summary->tbl_Programs, Qt::Key_Escape)) << "Escape did not close the summary";
+  });
+  window->mn_Preview->trigger();
+  ASSERT_TRUE(dialogs.allConsumed());
+
+  dialogs.expectModal([&](QDialog &dialog) {
+    auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
+    EXPECT_TRUE(pressInFocus(form, form.txt_Rate[1], Qt::Key_Escape)) << "Escape did not close the choice";
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+  });
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+}
+
+// Save .ts refuses to write over a capture the preview was made from, named directly or through a
+// link: it says so and the capture stays byte for byte.
+TEST_F(PreviewWindow, SaveRefusesACaptureOfTheInputs) {
+  const QString link = PathInDir("link-to-in2.ts");
+  ASSERT_TRUE(QFile::link(input2, link));
+  const QByteArray captures[] = {FileBytes(input1.toStdString()), FileBytes(input2.toStdString())};
+  ExpectChoice({input1, input2});
+  dialogs.expectModal([&](QDialog &dialog) {
+    auto *summary = dynamic_cast<Tfrm_PreviewSummary *>(&dialog);
+    ASSERT_NE(summary, nullptr);
+    const std::pair<QString, int> chosen[] = {{input1, 1}, {link, 2}};
+    for (const auto &[path, input] : chosen) {
+      dialogs.expectFileChoice(ui::FileDialogKind::Save, path);
+      dialogs.expectMessage(
+          QString("%1 is the capture of input %2: choose another file, please. Nothing was written.").arg(path).arg(input),
+          ui::kMbExclamation);
+      summary->bt_Save->click();
+    }
+    summary->bt_Close->click();
+  });
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+  EXPECT_EQ(FileBytes(input1.toStdString()), captures[0]);
+  EXPECT_EQ(FileBytes(input2.toStdString()), captures[1]);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 }  // namespace

@@ -40,13 +40,21 @@ std::optional<LinkTarget> TargetOf(const char* subcommand, const Arguments& args
 }
 
 // Link errors are printed as they happen; a failed open adds the device and the system's cause
-// after the port's own message (which already gives the remedy for a port the user may not open).
+// after the port's own message (which already gives the remedy for a port the user may not open),
+// and then where to look next.
 bool OpenLink(const LinkTarget& target) {
   SetLinkMessageSink([](const std::string& text) { std::cerr << text << '\n'; });
   const LinkOpenResult opened =
       target.device.empty() ? LinkOpen(target.port) : LinkOpenDevice(target.device, target.device);
-  if (!opened) std::cerr << opened.device.string() << ": " << opened.failure->Reason() << '\n';
-  return static_cast<bool>(opened);
+  if (opened) return true;
+  std::cerr << opened.device.string() << ": " << opened.failure->Reason() << '\n';
+  // The next step: where the devices present are listed, and how a port is given one.
+  if (target.device.empty())
+    std::cerr << "qrmux ports lists the serial devices present; qrmux map " << ComPortName(target.port)
+              << " DEVICE gives the port one, or --device PATH names a device directly.\n";
+  else
+    std::cerr << "qrmux ports lists the serial devices present.\n";
+  return false;
 }
 
 // "Error 3: nothing read back from the device within the time-out"

@@ -765,7 +765,8 @@ TEST_F(QrmuxTest, SendToAMissingDeviceSaysSoAtOnce) {
   const RunResult r = Qrmux("send " + Path("sample.MUX") + " --device " + Path("nothing-here"));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, Path("nothing-here") + " não disponivel\n" + Path("nothing-here") + ": No such file or directory\n");
+  EXPECT_EQ(r.err, Path("nothing-here") + " não disponivel\n" + Path("nothing-here") +
+                       ": No such file or directory\nqrmux ports lists the serial devices present.\n");
 }
 
 TEST_F(QrmuxTest, GetFromAFileThatIsNoPortSaysWhy) {
@@ -773,7 +774,8 @@ TEST_F(QrmuxTest, GetFromAFileThatIsNoPortSaysWhy) {
   const RunResult r = Qrmux("get -o " + Path("out.MUX") + " --device " + Path("kept.MUX"));
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, Path("kept.MUX") + " não disponivel\n" + Path("kept.MUX") + ": not a terminal\n");
+  EXPECT_EQ(r.err, Path("kept.MUX") + " não disponivel\n" + Path("kept.MUX") +
+                       ": not a terminal\nqrmux ports lists the serial devices present.\n");
   EXPECT_FALSE(fs::exists(Path("out.MUX")));
 }
 
@@ -791,6 +793,17 @@ class QrmuxPortsTest : public QrmuxTest {
   const fs::path configDir = dir_ / "bin" / "Config";
   const FakeDevices dev{dir_ / "dev"};
 };
+
+// A port without a device: the port's message, then which device was tried and where to go next.
+TEST_F(QrmuxPortsTest, AnUnmappedPortSaysHowToGiveItADevice) {
+  fs::create_directories(configDir);
+  fs::create_symlink(Path("no-adapter"), configDir / "COM4");
+  const RunResult r = Run("send " + Path("sample.MUX") + " --port 4");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "COM4 não disponivel\n" + (configDir / "COM4").string() +
+                       ": No such file or directory\nqrmux ports lists the serial devices present; qrmux map COM4 "
+                       "DEVICE gives the port one, or --device PATH names a device directly.\n");
+}
 
 TEST_F(QrmuxPortsTest, PortsListsByIdNamesFirstThenTheMappings) {
   const std::string byId = dev.ById(FakeDevices::kFtdiName).string();

@@ -75,6 +75,28 @@ std::string Format(const Field& field, const Value& v) {
   return text;
 }
 
+FieldValue Typed(const Field& field, const Value& v) {
+  const auto number = [](int64_t n) { return FieldValue{FieldValue::Kind::Number, n, {}}; };
+  const auto text = [](std::string t) { return FieldValue{FieldValue::Kind::Text, 0, std::move(t)}; };
+  const auto type = [&](StreamKind kind) {
+    const auto name = StreamTypeName(kind, static_cast<int16_t>(v.number));
+    return name ? text(*name) : number(v.number);
+  };
+  if (v.none) return {};
+  switch (field.show) {
+    case Show::Name: return text(Cp1252ToUtf8(v.text));
+    case Show::Plain: return text(v.text);
+    case Show::Pid: return v.number == kNoPid ? FieldValue{} : number(v.number);
+    case Show::Flag: return FieldValue{FieldValue::Kind::Flag, v.number ? 1 : 0, {}};
+    case Show::VideoType: return type(StreamKind::Video);
+    case Show::AudioType: return type(StreamKind::Audio);
+    case Show::DataType: return type(StreamKind::Data);
+    case Show::Number:
+    case Show::Hex: return number(v.number);
+  }
+  return {};
+}
+
 bool ReadsBack(DiffScope scope) { return scope == DiffScope::WhatGetReadsBack; }
 
 // A stream type as it comes back from the PMT: a code outside the table goes out as its kind's default.
@@ -293,6 +315,8 @@ void DiffValues(const std::vector<Field>& fields, const std::vector<Value>& va, 
     d.field = fields[i].name;
     d.valueA = Format(fields[i], va[i]);
     d.valueB = Format(fields[i], vb[i]);
+    d.typedA = Typed(fields[i], va[i]);
+    d.typedB = Typed(fields[i], vb[i]);
     d.line = prefix + d.field + ' ' + d.valueA + " -> " + d.valueB;
     out.push_back(std::move(d));
   }

@@ -32,6 +32,16 @@ struct GhostEntryRef {
   int pidOut = 0;
 };
 
+// A field's value as scripts read it: nothing (no PID, a field that means nothing there), a number,
+// on or off, or text (names decoded to UTF-8, stream types by their names).
+struct FieldValue {
+  enum class Kind { None, Number, Flag, Text };
+  Kind kind = Kind::None;
+  int64_t number = 0;  // Number; Flag: 1 on, 0 off
+  std::string text;    // Text
+  bool operator==(const FieldValue&) const = default;
+};
+
 struct Difference {
   DifferenceKind kind = DifferenceKind::Setting;
   std::optional<ProgramRef> programA;  // the program concerned in A, and its partner in B
@@ -40,6 +50,8 @@ struct Difference {
   std::string field;   // "audio 1 PID out", "network name"; empty for the only-in kinds
   std::string valueA;  // as people read it ("301", "none", "\"ITV\""); empty for the only-in kinds
   std::string valueB;
+  FieldValue typedA;   // the same values for scripts; the record's second copy shows only in valueA/B
+  FieldValue typedB;
   std::string line;  // program 2 "ITV": audio 1 PID out 301 -> 302
 };
 

@@ -1,5 +1,6 @@
 #include "cli/CheckPrinter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "config/EscapedText.h"
@@ -13,6 +14,18 @@ std::string Printed(std::string_view utf8) { return EscapedText(utf8, "\\"); }
 using Json = nlohmann::ordered_json;
 
 Json ProgramJson(const ProgramRef& program) { return Json{{"number", program.number}, {"name", program.name}}; }
+
+Json ValueJson(const FieldValue& value) {
+  switch (value.kind) {
+    case FieldValue::Kind::None: return nullptr;
+    case FieldValue::Kind::Number: return value.number;
+    case FieldValue::Kind::Flag: return value.number != 0;
+    case FieldValue::Kind::Text: return value.text;
+  }
+  return nullptr;
+}
+
+Json Document(std::string_view format) { return Json{{"format", format}, {"version", kCheckJsonVersion}}; }
 
 }  // namespace
 
@@ -28,13 +41,18 @@ void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings) 
     Json finding{{"severity", SeverityName(f.severity)}, {"code", f.code}, {"message", f.message}};
     finding["programs"] = Json::array();
     for (const ProgramRef& program : f.programs) finding["programs"].push_back(ProgramJson(program));
-    finding["ghostEntries"] = f.ghostEntries;
+    finding["ghost_entries"] = f.ghostEntries;
     if (f.pid) finding["pid"] = *f.pid;
     if (f.input) finding["input"] = *f.input;
-    if (f.serviceId) finding["serviceId"] = *f.serviceId;
+    if (f.serviceId) finding["service_id"] = *f.serviceId;
     list.push_back(std::move(finding));
   }
-  out << JsonText(list);
+  const auto errors = std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Error; });
+  Json document = Document(kFindingsFormatName);
+  document["errors"] = errors;
+  document["warnings"] = static_cast<std::ptrdiff_t>(findings.size()) - errors;
+  document["findings"] = std::move(list);
+  out << JsonText(document);
 }
 
 void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& differences, std::string_view sides) {
@@ -47,17 +65,19 @@ void PrintDifferencesJson(std::ostream& out, const std::vector<Difference>& diff
   Json list = Json::array();
   for (const Difference& d : differences) {
     Json difference{{"kind", DifferenceKindName(d.kind)}, {"message", d.line}};
-    if (d.programA) difference["programA"] = ProgramJson(*d.programA);
-    if (d.programB) difference["programB"] = ProgramJson(*d.programB);
+    if (d.programA) difference["program_a"] = ProgramJson(*d.programA);
+    if (d.programB) difference["program_b"] = ProgramJson(*d.programB);
     if (d.ghost)
       difference["ghost"] = Json{
-          {"entry", d.ghost->entry}, {"input", d.ghost->input}, {"pidIn", d.ghost->pidIn}, {"pidOut", d.ghost->pidOut}};
+          {"entry", d.ghost->entry}, {"input", d.ghost->input}, {"pid_in", d.ghost->pidIn}, {"pid_out", d.ghost->pidOut}};
     if (!d.field.empty()) {
       difference["field"] = d.field;
-      difference["a"] = d.valueA;
-      difference["b"] = d.valueB;
+      difference["a"] = ValueJson(d.typedA);
+      difference["b"] = ValueJson(d.typedB);
     }
     list.push_back(std::move(difference));
   }
-  out << JsonText(list);
+  Json document = Document(kDifferencesFormatName);
+  document["differences"] = std::move(list);
+  out << JsonText(document);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Findings of the check and differences of two configurations as qrmux prints them: one line each
-// and a summary line for people, or a JSON array for scripts.
+// and a summary line for people, or a versioned JSON document for scripts (docs/check-json.md).
 
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,3 +19,8 @@ void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings);
 // nothing when there are none.
 void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& differences, std::string_view sides = {});
 void PrintDifferencesJson(std::ostream& out, const std::vector<Difference>& differences);
+
+// The "format" members of the two documents; both are at version kCheckJsonVersion.
+inline constexpr std::string_view kFindingsFormatName = "qr7710-config-check";
+inline constexpr std::string_view kDifferencesFormatName = "qr7710-config-diff";
+inline constexpr int kCheckJsonVersion = 1;

@@ -16,10 +16,13 @@
 #include <fstream>
 #include <future>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <span>
 #include <sstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "CaptureBuilders.h"
 #include "QrmuxRun.h"
@@ -673,15 +676,32 @@ TEST_F(QrmuxTest, CheckJsonCarriesTheNumbersOfEachFinding) {
   const RunResult r = Qrmux("check " + Path("clash.MUX") + " --json");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.substr(0, 2), "[\n");
-  for (const char* expected :
-       {"\"severity\": \"error\"", "\"code\": \"pid-clash\"", "\"pid\": 201", "\"number\": 2",
-        "\"name\": \"Canal 1\"", "\"severity\": \"warning\"", "\"code\": \"empty-name\"",
-        "\"message\": \"program 2 has no service name\""})
-    EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
+  const auto document = nlohmann::json::parse(r.out);
+  EXPECT_EQ(document["format"], "qr7710-config-check");
+  EXPECT_EQ(document["version"], 1);
+  const auto& findings = document["findings"];
+  ASSERT_EQ(findings.size(), document["errors"].get<std::size_t>() + document["warnings"].get<std::size_t>());
+  const auto finding = [&findings](const std::string& code) {
+    for (const auto& f : findings)
+      if (f["code"] == code) return f;
+    ADD_FAILURE() << "no " << code;
+    return nlohmann::json{};
+  };
+  const auto clash = finding("pid-clash");
+  EXPECT_EQ(clash["severity"], "error");
+  EXPECT_EQ(clash["pid"], 201);
+  EXPECT_EQ(clash["programs"][0], (nlohmann::json{{"number", 1}, {"name", "Canal 1"}}));
+  EXPECT_TRUE(clash["ghost_entries"].is_array());
+  const auto unnamed = finding("empty-name");
+  EXPECT_EQ(unnamed["severity"], "warning");
+  EXPECT_EQ(unnamed["message"], "program 2 has no service name");
+  EXPECT_FALSE(unnamed.contains("ghostEntries") || unnamed.contains("serviceId")) << "keys are snake_case";
+
   const RunResult clean = Qrmux("check " + Path("sample.MUX") + " --json");
   EXPECT_EQ(clean.exitCode, 0);
-  EXPECT_EQ(clean.out, "[]\n");
+  EXPECT_EQ(nlohmann::json::parse(clean.out),
+            (nlohmann::json{{"format", "qr7710-config-check"}, {"version", 1}, {"errors", 0}, {"warnings", 0},
+                            {"findings", nlohmann::json::array()}}));
 }
 
 TEST_F(QrmuxTest, DiffPrintsEachDifferenceOfMeaning) {
@@ -705,9 +725,37 @@ TEST_F(QrmuxTest, DiffPrintsEachDifferenceOfMeaning) {
 
   const RunResult json = Qrmux("diff " + Path("sample.MUX") + " " + Path("changed.MUX") + " --json");
   EXPECT_EQ(json.exitCode, 1);
-  for (const char* expected : {"\"kind\": \"program-field\"", "\"field\": \"audio 1 PID out\"", "\"a\": \"212\"",
-                               "\"b\": \"213\"", "\"kind\": \"ghost-only-in-b\"", "\"pidOut\": 401"})
-    EXPECT_NE(json.out.find(expected), std::string::npos) << expected << "\n" << json.out;
+  const auto document = nlohmann::json::parse(json.out);
+  EXPECT_EQ(document["format"], "qr7710-config-diff");
+  EXPECT_EQ(document["version"], 1);
+  const auto& differences = document["differences"];
+  ASSERT_EQ(differences.size(), 3u) << json.out;
+  EXPECT_EQ(differences[0]["kind"], "program-field");
+  EXPECT_EQ(differences[0]["program_a"], (nlohmann::json{{"number", 2}, {"name", "Canal 2"}}));
+  EXPECT_EQ(differences[0]["field"], "audio 1 PID out");
+  EXPECT_EQ(differences[0]["a"], 212);
+  EXPECT_EQ(differences[0]["b"], 213);
+  EXPECT_EQ(differences[2]["kind"], "ghost-only-in-b");
+  EXPECT_EQ(differences[2]["ghost"]["pid_out"], 401);
+}
+
+// Values in diff --json are typed: names as decoded text, switches as true/false, a PID that is
+// not set as null, stream types by name.
+TEST_F(QrmuxTest, DiffJsonValuesAreTyped) {
+  auto changed = SampleRecord();
+  StoreName(changed->A.NetworkName, 10, 10, "Rede Sul");
+  changed->A.Programs[0].PcrAdjust = 0;
+  changed->A.Programs[0].Audio[0].PidOut = kNoPid;
+  changed->A.Programs[0].VideoType = 1;
+  ASSERT_TRUE(SaveMuxFile(Path("changed.MUX"), *changed));
+  const auto differences =
+      nlohmann::json::parse(Qrmux("diff " + Path("sample.MUX") + " " + Path("changed.MUX") + " --json").out)["differences"];
+  std::map<std::string, nlohmann::json> values;  // field: [a, b]
+  for (const auto& d : differences) values[d["field"]] = {d["a"], d["b"]};
+  EXPECT_EQ(values["network name"], (nlohmann::json{"Rede São", "Rede Sul"}));
+  EXPECT_EQ(values["PCR adjust"], (nlohmann::json{true, false}));
+  EXPECT_EQ(values["audio 1 PID out"], (nlohmann::json{202, nullptr}));
+  EXPECT_TRUE(values["video type"][0].is_string() && values["video type"][1].is_string()) << values["video type"];
 }
 
 // 2 is "no answer", so that 1 keeps meaning "errors found" or "they differ".
@@ -724,7 +772,8 @@ TEST_F(QrmuxTest, CheckAndDiffExitTwoWhenTheyCannotAnswer) {
       {"diff " + Path("sample.MUX") + " " + Path("short.MUX"), Path("short.MUX") + ": File corrupted!\n"},
       {"verify " + Path("short.MUX") + " --device " + Path("COM9"), Path("short.MUX") + ": File corrupted!\n"},
       {"verify " + Path("sample.MUX") + " --device " + Path("nothing-here"),
-       Path("nothing-here") + " n\u00e3o disponivel\n" + Path("nothing-here") + ": No such file or directory\n"},
+       Path("nothing-here") + " n\u00e3o disponivel\n" + Path("nothing-here") +
+           ": No such file or directory\nqrmux ports lists the serial devices present.\n"},
   };
   ExpectRefusals(cases, 2);
 }

@@ -39,6 +39,7 @@ bool IsSerialConsoleName(const std::string& name) { return name.rfind("ttyS", 0)
 // A name as the listing and the messages print it.
 std::string Printed(const fs::path& name) { return EscapedText(name.string(), "\\"); }
 
+// Escaping leaves a name as it is unless the name holds a control character.
 bool HoldsControlCharacter(const fs::path& name) { return EscapedText(name.string()) != name.string(); }
 
 // Calls `visit` with each entry of `folder`, none when it cannot be read. A folder that fails while

@@ -10,10 +10,10 @@
 //         direction, one 10 ms poll for each of the four drains and one 5 ms poll while the
 //         play-back starts. A fresh process pays the reader's one-second start delay during the
 //         pause, so its floor is the same.
-//   Get through an open link: one play-back cycle on the line, the 10 ms poll of each of the two
-//         drains and one 5 ms poll while the play-back starts.
+//   Get through an open link: two play-back cycles on the line (the second confirms the first), the
+//         10 ms poll of each of the two drains and one 5 ms poll while the play-back starts.
 //   Get from a fresh process: the reader's one-second start delay (the opening drain's poll passes
-//         within it), one play-back cycle on the line and the closing drain's 10 ms poll.
+//         within it), two play-back cycles on the line and the closing drain's 10 ms poll.
 
 #include <algorithm>
 #include <cerrno>
@@ -57,6 +57,7 @@ constexpr double kDrainPollMs = 10.0;
 constexpr double kReadBackPollMs = 5.0;
 constexpr int kDrainsPerSend = 4;
 constexpr int kDrainsPerGet = 2;
+constexpr int kCyclesPerGet = 2;
 constexpr double kGoal = 1.15;
 constexpr int kPlaybackImagePackets = 100;
 constexpr int kProgramCounts[] = {1, 41, 100};
@@ -142,7 +143,8 @@ struct Floors {
 Floors FloorsOf(double imageBytes) {
   const double lineMs = imageBytes / kLineBytesPerMs;
   return {kLoadPauseMs + 2 * lineMs + kDrainsPerSend * kDrainPollMs + kReadBackPollMs,
-          lineMs + kDrainsPerGet * kDrainPollMs + kReadBackPollMs, kReaderStartDelayMs + lineMs + kDrainPollMs};
+          kCyclesPerGet * lineMs + kDrainsPerGet * kDrainPollMs + kReadBackPollMs,
+          kReaderStartDelayMs + kCyclesPerGet * lineMs + kDrainPollMs};
 }
 
 // Send and Get `runs` times each through the open link; false when one of them failed.

@@ -13,15 +13,6 @@ namespace {
 
 constexpr const char* kDeviceFolder = "/dev";
 
-void PrintMapping(const ComMapping& mapping) {
-  std::cout << "  COM" << mapping.port;
-  switch (mapping.kind) {
-    case ComEntryKind::Link: std::cout << " -> " << mapping.target.string() << '\n'; break;
-    case ComEntryKind::DanglingLink: std::cout << " -> " << mapping.target.string() << " (missing)\n"; break;
-    case ComEntryKind::NotALink: std::cout << " is no link (left alone)\n"; break;
-  }
-}
-
 }  // namespace
 
 int RunPorts(const Arguments& args) {
@@ -30,16 +21,12 @@ int RunPorts(const Arguments& args) {
   const std::vector<SerialDevice> devices = ListSerialDevices(args.Option("dev-root").value_or(kDeviceFolder));
   std::cout << "Serial devices:\n";
   if (devices.empty()) std::cout << "  none\n";
-  for (const SerialDevice& device : devices) {
-    std::cout << "  " << device.path.string();
-    if (!device.leadsTo.empty()) std::cout << " -> " << device.leadsTo.string();
-    std::cout << '\n';
-  }
+  for (const SerialDevice& device : devices) std::cout << "  " << SerialDeviceLine(device) << '\n';
   const std::filesystem::path configDir = PathsOfRunningExecutable().configDir;
   const std::vector<ComMapping> mappings = ListComMappings(configDir);
   std::cout << "COM ports mapped in " << configDir.string() << ":\n";
   if (mappings.empty()) std::cout << "  none\n";
-  for (const ComMapping& mapping : mappings) PrintMapping(mapping);
+  for (const ComMapping& mapping : mappings) std::cout << "  " << ComMappingLine(mapping) << '\n';
   return kExitOk;
 }
 
@@ -66,6 +53,7 @@ int RunMap(const Arguments& args) {
       std::cerr << text << " (--allow-missing maps it all the same)\n";
       return kExitFailure;
     case MapStatus::NotALink:
+    case MapStatus::ControlCharacter:
     case MapStatus::Failed:
       break;
   }

@@ -36,3 +36,11 @@ void SetSectionCrc(std::span<uint8_t> buffer) {
   const uint32_t crc = Crc32Mpeg2(buffer.subspan(kSectionOffset, crcAt - kSectionOffset));
   for (std::size_t i = 0; i < kCrcSize; ++i) buffer[crcAt + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
 }
+
+bool SectionCrcHolds(std::span<const uint8_t> buffer) {
+  if (buffer.size() < kSectionOffset + kSectionHeaderSize) return false;
+  const auto length = static_cast<std::size_t>(SectionLength(buffer));
+  const std::size_t end = kSectionOffset + kSectionHeaderSize + length;
+  if (length < kCrcSize || end > buffer.size()) return false;
+  return Crc32Mpeg2(buffer.subspan(kSectionOffset, end - kSectionOffset)) == 0;
+}

@@ -6,6 +6,7 @@
 
 #include "config/RecordOps.h"
 #include "image/ControlPackets.h"
+#include "image/Crc32.h"
 #include "image/ImageLayout.h"
 #include "image/Nit.h"
 #include "image/PacketReader.h"
@@ -128,4 +129,25 @@ ParsedImage ParsePlayedBackImage(std::span<const uint8_t> image, MuxConfig& cfg,
       pcr && IsControl(*pcr, ControlType::PcrList))
     ReadPcrList(*pcr, cfg, n);
   return result;
+}
+
+bool TableSectionsIntact(std::span<const uint8_t> image) {
+  const std::optional<PatContent> pat = ReadPat(PacketsFrom(image, kPatIndex));
+  if (!pat) return !PacketIn(image, kPatIndex);
+  const PsiLayout layout{static_cast<int>(pat->pmtPids.size()), pat->sections,
+                         SdtContinuationPackets(static_cast<int>(pat->pmtPids.size()))};
+  const auto packetHolds = [&](int index) {
+    const std::optional<PacketReader> packet = PacketIn(image, index);
+    return packet && SectionCrcHolds(packet->Bytes(0, kPacketSize));
+  };
+  for (int s = 0; s < layout.patSections; ++s)
+    if (!packetHolds(kPatIndex + s)) return false;
+  if (!packetHolds(layout.NitIndex())) return false;
+  if (layout.programs == 0) return true;
+  const std::optional<std::vector<uint8_t>> sdt =
+      JoinSdtPackets(PacketsFrom(image, layout.SdtIndex()), layout.sdtContinuations);
+  if (!sdt || !SectionCrcHolds(*sdt)) return false;
+  for (int k = 0; k < layout.programs; ++k)
+    if (!packetHolds(layout.PmtIndex(k))) return false;
+  return true;
 }

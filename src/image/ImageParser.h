@@ -20,3 +20,9 @@ struct ParsedImage {
 // ProgramCount and TransportStreamId to 0: the caller then empties the name list. `psiVersion`
 // follows the PAT. Lengths found in the bytes are never trusted past the packet that holds them.
 ParsedImage ParsePlayedBackImage(std::span<const uint8_t> image, MuxConfig& cfg, int& psiVersion);
+
+// Whether every section the parser reads from `image` is there and holds its CRC: each PAT section,
+// the NIT, the SDT and each PMT the PAT announces. An image of ghost PIDs only has no sections, so a
+// packet after its control packets that is no readable PAT fails too. The control packets carry no
+// CRC: only a second play-back cycle can confirm them.
+bool TableSectionsIntact(std::span<const uint8_t> image);

@@ -1,7 +1,6 @@
 #include "image/Sdt.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "image/ImageLayout.h"
 #include "image/PsiSection.h"
@@ -49,8 +48,8 @@ void ReadService(ByteReader& r, ServiceEntry& service) {
   CopyName(service.ServiceName, r.Bytes(kNameBytes));
 }
 
-// The first packet and the payloads of the continuation packets, rejoined into the buffer
-// BuildSdtBuffer made; all of them must be present.
+}  // namespace
+
 std::optional<std::vector<uint8_t>> JoinSdtPackets(std::span<const uint8_t> packets, int continuations) {
   std::vector<uint8_t> buffer;
   for (int c = 0; c <= continuations; ++c) {
@@ -61,8 +60,6 @@ std::optional<std::vector<uint8_t>> JoinSdtPackets(std::span<const uint8_t> pack
   }
   return buffer;
 }
-
-}  // namespace
 
 int SdtSectionLength(int programs) {
   // The rest of the section head, original_network_id and reserved_future_use, the services, the CRC.

@@ -4,6 +4,7 @@
 // joins the packets back into that buffer.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -20,6 +21,10 @@ std::vector<uint8_t> BuildSdtBuffer(const MuxConfig& cfg);
 std::vector<DevicePacket> SdtPackets(std::span<const uint8_t> buffer);
 
 inline std::vector<DevicePacket> BuildSdt(const MuxConfig& cfg) { return SdtPackets(BuildSdtBuffer(cfg)); }
+
+// The first packet and the payloads of the `continuations` packets after it, rejoined into the buffer
+// BuildSdtBuffer made; nothing unless all of them are present.
+std::optional<std::vector<uint8_t>> JoinSdtPackets(std::span<const uint8_t> packets, int continuations);
 
 // The services of `programs` programs from the SDT that starts at the first packet of `packets`,
 // into the record's first `programs` service slots. Nothing is read unless every packet the SDT of

@@ -89,7 +89,7 @@ GetOutcome GetFromDevice(MuxConfig& cfg, int& psiVersion, const AppPaths& paths,
     outcome.receiveResult = ReceiveResult::ReadBackNotCreated;
     return outcome;
   }
-  outcome.receiveResult = ReceiveImageFile(paths.imageReadBack, progress);
+  outcome.receiveResult = ReceiveConfirmedImageFile(paths.imageReadBack, progress);
   if (outcome.receiveResult != ReceiveResult::Received) return outcome;
   const InputBytes image = ReadPlayedBackImage(paths.imageReadBack);
   if (!image.result) return outcome;

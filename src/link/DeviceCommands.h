@@ -46,13 +46,15 @@ TransferResult BuildImage(const MuxConfig& cfg, int psiVersion, const AppPaths& 
                const TransferProgressFn& progress = {});
 
 struct GetOutcome {
-  // Anything but Received: "Mux memory is empty!", nothing changed.
+  // Anything but Received: "Mux memory is empty!", nothing changed (Damaged included: no record is
+  // made of a play-back the line may have damaged).
   ReceiveResult receiveResult = ReceiveResult::Received;
   bool fileRead = false;    // the read-back file could be opened
   ParsedImage parsed;       // what the parser found (programCount 0 when the file was not read)
 };
 
-// Plays the device's image back into paths.imageReadBack and parses it into `cfg`. receiveResult is
+// Plays the device's image back into paths.imageReadBack, confirmed by a second cycle and the CRCs,
+// and parses it into `cfg`. receiveResult is
 // ReadBackNotCreated when the image files stay busy.
 GetOutcome GetFromDevice(MuxConfig& cfg, int& psiVersion, const AppPaths& paths,
                          const TransferProgressFn& progress = {});

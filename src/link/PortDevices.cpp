@@ -8,31 +8,58 @@
 #include <cstring>
 #include <system_error>
 
+#include "config/EscapedText.h"
 #include "link/SerialPort.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The number at the end of a device name ("ttyUSB10" -> 10), so ttyUSB2 comes before ttyUSB10.
-long TrailingNumber(const std::string& name) {
-  const std::size_t digits = name.find_last_not_of("0123456789") + 1;
-  return digits < name.size() ? std::stol(name.substr(digits)) : -1;
+// The digits at the end of a device name ("ttyUSB10" -> "10"); empty when it ends otherwise.
+std::string_view TrailingDigits(std::string_view name) {
+  return name.substr(name.find_last_not_of("0123456789") + 1);  // npos + 1: all digits
+}
+
+// Orders names by the number they end in, so ttyUSB2 comes before ttyUSB10. The digits are compared
+// as text, not converted: a name may end in more digits than any integer holds.
+bool NumberOrder(const std::string& a, const std::string& b) {
+  const auto significant = [](std::string_view digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+  };
+  const std::string_view x = significant(TrailingDigits(a));
+  const std::string_view y = significant(TrailingDigits(b));
+  if (x.size() != y.size()) return x.size() < y.size();
+  if (x != y) return x < y;
+  return a < b;  // ttyUSB1 and ttyUSB01: one order every time
 }
 
 bool IsSerialConsoleName(const std::string& name) { return name.rfind("ttyS", 0) == 0; }
 
-// The entries of `folder` whose names start with `prefix`, in number order.
+// A name as the listing and the messages print it.
+std::string Printed(const fs::path& name) { return EscapedText(name.string(), "\\"); }
+
+// Escaping leaves a name as it is unless the name holds a control character.
+bool HoldsControlCharacter(const fs::path& name) { return EscapedText(name.string()) != name.string(); }
+
+// Calls `visit` with each entry of `folder`, none when it cannot be read. A folder that fails while
+// it is read ends the visit early instead of throwing.
+template <typename Visit>
+void ForEachEntry(const fs::path& folder, Visit visit) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) visit(*it);
+}
+
+// The entries of `folder` whose names start with `prefix` and end in a number, in number order.
 std::vector<fs::path> NumberedEntries(const fs::path& folder, const std::string& prefix) {
   std::vector<fs::path> found;
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+  ForEachEntry(folder, [&](const fs::directory_entry& entry) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() && TrailingNumber(name) >= 0)
+    if (name.rfind(prefix, 0) == 0 && name.size() > prefix.size() && !TrailingDigits(name).empty())
       found.push_back(entry.path());
-  }
+  });
   std::sort(found.begin(), found.end(), [](const fs::path& a, const fs::path& b) {
-    return TrailingNumber(a.filename().string()) < TrailingNumber(b.filename().string());
+    return NumberOrder(a.filename().string(), b.filename().string());
   });
   return found;
 }
@@ -42,14 +69,12 @@ std::vector<fs::path> NumberedEntries(const fs::path& folder, const std::string&
 std::vector<SerialDevice> ListSerialDevices(const fs::path& devRoot) {
   std::vector<SerialDevice> devices;
   const fs::path byId = devRoot / "serial" / "by-id";
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(byId, ec)) {
+  ForEachEntry(byId, [&](const fs::directory_entry& entry) {
     std::error_code linkEc;
     const fs::path target = fs::read_symlink(entry.path(), linkEc);
     const fs::path leadsTo = linkEc ? fs::path() : (byId / target).lexically_normal();
-    if (IsSerialConsoleName(leadsTo.filename().string())) continue;
-    devices.push_back({entry.path(), leadsTo});
-  }
+    if (!IsSerialConsoleName(leadsTo.filename().string())) devices.push_back({entry.path(), leadsTo});
+  });
   std::sort(devices.begin(), devices.end(),
             [](const SerialDevice& a, const SerialDevice& b) { return a.path.filename() < b.path.filename(); });
   for (const char* prefix : {"ttyUSB", "ttyACM"})
@@ -75,6 +100,20 @@ std::vector<ComMapping> ListComMappings(const fs::path& configDir) {
   return mappings;
 }
 
+std::string SerialDeviceLine(const SerialDevice& device) {
+  return Printed(device.path) + (device.leadsTo.empty() ? "" : " -> " + Printed(device.leadsTo));
+}
+
+std::string ComMappingLine(const ComMapping& mapping) {
+  const std::string name = ComPortName(mapping.port);
+  switch (mapping.kind) {
+    case ComEntryKind::Link: return name + " -> " + Printed(mapping.target);
+    case ComEntryKind::DanglingLink: return name + " -> " + Printed(mapping.target) + " (missing)";
+    case ComEntryKind::NotALink: break;
+  }
+  return name + " is no link (left alone)";
+}
+
 std::optional<int> ComPortNumber(std::string_view name) {
   static_assert(kComPortCount <= 9, "one digit names every port");
   if (name.size() != 4) return std::nullopt;
@@ -87,6 +126,7 @@ std::optional<int> ComPortNumber(std::string_view name) {
 }
 
 MapResult MapComPort(const fs::path& configDir, int port, const fs::path& device, bool allowMissing) {
+  if (HoldsControlCharacter(device)) return {MapStatus::ControlCharacter};
   const fs::path entry = ComEntryPath(configDir, port);
   std::error_code ec;
   const fs::file_status status = fs::symlink_status(entry, ec);  // a dangling symlink exists too
@@ -132,6 +172,8 @@ std::string MapResultText(const MapResult& result, const fs::path& configDir, in
       return ComEntryPath(configDir, port).string() + " is not a link; it is left as it is";
     case MapStatus::DeviceMissing:
       return target + " does not exist";
+    case MapStatus::ControlCharacter:
+      return Printed(target) + ": a device name may not hold control characters";
     case MapStatus::Failed:
       break;
   }

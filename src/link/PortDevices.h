@@ -35,6 +35,13 @@ struct ComMapping {
 // The COMn entries of the Config folder, COM1 first; ports without an entry are left out.
 std::vector<ComMapping> ListComMappings(const std::filesystem::path& configDir);
 
+// The listing's lines for people. Names come from any folder, so their control characters (and
+// backslashes) are escaped: no name can end its line or draw another one.
+// "/dev/serial/by-id/usb-FTDI_FT232R_A100-if00-port0 -> /dev/ttyUSB0", "/dev/ttyACM0"
+std::string SerialDeviceLine(const SerialDevice& device);
+// "COM2 -> /dev/ttyUSB0", "COM2 -> /dev/ttyUSB7 (missing)", "COM5 is no link (left alone)"
+std::string ComMappingLine(const ComMapping& mapping);
+
 // "COM3" (any case) -> 3; nullopt for anything else or a number outside 1..kComPortCount.
 std::optional<int> ComPortNumber(std::string_view name);
 
@@ -44,6 +51,7 @@ enum class MapStatus {
   NothingToRemove,  // there was no COMn entry
   NotALink,         // COMn is no symlink: left as it is
   DeviceMissing,    // the device does not exist (and was not allowed to be missing)
+  ControlCharacter, // the device's name holds a control character: refused, nothing changed
   Failed,           // the folder refused the change; `error` says why
 };
 
@@ -54,7 +62,8 @@ struct MapResult {
 
 // Makes or replaces Config/COM<port> as a symlink to `device` (made absolute against the current
 // folder). A device that does not exist is refused unless `allowMissing` (a by-id name mapped before
-// the adapter is plugged in). The replacement is atomic: COMn is never missing in between.
+// the adapter is plugged in); so is a name with a control character, which no device has and which
+// would print as more than a name. The replacement is atomic: COMn is never missing in between.
 MapResult MapComPort(const std::filesystem::path& configDir, int port, const std::filesystem::path& device,
                      bool allowMissing);
 // Removes the symlink Config/COM<port>.

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<TransferResult, std::string_view>, 12> kTexts{{
+constexpr std::array<std::pair<TransferResult, std::string_view>, 13> kTexts{{
     {TransferResult::Ok, "loaded, read back and identical"},
     {TransferResult::ImageNotReadable, "the image file cannot be written or opened"},
     {TransferResult::ReadBackNotCreated, "the read-back file cannot be created"},
@@ -19,6 +19,7 @@ constexpr std::array<std::pair<TransferResult, std::string_view>, 12> kTexts{{
     {TransferResult::VerifyNoMemorySecond, "verification: no memory for the second buffer"},
     {TransferResult::VerifyContentsDiffer, "verification: the contents differ"},
     {TransferResult::LinkDown, "the link is not connected after the load or the read-back"},
+    {TransferResult::PlayBackDamaged, "the play-back came damaged: its cycles differ or a table fails its CRC"},
 }};
 
 // The table is indexed by code, so each line must sit at its own number.
@@ -54,6 +55,8 @@ TransferResult TransferResultOf(ReceiveResult readBack) {
       return TransferResult::ReadBackNotCreated;
     case ReceiveResult::TimedOut:
       return TransferResult::NothingReadBack;
+    case ReceiveResult::Damaged:
+      return TransferResult::PlayBackDamaged;
   }
   return TransferResult::NothingReadBack;
 }

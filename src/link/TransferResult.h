@@ -17,14 +17,16 @@ enum class TransferResult : int {
   VerifyNoMemorySecond = 9,
   VerifyContentsDiffer = 10,
   LinkDown = 11,
+  PlayBackDamaged = 12,  // Get: the line damaged every play-back cycle, or the tables fail their CRC
 };
 
 // Loading an image file into the device.
 enum class SendResult : int { Sent = 0, ImageNotReadable = 1 };
 
 // Playing the device's image back into a file. ReadBackNotCreated also covers a read-back file that
-// could not be written whole, or whose turn on the image files never came.
-enum class ReceiveResult : int { Received = 0, ReadBackNotCreated = 1, TimedOut = 2 };
+// could not be written whole, or whose turn on the image files never came. Damaged: the play-back
+// could not be confirmed (Get only).
+enum class ReceiveResult : int { Received = 0, ReadBackNotCreated = 1, TimedOut = 2, Damaged = 3 };
 
 // Comparing the image file (first) with the read-back file (second); the first problem found.
 enum class CompareResult : int {

@@ -5,9 +5,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "image/DevicePacket.h"
+#include "image/ImageParser.h"
 #include "link/ReceiveRing.h"
 #include "link/Ser350.h"
 #include "sys/AtomicFile.h"
@@ -94,22 +97,88 @@ bool WaitForPacket(DevicePacket& packet, const Progress& progress) {
   }
 }
 
-// Records one play-back cycle, from a header packet up to (not including) the next one. A packet
-// that cannot be written ends the recording: a cut read-back must not pass for the device's image.
-ReceiveResult RecordCycle(AtomicFileWriter& file, Progress& progress) {
-  DevicePacket packet;
-  for (int skipped = 0;; ++skipped) {
-    if (skipped > kLongestCyclePackets || !WaitForPacket(packet, progress)) return ReceiveResult::TimedOut;
-    if (IsControlPacket(packet.data(), ControlType::Header)) break;
+// Takes a play-back from the ring cycle by cycle. A cycle runs from a header packet up to (not
+// including) the next one, which starts the cycle after it; packets before the first header (the
+// tail of an earlier cycle) are skipped.
+class CycleReader {
+ public:
+  explicit CycleReader(Progress& progress) : progress_(progress) {}
+
+  // The next cycle into `cycle`; TimedOut, with what arrived, when the device falls silent or plays
+  // longer than a stored image can be without a header.
+  ReceiveResult Next(std::vector<DevicePacket>& cycle) {
+    cycle.clear();
+    DevicePacket packet;
+    if (nextHeader_) {
+      packet = *nextHeader_;
+      nextHeader_.reset();
+    } else if (!SkipToHeader(packet)) {
+      return ReceiveResult::TimedOut;
+    }
+    for (;;) {
+      if (cycle.size() == static_cast<std::size_t>(kLongestCyclePackets)) return ReceiveResult::TimedOut;
+      cycle.push_back(packet);
+      progress_.PacketDone();
+      if (!WaitForPacket(packet, progress_)) return ReceiveResult::TimedOut;
+      if (IsControlPacket(packet.data(), ControlType::Header)) {
+        nextHeader_ = packet;
+        return ReceiveResult::Received;
+      }
+    }
   }
-  for (int recorded = 0;;) {
-    if (recorded == kLongestCyclePackets) return ReceiveResult::TimedOut;
-    if (!file.Write(packet)) return ReceiveResult::ReadBackNotCreated;
-    ++recorded;
-    progress.PacketDone();
-    if (!WaitForPacket(packet, progress)) return ReceiveResult::TimedOut;
-    if (IsControlPacket(packet.data(), ControlType::Header)) return ReceiveResult::Received;
+
+ private:
+  bool SkipToHeader(DevicePacket& packet) {
+    for (int skipped = 0; skipped <= kLongestCyclePackets; ++skipped) {
+      if (!WaitForPacket(packet, progress_)) return false;
+      if (IsControlPacket(packet.data(), ControlType::Header)) return true;
+    }
+    return false;
   }
+
+  Progress& progress_;
+  std::optional<DevicePacket> nextHeader_;  // the header that ended the last cycle
+};
+
+// The device repeats its play-back, so a line that damages a cycle now and then still brings two
+// equal cycles in a row among this many; one that damages every cycle never does.
+constexpr int kPlayBackCyclesRead = 4;
+
+// Send's cycle: the first whole one, which Send then compares with the image it loaded.
+ReceiveResult FirstCycle(CycleReader& reader, std::vector<DevicePacket>& cycle) { return reader.Next(cycle); }
+
+// Get's cycle: one that the cycle after it repeats byte for byte and whose tables hold their CRCs.
+// The control packets carry no CRC, so only the repetition shows that the line left them whole.
+ReceiveResult ConfirmedCycle(CycleReader& reader, std::vector<DevicePacket>& cycle) {
+  std::vector<DevicePacket> previous;
+  for (int read = 0; read < kPlayBackCyclesRead; ++read) {
+    if (const ReceiveResult result = reader.Next(cycle); result != ReceiveResult::Received) return result;
+    if (cycle == previous)
+      return TableSectionsIntact(PacketBytes(cycle)) ? ReceiveResult::Received : ReceiveResult::Damaged;
+    previous.swap(cycle);
+  }
+  return ReceiveResult::Damaged;
+}
+
+// Drains, commands a play-back, records what `take` makes of it into `readBack` and drains again.
+// The file replaces the previous read-back only once it is written whole; after a time-out it holds
+// what arrived, after damage it stays as it was.
+using TakeCycle = ReceiveResult (*)(CycleReader& reader, std::vector<DevicePacket>& cycle);
+ReceiveResult PlayBackInto(const std::filesystem::path& readBack, const TransferProgressFn& progressFn,
+                           TakeCycle take) {
+  Progress progress(progressFn, TransferPhase::PlayingBack);
+  Drain(progress);
+  ReceiveResult result = ReceiveResult::ReadBackNotCreated;
+  if (AtomicFileWriter file(readBack); file.result()) {
+    SendRepeated(CommandPacket(CommandAction::PlayBack), kCommandRepeats);
+    CycleReader reader(progress);
+    std::vector<DevicePacket> cycle;
+    result = take(reader, cycle);
+    if (result != ReceiveResult::Damaged && !(file.Write(PacketBytes(cycle)) && file.Commit()))
+      result = ReceiveResult::ReadBackNotCreated;
+  }
+  Drain(progress);
+  return result;
 }
 
 std::unique_ptr<uint8_t[]> TryAllocate(std::size_t size) {
@@ -144,19 +213,12 @@ SendResult SendImageFile(const std::filesystem::path& image, const TransferProgr
   return SendResult::Sent;
 }
 
-ReceiveResult ReceiveImageFile(const std::filesystem::path& readBack, const TransferProgressFn& progressFn) {
-  Progress progress(progressFn, TransferPhase::PlayingBack);
-  Drain(progress);
-  ReceiveResult result = ReceiveResult::ReadBackNotCreated;
-  // The file replaces the previous read-back only once it is written whole; after a time-out it
-  // holds what arrived.
-  if (AtomicFileWriter file(readBack); file.result()) {
-    SendRepeated(CommandPacket(CommandAction::PlayBack), kCommandRepeats);
-    result = RecordCycle(file, progress);
-    if (result != ReceiveResult::ReadBackNotCreated && !file.Commit()) result = ReceiveResult::ReadBackNotCreated;
-  }
-  Drain(progress);
-  return result;
+ReceiveResult ReceiveImageFile(const std::filesystem::path& readBack, const TransferProgressFn& progress) {
+  return PlayBackInto(readBack, progress, FirstCycle);
+}
+
+ReceiveResult ReceiveConfirmedImageFile(const std::filesystem::path& readBack, const TransferProgressFn& progress) {
+  return PlayBackInto(readBack, progress, ConfirmedCycle);
 }
 
 CompareResult CompareImageFiles(const std::filesystem::path& a, const std::filesystem::path& b) {

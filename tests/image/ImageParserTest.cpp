@@ -30,6 +30,9 @@ std::vector<uint8_t> ImageOf(const MuxConfig& cfg, int psiVersion = 1) {
 }
 
 uint8_t* PacketAt(std::vector<uint8_t>& image, int index) { return image.data() + PacketOffset(index); }
+std::span<const uint8_t> PacketBytesAt(const std::vector<uint8_t>& image, int index) {
+  return std::span(image).subspan(PacketOffset(index), kPacketSize);
+}
 
 // After editing a table packet, make its CRC right again, so only the edit is wrong.
 void Recrc(std::vector<uint8_t>& image, int index) {
@@ -332,6 +335,63 @@ TEST(BadImage, GarbageOfEveryLengthIsSafe) {
     EXPECT_GE(back.cfg->B.GhostTable.Count, 0);
     EXPECT_LE(back.cfg->B.GhostTable.Count, kMaxGhostEntries);
   }
+}
+
+// ---- the sections Get checks before it makes a record of a play-back
+
+TEST(SectionCheck, EveryTableSectionMustHoldItsCrc) {
+  const int n = 12;  // two SDT continuation packets
+  auto cfg = VariedConfig(n);
+  cfg->A.Programs[4].GeneratePmt = 0;  // a PMT on the null PID keeps its section and CRC
+  const std::vector<uint8_t> image = ImageOf(*cfg);
+  const PsiLayout layout = PsiLayout::ForPrograms(n);
+  struct Case {
+    const char* what;
+    std::size_t at;  // the byte changed; npos: none
+    bool intact;
+  };
+  constexpr std::size_t kUnchanged = std::string::npos;
+  const Case cases[] = {
+      {"the image as built", kUnchanged, true},
+      {"a PAT entry", PacketOffset(kPatIndex) + kSectionBodyAt + 2, false},
+      {"the NIT's name", PacketOffset(layout.NitIndex()) + kSectionBodyAt + 5, false},
+      {"a service in an SDT continuation", PacketOffset(layout.SdtIndex() + 1) + 20, false},
+      {"a PMT's CRC", PacketOffset(layout.PmtIndex(n - 1)) + SectionCrcOffset(PacketBytesAt(image, layout.PmtIndex(n - 1))), false},
+      {"the PMT on the null PID", PacketOffset(layout.PmtIndex(4)) + kSectionBodyAt, false},
+      {"stuffing after a section", PacketOffset(layout.PmtIndex(0)) + kPacketSize - 3, true},
+      {"an input map (no CRC to tell)", PacketOffset(kFirstInputMapIndex) + 20, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> changed = image;
+    if (c.at != kUnchanged) changed[c.at] ^= 0x10;
+    EXPECT_EQ(TableSectionsIntact(changed), c.intact);
+  }
+}
+
+TEST(SectionCheck, EveryTableThePatAnnouncesMustBeThere) {
+  const std::vector<uint8_t> image = ImageOf(*VariedConfig(45));  // two PAT sections
+  const PsiLayout layout = PsiLayout::ForPrograms(45);
+  ASSERT_EQ(layout.patSections, 2);
+  ASSERT_TRUE(TableSectionsIntact(image));
+  for (int packets = kPatIndex + 1; packets < layout.PacketCount(); ++packets)
+    EXPECT_FALSE(TableSectionsIntact(std::span(image).first(PacketOffset(packets)))) << packets << " packets";
+
+  std::vector<uint8_t> secondPat = image;
+  secondPat[PacketOffset(kPatIndex + 1) + kSectionBodyAt] ^= 0x01;
+  EXPECT_FALSE(TableSectionsIntact(secondPat));
+}
+
+TEST(SectionCheck, AnImageOfGhostPidsOnlyHasNoSectionsButNothingMayFollowItsControlPackets) {
+  auto ghosts = NewConfig();
+  AddGhost(*ghosts, 1, 0x300, 0x301);
+  const std::vector<uint8_t> image = ImageOf(*ghosts);
+  ASSERT_EQ(image.size(), PacketOffset(kControlPacketsWithHeader));
+  EXPECT_TRUE(TableSectionsIntact(image));
+  // A PAT whose PID the line changed reads as no PAT at all.
+  std::vector<uint8_t> lostPat = ImageOf(*VariedConfig(2));
+  lostPat[PacketOffset(kPatIndex) + kTsPidAt + 1] ^= 0x01;
+  EXPECT_FALSE(TableSectionsIntact(lostPat));
 }
 
 }  // namespace

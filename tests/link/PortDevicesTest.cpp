@@ -40,6 +40,47 @@ TEST_F(PortDevicesTest, ByIdNamesComeFirstAndTheConsoleNever) {
   EXPECT_EQ(listed, expected);
 }
 
+// Names come from any folder: numbers longer than any integer, leading zeros and names that merely
+// end in digits are ordered by their digits, without converting them.
+TEST_F(PortDevicesTest, NumbersOfAnyLengthAreOrderedWithoutConversion) {
+  const char* names[] = {"ttyUSB99999999999999999999", "ttyUSB18446744073709551616", "ttyUSB10", "ttyUSB007",
+                         "ttyUSB2", "ttyUSB0", "ttyUSB", "ttyUSBx"};
+  for (const char* name : names) WriteBytes(devRoot / name, std::vector<uint8_t>{});
+  std::vector<fs::path> listed;
+  for (const SerialDevice& d : ListSerialDevices(devRoot)) listed.push_back(d.path.filename());
+  const std::vector<fs::path> expected = {"ttyUSB0", "ttyUSB2", "ttyUSB007", "ttyUSB10", "ttyUSB18446744073709551616",
+                                          "ttyUSB99999999999999999999"};
+  EXPECT_EQ(listed, expected);
+}
+
+// Every name the listing prints is escaped: a line break or an escape sequence in a device name or a
+// link's target cannot start a line of its own or drive the terminal.
+TEST_F(PortDevicesTest, ListedNamesAreEscaped) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string expected;
+  };
+  const fs::path forged = "/dev/null\nCOM1 -> /etc/passwd";
+  const Case cases[] = {
+      {"a by-id name", SerialDeviceLine({"/dev/serial/by-id/usb-A\n-port0", "/dev/ttyUSB0"}),
+       "/dev/serial/by-id/usb-A\\u000a-port0 -> /dev/ttyUSB0"},
+      {"a device", SerialDeviceLine({"/dev/ttyUSB\x1b[2J1", {}}), "/dev/ttyUSB\\u001b[2J1"},
+      {"a by-id link's target", SerialDeviceLine({"/dev/serial/by-id/a", "/dev/tty\xc2\x9b" "1"}),
+       "/dev/serial/by-id/a -> /dev/tty\\u009b1"},
+      {"a backslash", SerialDeviceLine({"/dev/ttyUSB\\u000a", {}}), "/dev/ttyUSB\\\\u000a"},
+      {"a plain mapping", ComMappingLine({2, ComEntryKind::Link, "/dev/ttyUSB0"}), "COM2 -> /dev/ttyUSB0"},
+      {"a forged mapping", ComMappingLine({9, ComEntryKind::DanglingLink, forged}),
+       "COM9 -> /dev/null\\u000aCOM1 -> /etc/passwd (missing)"},
+      {"an entry that is no link", ComMappingLine({5, ComEntryKind::NotALink, {}}), "COM5 is no link (left alone)"},
+      {"a name that is not UTF-8", SerialDeviceLine({"/dev/ttyUSB\xe9", {}}), "/dev/ttyUSB\xe9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.line, c.expected);
+  }
+}
+
 TEST_F(PortDevicesTest, AByIdNameForTheConsoleIsNotOfferedEither) {
   const FakeDevices dev(devRoot);
   fs::create_symlink("../../ttyS0", dev.ById("platform-serial8250-port0"));
@@ -99,6 +140,11 @@ TEST_F(PortDevicesTest, MapMakesReplacesAndRemovesOnlyLinks) {
       {"a missing device refused", Before::Link, gone, false, MapStatus::DeviceMissing, usb0},
       {"a missing device allowed", Before::Nothing, gone, true, MapStatus::Mapped, gone},
       {"the console when named", Before::Nothing, devRoot / "ttyS0", false, MapStatus::Mapped, devRoot / "ttyS0"},
+      {"a line break refused", Before::Link, "/dev/null\nCOM1 -> /etc/passwd", true, MapStatus::ControlCharacter, usb0},
+      {"an escape refused", Before::Nothing, devRoot / "tty\x1b[2J", true, MapStatus::ControlCharacter, std::nullopt},
+      {"a C1 control refused", Before::Nothing, devRoot / "tty\xc2\x85", true, MapStatus::ControlCharacter, std::nullopt},
+      {"a DEL refused", Before::DanglingLink, devRoot / "tty\x7f", true, MapStatus::ControlCharacter, gone},
+      {"a name in another script", Before::Nothing, devRoot / "ttyÜSB0", true, MapStatus::Mapped, devRoot / "ttyÜSB0"},
       {"a file is never replaced", Before::RegularFile, usb0, false, MapStatus::NotALink, std::nullopt},
       {"a folder is never replaced", Before::Folder, usb0, false, MapStatus::NotALink, std::nullopt},
       {"a mapping removed", Before::Link, std::nullopt, false, MapStatus::Removed, std::nullopt},
@@ -163,6 +209,8 @@ TEST_F(PortDevicesTest, ResultsReadAsSentences) {
       {MapStatus::DeviceMissing, usb0.string() + " does not exist"},
   };
   for (const Case& c : cases) EXPECT_EQ(MapResultText({c.status}, configDir, 4, usb0), c.text);
+  EXPECT_EQ(MapResultText({MapStatus::ControlCharacter}, configDir, 4, "/dev/tty\n1"),
+            "/dev/tty\\u000a1: a device name may not hold control characters");
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ TEST(TransferResultTest, EveryStepResultLandsOnItsNumber) {
       {"no memory for the second buffer", TransferResultOf(CompareResult::NoMemorySecond), 9},
       {"contents differ", TransferResultOf(CompareResult::ContentsDiffer), 10},
       {"link down", TransferResult::LinkDown, 11},
+      {"play-back damaged", TransferResultOf(ReceiveResult::Damaged), 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -44,7 +45,7 @@ TEST(TransferResultTest, EveryNumberSaysWhatWentWrong) {
   EXPECT_EQ(TransferResultText(TransferResult::VerifyImageTooLarge),
             "verification: the image file is larger than 32000 bytes");
   std::set<std::string> texts;
-  for (int code = 0; code <= TransferCode(TransferResult::LinkDown); ++code) {
+  for (int code = 0; code <= TransferCode(TransferResult::PlayBackDamaged); ++code) {
     const std::string text(TransferResultText(static_cast<TransferResult>(code)));
     EXPECT_FALSE(text.empty()) << code;
     EXPECT_TRUE(texts.insert(text).second) << code << " says what another number says: " << text;

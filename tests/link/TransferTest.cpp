@@ -2,6 +2,7 @@
 // pseudo-terminal reached through Config/COM3, with every fault mode and the code it must give.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include "FileTestSupport.h"
 #include "LinkTestSupport.h"
 #include "TransferResultPrinting.h"
+#include "image/ImageLayout.h"
 #include "image/ImageWriter.h"
+#include "image/PsiSection.h"
 #include "link/DeviceCommands.h"
 #include "link/Ser350.h"
 #include "link/Utiltrp.h"
@@ -25,6 +28,13 @@ namespace {
 constexpr int kPsiVersion = 5;
 constexpr bool kPaced = true;
 constexpr bool kUnpaced = false;
+
+// The image of `cfg` as the device stores it.
+std::vector<uint8_t> ImageBytes(const MuxConfig& cfg) {
+  std::vector<uint8_t> image;
+  for (const DevicePacket& packet : BuildImagePackets(cfg, kPsiVersion)) image.insert(image.end(), packet.begin(), packet.end());
+  return image;
+}
 
 EmulatorOptions Device(bool paced, EmulatorFault fault = EmulatorFault::None, std::vector<uint8_t> stored = {}) {
   EmulatorOptions options;
@@ -185,6 +195,50 @@ TEST_F(EmulatedDeviceTest, ASilentDeviceGivesAFailedPlayBack) {
   EXPECT_EQ(std::memcmp(cfg.get(), &before, sizeof before), 0);
 }
 
+// Get makes a record only of a play-back that two cycles in a row confirm and whose tables hold their
+// CRCs: a line that damages every cycle, or a device whose tables fail their CRC, changes nothing,
+// neither the record nor the previous read-back file.
+TEST_F(EmulatedDeviceTest, GetNeverStoresADamagedPlayBack) {
+  const auto stored = TestConfig(12, 5);
+  std::vector<uint8_t> badCrc = ImageBytes(*stored);
+  badCrc[PacketOffset(PsiLayout::ForPrograms(12).PmtIndex(3)) + kSectionBodyAt + 1] ^= 0x01;
+  struct Case {
+    const char* what;
+    EmulatorFault fault;
+    std::vector<uint8_t> image;
+    ReceiveResult result;
+  };
+  const Case cases[] = {
+      {"a clean line", EmulatorFault::None, ImageBytes(*stored), ReceiveResult::Received},
+      {"noise before each cycle", EmulatorFault::NoiseBeforeCycle, ImageBytes(*stored), ReceiveResult::Received},
+      {"a byte damaged in every cycle", EmulatorFault::CorruptPlayback, ImageBytes(*stored), ReceiveResult::Damaged},
+      {"every cycle with its header twice", EmulatorFault::DoubledHeader, ImageBytes(*stored), ReceiveResult::Damaged},
+      {"a table whose CRC fails", EmulatorFault::None, badCrc, ReceiveResult::Damaged},
+  };
+  const std::vector<uint8_t> previousReadBack = TestImage(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Connect(Device(kUnpaced, c.fault, c.image));
+    WriteBytes(paths.imageReadBack, previousReadBack);
+    auto cfg = TestConfig(2);
+    const auto before = *cfg;
+    int psiVersion = 9;
+    const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, paths);
+    EXPECT_EQ(outcome.receiveResult, c.result);
+    if (c.result == ReceiveResult::Received) {
+      EXPECT_EQ(ReadBytes(paths.imageReadBack), c.image);
+      EXPECT_EQ(BuildImagePackets(*cfg, psiVersion), BuildImagePackets(*stored, kPsiVersion));
+    } else {
+      EXPECT_FALSE(outcome.fileRead);
+      EXPECT_EQ(psiVersion, 9);
+      EXPECT_EQ(std::memcmp(cfg.get(), &before, sizeof before), 0) << "the record changed";
+      EXPECT_EQ(ReadBytes(paths.imageReadBack), previousReadBack);
+    }
+    EXPECT_EQ(LinkIsConnected(), 1);
+    LinkClose();
+  }
+}
+
 TEST_F(EmulatedDeviceTest, FilesThatCannotBeUsedGiveTheirCodesAndStopTheDevice) {
   Connect(Device(kUnpaced, EmulatorFault::None, TestImage(3)));
   EXPECT_EQ(TransferImage(folder.dir() / "missing.img", paths.imageReadBack), TransferResult::ImageNotReadable);
@@ -272,6 +326,91 @@ TEST_F(EmulatedDeviceTest, ImageFilesThatCannotBeLockedLeaveTheLinkConnected) {
   EXPECT_EQ(messages.texts()[0].rfind("The image files in the Config folder cannot be locked: ", 0), 0u);
   EXPECT_EQ(LinkIsConnected(), 1);
   EXPECT_EQ(messages.closedNotices(), 0);
+}
+
+// The test plays the device: once the tool asks for a play-back, it sends the cycles a case gives, as
+// a line that damages some of them brings them, and then falls silent.
+class HandPlayedGetTest : public HandPlayedDeviceTest {
+ protected:
+  void SetUp() override {
+    HandPlayedDeviceTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Wait until the reader is past its start delay, so the play-back is framed as it comes.
+    WriteAll(pty->master(), TestPacket(kTsSync, 0));
+    DevicePacket first;
+    ASSERT_TRUE(TakePacketWithin(first, std::chrono::milliseconds(3000)));
+  }
+
+  // Answers the first play-back command from now on with `playBack`; what the tool sent before (the
+  // rest of an earlier Get's commands) is no request.
+  std::thread PlayBackOnRequest(std::vector<uint8_t> playBack) {
+    uint8_t stale[kPacketSize];
+    while (read(pty->master(), stale, sizeof stale) > 0) {
+    }
+    return std::thread([this, playBack = std::move(playBack)] {
+      DevicePacket received;
+      std::size_t have = 0;
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (std::chrono::steady_clock::now() < end) {
+        const auto got = read(pty->master(), received.data() + have, kPacketSize - have);
+        if (got <= 0) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          continue;
+        }
+        have += static_cast<std::size_t>(got);
+        if (have < kPacketSize) continue;
+        have = 0;
+        if (IsCommandPacket(received, CommandAction::PlayBack)) {
+          WriteAll(pty->master(), playBack);
+          return;
+        }
+      }
+    });
+  }
+
+  TempDir folder;  // the image files
+};
+
+TEST_F(HandPlayedGetTest, GetReadsOnUntilTwoCyclesInARowAreEqual) {
+  const auto stored = TestConfig(3, 2);
+  const std::vector<uint8_t> image = ImageBytes(*stored);
+  // A map entry's PID changed by the line: control packets carry no CRC to tell.
+  const auto damaged = [&](int seed) {
+    std::vector<uint8_t> cycle = image;
+    cycle[PacketOffset(kFirstInputMapIndex) + 20] ^= static_cast<uint8_t>(seed);
+    return cycle;
+  };
+  const std::vector<uint8_t> header(image.begin(), image.begin() + kPacketSize);
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> cycles;  // then the header that ends the last one
+    ReceiveResult result;
+  };
+  const Case cases[] = {
+      {"the first cycle damaged", {damaged(1), image, image}, ReceiveResult::Received},
+      {"two cycles damaged differently", {damaged(1), damaged(2), image, image}, ReceiveResult::Received},
+      {"every cycle damaged differently", {damaged(1), damaged(2), damaged(4), damaged(8), image, image},
+       ReceiveResult::Damaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> playBack;
+    for (const auto& cycle : c.cycles) playBack.insert(playBack.end(), cycle.begin(), cycle.end());
+    playBack.insert(playBack.end(), header.begin(), header.end());
+    std::thread device = PlayBackOnRequest(playBack);
+    const AppPaths paths = PathsWithConfigDir(folder.path(), folder.path());
+    auto cfg = TestConfig(1);
+    const auto before = *cfg;
+    int psiVersion = 9;
+    const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, paths);
+    device.join();
+    EXPECT_EQ(outcome.receiveResult, c.result);
+    if (c.result == ReceiveResult::Received)
+      EXPECT_EQ(BuildImagePackets(*cfg, psiVersion), BuildImagePackets(*stored, kPsiVersion));
+    else
+      EXPECT_EQ(std::memcmp(cfg.get(), &before, sizeof before), 0) << "the record changed";
+    DiscardReceivedPackets();
+  }
 }
 
 TEST(SendRefusalTest, AGhostPidNoInputMapCanCarryIsNamed) {

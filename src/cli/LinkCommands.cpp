@@ -67,7 +67,8 @@ void PrintTransferError(TransferResult result) {
 // or an input map in it is no map packet.
 bool ReadBackWhole(const GetOutcome& outcome, const AppPaths& paths) {
   if (outcome.receiveResult != ReceiveResult::Received) {
-    std::cerr << "Mux memory is empty!\n";
+    // A damaged play-back came from a device that holds something: only the transfer's cause is true.
+    if (outcome.receiveResult != ReceiveResult::Damaged) std::cerr << "Mux memory is empty!\n";
     PrintTransferError(TransferResultOf(outcome.receiveResult));
     return false;
   }

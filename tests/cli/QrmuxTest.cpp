@@ -809,6 +809,23 @@ TEST_F(QrmuxTest, VerifyOfADeviceThatPlaysNothingBackExitsTwo) {
   EXPECT_EQ(r.err, "Mux memory is empty!\nError 3: nothing read back from the device within the time-out\n");
 }
 
+// A line that damages the play-back gives no record and no false difference: get writes nothing and
+// verify cannot answer, both with the transfer's code.
+TEST_F(QrmuxTest, ADamagingLineGivesNoRecordAndNoDifference) {
+  const std::string device = Path("COM8");
+  EmulatorProcess emulator(device, {"--fault", "corrupt"});
+  ASSERT_EQ(Qrmux("send " + Path("sample.MUX") + " --device " + device).exitCode, 1) << "Send's compare sees it too";
+  const std::string damaged = "Error 12: the play-back came damaged: its cycles differ or a table fails its CRC\n";
+  const RunResult got = Qrmux("get -o " + Path("got.MUX") + " --device " + device);
+  EXPECT_EQ(got.exitCode, 1);
+  EXPECT_EQ(got.err, damaged);
+  EXPECT_FALSE(fs::exists(Path("got.MUX")));
+  const RunResult verified = Qrmux("verify " + Path("sample.MUX") + " --device " + device);
+  EXPECT_EQ(verified.exitCode, 2);
+  EXPECT_EQ(verified.out, "");
+  EXPECT_EQ(verified.err, damaged);
+}
+
 // The port's message as the window shows it, then the cause from the system.
 TEST_F(QrmuxTest, SendToAMissingDeviceSaysSoAtOnce) {
   const RunResult r = Qrmux("send " + Path("sample.MUX") + " --device " + Path("nothing-here"));

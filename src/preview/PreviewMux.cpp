@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "config/Cp1252.h"
 #include "config/Pacing.h"
 #include "image/ControlPackets.h"
 #include "image/PsiSection.h"
@@ -225,19 +226,21 @@ class OutputMux {
 std::vector<RecurringTable> TablesToSend(const MuxConfig& cfg, const PreviewOptions& options, PreviewReport& report) {
   std::vector<RecurringTable> tables = RecurringTables(cfg, options.psiVersion);
   for (const PreviewInput& given : options.inputs) {
-    std::vector<const ProgramEntry*> passing;
+    std::vector<int> passing;  // the programs' places in the record
+    std::vector<const ProgramEntry*> programs;
     for (int k = 0; k < StoredProgramCount(cfg); ++k)
-      if (cfg.A.Programs[k].GeneratePmt == 0 && cfg.A.InputOfProgram[k] == given.input)
-        passing.push_back(&cfg.A.Programs[k]);
+      if (cfg.A.Programs[k].GeneratePmt == 0 && cfg.A.InputOfProgram[k] == given.input) {
+        passing.push_back(k);
+        programs.push_back(&cfg.A.Programs[k]);
+      }
     if (passing.empty()) continue;
-    const std::vector<std::optional<DevicePacket>> pmts = FindPassedPmts(given.path, passing);
+    const std::vector<std::vector<DevicePacket>> pmts = FindPassedPmts(given.path, programs);
     for (std::size_t k = 0; k < passing.size(); ++k) {
-      if (pmts[k])
-        tables.push_back({*pmts[k], kPatPmtIntervalTicks});
-      else
-        report.notes.push_back("program " + std::to_string(passing[k]->ServiceId) + ": no PMT found on input " +
-                               std::to_string(given.input) + " at PID " + std::to_string(passing[k]->PmtPid) +
-                               "; none sent");
+      for (const DevicePacket& packet : pmts[k]) tables.push_back({packet, kPatPmtIntervalTicks});
+      if (pmts[k].empty())
+        report.faults.push_back("program \"" + FieldUtf8(cfg.A.Services[passing[k]].ServiceName) + "\" (service " +
+                                std::to_string(programs[k]->ServiceId) + ") has no PMT: none found on input " +
+                                std::to_string(given.input) + " at PID " + std::to_string(programs[k]->PmtPid));
     }
   }
   return tables;

@@ -197,6 +197,23 @@ TEST_F(PreviewWindow, ShowsTheSummaryAndSavesTheStream) {
   EXPECT_TRUE(dialogs.allConsumed());
 }
 
+// A program whose PMT is passed from its input but not found there goes out without one: the
+// summary opens with that error, naming the program.
+TEST_F(PreviewWindow, NamesAProgramLeftWithoutItsPmt) {
+  SharedMuxConfig().A.Programs[1].GeneratePmt = 0;
+  ExpectChoice({input1, input2});
+  dialogs.expectModal([](QDialog &dialog) {
+    auto &summary = dynamic_cast<Tfrm_PreviewSummary &>(dialog);
+    EXPECT_TRUE(summary.lbl_Headline->text().startsWith(
+        QString("Error: program \"Two\" (service 2) has no PMT: none found on input 1 at PID %1.\n")
+            .arg(SharedMuxConfig().A.Programs[1].PmtPid)))
+        << summary.lbl_Headline->text().toStdString();
+    summary.bt_Close->click();
+  });
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+}
+
 // An input without a capture is named before anything runs; a capture that
 // cannot be read is named and no summary appears.
 TEST_F(PreviewWindow, NamesWhatIsMissing) {

@@ -172,8 +172,8 @@ class OutputMux {
     }
     if (!next) {
       source.ended = true;
-      if (!source.timed->timingError().empty() && report_.error.empty())
-        report_.error = "input " + std::to_string(source.input) + ": " + source.timed->timingError();
+      if (!source.timed->error().empty() && report_.error.empty() && !report_.cancelled)
+        report_.error = "input " + std::to_string(source.input) + ": " + source.timed->error();
     }
     return next;
   }

@@ -1014,8 +1014,8 @@ TEST_F(QrmuxTest, PreviewNeedsEveryUsedInputAndExitsByWhatWasDropped) {
 }
 
 // A program whose PMT is taken from its input but not found there leaves the stream written and
-// fails (exit 1) with a message naming it.
-TEST_F(QrmuxTest, PreviewFailsOnAProgramWithoutItsPmt) {
+// fails (exit 1) with a message naming it; a capture that gives nothing to send writes nothing.
+TEST_F(QrmuxTest, PreviewFailsOnAProgramWithoutItsPmtAndRefusesACaptureOfNothing) {
   auto cfg = SampleRecord();
   cfg->A.Programs[0].GeneratePmt = 0;
   ASSERT_TRUE(SaveMuxFile(Path("passed.MUX"), *cfg));
@@ -1030,4 +1030,11 @@ TEST_F(QrmuxTest, PreviewFailsOnAProgramWithoutItsPmt) {
   EXPECT_EQ(noPmt.err,
             "qrmux preview: program \"Canal 1\" (service 100) has no PMT: none found on input 1 at PID 256.\n");
   EXPECT_GT(ReadBytes(Path("out.ts")).size(), 0u);
+
+  WritePlainCapture(Path("in2.ts"), {0x1FFF}, 300);  // null packets only
+  const RunResult nulls = Qrmux("preview " + Path("sample.MUX") + " -o " + Path("nulls.ts") + inputs);
+  EXPECT_EQ(nulls.exitCode, 2);
+  EXPECT_EQ(nulls.err, "qrmux preview: input 2: the 300 packets of in2.ts are all null packets; nothing written.\n");
+  EXPECT_EQ(nulls.out, "");
+  EXPECT_FALSE(fs::exists(Path("nulls.ts")));
 }

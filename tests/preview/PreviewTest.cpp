@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <tuple>
 
 #include "CaptureBuilders.h"
@@ -14,9 +16,11 @@
 #include "image/Crc32.h"
 #include "image/Pmt.h"
 #include "image/PsiSection.h"
+#include "preview/InputRate.h"
 #include "preview/PassedPmt.h"
 #include "preview/PreviewMux.h"
 #include "preview/TsFields.h"
+#include "preview/TsFileReader.h"
 
 namespace {
 
@@ -561,6 +565,102 @@ TEST_F(PreviewTest, APassedPmtIsFoundWhereverItsPacketsPutIt) {
     EXPECT_EQ(FirstSectionOn(preview.output, 0x100),
               PmtSection(1, 0x201, placement.programInfo, {{0x02, 0x201, 0}, {0x04, 0x202, 6}}));
   }
+}
+
+TEST(InputRate, RunsFromTensOfKilobitsToWhatAnAsiInputCarries) {
+  const std::pair<const char*, std::optional<int64_t>> cases[] = {
+      {"10000", 10'000}, {"216000000", 216'000'000}, {"2000000", 2'000'000}, {"1", std::nullopt},
+      {"9999", std::nullopt}, {"216000001", std::nullopt}, {"1000000000", std::nullopt}, {"", std::nullopt},
+      {"12a", std::nullopt},
+  };
+  for (const auto& [text, rate] : cases) EXPECT_EQ(InputRateFromText(text), rate) << text;
+}
+
+// `packets` packets, PCRs on 0x101 and audio on 0x102 by turns; the PCR runs at 1 Mbit/s except
+// that each PCR from packet `slowFrom` to `slowTo` comes 0.9 s late on the one before it, as a
+// broken or hand-made capture's might: 3 kbit/s, no rate a capture runs at.
+std::vector<DevicePacket> SlowingCapture(int packets, int slowFrom, int slowTo) {
+  std::vector<DevicePacket> capture;
+  int64_t late = 0;
+  for (int i = 0; i < packets; ++i) {
+    if (i % 2 == 1) {
+      capture.push_back(TsPacket(0x102, i / 2));
+      continue;
+    }
+    if (i >= slowFrom && i < slowTo) late += kPcrClockHz * 9 / 10;
+    capture.push_back(PcrPacket(0x101, i / 2, 1'000'000 + static_cast<int64_t>(i * kTicksPerInputPacket) + late));
+  }
+  return capture;
+}
+
+// A capture is as long as its packets at the lowest input rate at most: PCRs that would stretch
+// it further are bridged at the rate found before, and a capture that has no other is refused.
+TEST_F(PreviewTest, PcrsAtNoInputRateDoNotStretchTheOutput) {
+  const auto cfg = OneProgramConfig(4'000'000, false);
+  WriteCapture(File("slowing.ts"), SlowingCapture(1000, 400, 600));
+  const Preview bridged = Make(*cfg, Options({{1, File("slowing.ts"), 0}}));
+  ASSERT_EQ(bridged.report.error, "");
+  EXPECT_NEAR(bridged.report.Seconds(), 1.504, 0.01) << "1000 packets at 1 Mbit/s";
+  EXPECT_EQ(bridged.report.Dropped(), 0);
+
+  WriteCapture(File("slow.ts"), SlowingCapture(200, 0, 200));
+  const Preview refused = Make(*cfg, Options({{1, File("slow.ts"), 0}}));
+  EXPECT_EQ(refused.report.error,
+            "input 1: its PCRs on PID 257 time it at 3331 bit/s, and an input needs a rate in bit/s from 10000 to "
+            "216000000");
+}
+
+// A capture that gives the output nothing is an error that names the input and what it holds.
+TEST_F(PreviewTest, ACaptureThatGivesNothingIsAnErrorSayingWhy) {
+  auto cfg = OneProgramConfig(4'000'000, false);
+  std::vector<uint8_t> noise(37'000);
+  std::mt19937 random(7);
+  for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+  const auto* record = reinterpret_cast<const uint8_t*>(cfg.get());
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int64_t rate;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"empty", {}, 0, "input 1: in1.ts is empty"},
+      {"noise", noise, 0, "input 1: in1.ts is no transport stream: 36624 of its 37000 bytes are in no packet"},
+      {"a record", {record, record + sizeof(MuxConfig)}, kInputRate,
+       "input 1: in1.ts is no transport stream: 13880 of its 13880 bytes are in no packet"},
+      {"null packets", Flatten(Capture(500, -1, {})), 0, "input 1: the 500 packets of in1.ts are all null packets"},
+      {"null packets at a rate", Flatten(Capture(500, -1, {})), kInputRate,
+       "input 1: the 500 packets of in1.ts are all null packets"},
+      {"other PIDs", Flatten(Capture(500, 0x301, {{0x302, 2}})), 0,
+       "input 1: none of the 500 packets of in1.ts is on a PID the configuration takes from this input"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(File("in1.ts"), c.bytes);
+    EXPECT_EQ(Make(*cfg, Options({{1, File("in1.ts"), c.rate}})).report.error, c.error);
+  }
+}
+
+// Megabytes of zeros are read through to their end and refused; a capture still being recorded is
+// read as far as it went when the preview opened it.
+TEST_F(PreviewTest, ACaptureIsReadToItsEndAsItWasWhenOpened) {
+  const auto cfg = OneProgramConfig(4'000'000, false);
+  WriteBytes(File("zeros.ts"), std::vector<uint8_t>(16 << 20));
+  EXPECT_EQ(Make(*cfg, Options({{1, File("zeros.ts"), 0}})).report.error,
+            "input 1: zeros.ts is no transport stream: 16777216 of its 16777216 bytes are in no packet");
+
+  const std::vector<DevicePacket> first = Capture(300, 0x101, {{0x102, 2}});
+  WriteCapture(File("growing.ts"), first);
+  TsFileReader reader(File("growing.ts"));
+  WriteCapture(File("later.ts"), Capture(300, 0x101, {{0x102, 2}}));
+  {
+    std::ofstream more(File("growing.ts"), std::ios::binary | std::ios::app);
+    const std::vector<uint8_t> bytes = ReadBytes(File("later.ts"));
+    more.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  int packets = 0;
+  while (!reader.Next().empty()) ++packets;
+  EXPECT_EQ(packets, 300);
 }
 
 }  // namespace

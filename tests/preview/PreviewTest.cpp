@@ -569,8 +569,8 @@ TEST_F(PreviewTest, APassedPmtIsFoundWhereverItsPacketsPutIt) {
 
 TEST(InputRate, RunsFromTensOfKilobitsToWhatAnAsiInputCarries) {
   const std::pair<const char*, std::optional<int64_t>> cases[] = {
-      {"10000", 10'000}, {"216000000", 216'000'000}, {"2000000", 2'000'000}, {"1", std::nullopt},
-      {"9999", std::nullopt}, {"216000001", std::nullopt}, {"1000000000", std::nullopt}, {"", std::nullopt},
+      {"40000", 40'000}, {"216000000", 216'000'000}, {"2000000", 2'000'000}, {"1", std::nullopt},
+      {"39999", std::nullopt}, {"216000001", std::nullopt}, {"1000000000", std::nullopt}, {"", std::nullopt},
       {"12a", std::nullopt},
   };
   for (const auto& [text, rate] : cases) EXPECT_EQ(InputRateFromText(text), rate) << text;
@@ -606,7 +606,7 @@ TEST_F(PreviewTest, PcrsAtNoInputRateDoNotStretchTheOutput) {
   WriteCapture(File("slow.ts"), SlowingCapture(200, 0, 200));
   const Preview refused = Make(*cfg, Options({{1, File("slow.ts"), 0}}));
   EXPECT_EQ(refused.report.error,
-            "input 1: its PCRs on PID 257 time it at 3331 bit/s, and an input needs a rate in bit/s from 10000 to "
+            "input 1: its PCRs on PID 257 time it at 3331 bit/s, and an input needs a rate in bit/s from 40000 to "
             "216000000");
 }
 

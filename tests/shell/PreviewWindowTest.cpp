@@ -295,7 +295,7 @@ TEST_F(PreviewWindow, TimesACaptureWithoutPcrsByTheTypedRate) {
 // A rate out of range is named with its input and nothing runs.
 TEST_F(PreviewWindow, RefusesABadRate) {
   const ProgressWatch progress;
-  for (const QString rate : {"0", "9999", "216000001", "1000000001", "0000000000"}) {
+  for (const QString rate : {"0", "39999", "216000001", "1000000001", "0000000000"}) {
     SCOPED_TRACE(rate.toStdString());
     dialogs.expectModal([this, rate](QDialog &dialog) {
       auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
@@ -307,7 +307,7 @@ TEST_F(PreviewWindow, RefusesABadRate) {
       EXPECT_TRUE(form.isVisible()) << "ran with a bad rate";
       form.reject();
     });
-    dialogs.expectMessage("Input 2 takes a rate in bit/s from 10000 to 216000000, or none to time it by its PCRs.",
+    dialogs.expectMessage("Input 2 takes a rate in bit/s from 40000 to 216000000, or none to time it by its PCRs.",
                           ui::kMbExclamation);
     window->mn_Preview->trigger();
     EXPECT_TRUE(dialogs.allConsumed());

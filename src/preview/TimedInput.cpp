@@ -69,8 +69,9 @@ bool TimedInput::ReadOne() {
   }
   if (timedEnd_ != held_.back() && index - held_[timedEnd_].index > kMostUntimedPackets) {
     if (slopePackets_ == 0)
-      error_ = refusedRate_ > 0 ? RefusedRate()
-                                : "no PCR to time it by in its first " + std::to_string(kMostUntimedPackets) + " packets";
+      error_ = refusedRate_ > 0
+                   ? RefusedRate()
+                   : "no PCR to time it by in its first " + std::to_string(kMostUntimedPackets) + " packets";
     else
       TimeHeldUpTo(index);
   }

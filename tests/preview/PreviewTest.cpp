@@ -391,7 +391,8 @@ TEST_F(PreviewTest, ACancelStopsTheReadingOfACaptureThatFeedsNothing) {
 
 // The section a table packet of the image's builders carries, from table_id to CRC.
 std::span<const uint8_t> SectionOf(const DevicePacket& packet) {
-  return std::span(packet).subspan(kSectionOffset, kSectionHeaderSize + static_cast<std::size_t>(SectionLength(packet)));
+  const std::size_t size = kSectionHeaderSize + static_cast<std::size_t>(SectionLength(packet));
+  return std::span(packet).subspan(kSectionOffset, size);
 }
 
 // The elementary PIDs a PMT section lists, in order, and its PCR PID first.

@@ -46,7 +46,8 @@ std::vector<DevicePacket> PsiPackets(int pid, std::span<const uint8_t> payload, 
       }
     }
     const std::size_t take = std::min(payload.size() - at, kPacketSize - start);
-    std::copy_n(payload.begin() + static_cast<std::ptrdiff_t>(at), take, p.begin() + static_cast<std::ptrdiff_t>(start));
+    const auto from = payload.begin() + static_cast<std::ptrdiff_t>(at);
+    std::copy_n(from, take, p.begin() + static_cast<std::ptrdiff_t>(start));
     at += take;
   } while (at < payload.size());
   return packets;

@@ -67,7 +67,8 @@ struct PreviewReport {
   // What leaves the written output short of what the configuration describes (a program without
   // its PMT): the run is a failure, as an overflow is.
   std::vector<std::string> faults;
-  std::string error;               // an input that could not be read or timed; the output is then incomplete
+  // An input that could not be read or timed, or gave nothing to send; the output is then incomplete.
+  std::string error;
   bool cancelled = false;          // the progress callback stopped it; the output is then incomplete
 
   int64_t Dropped() const;

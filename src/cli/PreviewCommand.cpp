@@ -1,6 +1,7 @@
 // qrmux preview: the output stream a configuration describes, made from captures of its inputs,
 // written as a .ts file for the analysers and players the operator already uses, with a summary.
-// Exit 0 when nothing was dropped, 1 when the content overflowed the output rate, 2 for errors.
+// Exit 0 when nothing was dropped, 1 when the content overflowed the output rate or a program went
+// without its PMT, 2 for errors.
 
 #include <charconv>
 #include <cmath>
@@ -21,12 +22,6 @@
 
 namespace {
 
-std::string Hex(int pid) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%04X", pid);
-  return text;
-}
-
 double Share(int64_t part, int64_t whole) {
   return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
 }
@@ -43,10 +38,10 @@ void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg,
   for (const ProgramSummary& program : ProgramsOf(cfg)) {
     out << "Program \"" << program.name << "\" (service " << program.serviceId << ", input " << program.input << "):";
     for (int pid : program.pids)
-      out << ' ' << Hex(pid) << ' ' << std::llround(report.RateOf(PacketsOf(report, pid))) << " bit/s;";
+      out << ' ' << pid << ' ' << std::llround(report.RateOf(PacketsOf(report, pid))) << " bit/s;";
     if (program.pcrPid >= 0) {
       const PcrAccuracy accuracy = PcrAccuracyOf(report, program);
-      out << " PCR " << Hex(program.pcrPid) << (program.pcrAdjusted ? " restamped" : " passed");
+      out << " PCR " << program.pcrPid << (program.pcrAdjusted ? " restamped" : " passed");
       if (accuracy.count == 0) {
         out << ", no PCR seen";
       } else {
@@ -59,7 +54,7 @@ void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg,
   }
   for (int g = 0; g < StoredGhostCount(cfg); ++g) {
     const int pid = cfg.B.GhostTable.PidOut[g];
-    out << "Ghost PID " << Hex(pid) << " (input " << cfg.B.GhostTable.Input[g]
+    out << "Ghost PID " << pid << " (input " << cfg.B.GhostTable.Input[g]
         << "): " << std::llround(report.RateOf(PacketsOf(report, pid))) << " bit/s\n";
   }
   std::snprintf(line, sizeof line, "Payload %lld bit/s, tables %lld bit/s (%.2f %%), null packets %.2f %%.\n",
@@ -68,7 +63,7 @@ void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg,
   out << line;
   if (!report.droppedPerPid.empty()) {
     out << "Dropped:";
-    for (const auto& [pid, count] : report.droppedPerPid) out << ' ' << Hex(pid) << ' ' << count << ';';
+    for (const auto& [pid, count] : report.droppedPerPid) out << ' ' << pid << ' ' << count << ';';
     out << '\n';
   }
   out << "Skipped input bytes:";
@@ -118,7 +113,8 @@ void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg,
                                {"nullShare", Share(report.nullPackets, report.packets) / 100.0},
                                {"dropped", dropped},
                                {"skippedInputBytes", skipped},
-                               {"notes", report.notes}};
+                               {"notes", report.notes},
+                               {"errors", report.faults}};
   out << summary.dump(2) << '\n';
 }
 
@@ -224,5 +220,7 @@ int RunPreview(const Arguments& args) {
     PrintJson(summary, output.Name(), *cfg, report);
   else
     PrintText(summary, output.Name(), *cfg, report);
-  return report.Dropped() > 0 ? kExitFailure : kExitOk;
+  for (const std::string& fault : report.faults) std::cerr << "qrmux preview: " << fault << ".
+";
+  return report.Dropped() > 0 || !report.faults.empty() ? kExitFailure : kExitOk;
 }

@@ -30,7 +30,8 @@ class PacketRing {
   void PopFront() { ++front_; }
 
  private:
-  static constexpr std::size_t kFirstCapacity = 1024;  // a power of two, as every later size
+  // A power of two, as every later size; small, so a short capture costs little to set up.
+  static constexpr std::size_t kFirstCapacity = 64;
 
   void Grow() {
     std::vector<TimedPacket> larger(slots_.size() * 2);

@@ -4,18 +4,19 @@
 // map does not carry removed, and a new CRC.
 
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "config/MuxConfig.h"
 #include "image/DevicePacket.h"
 
-// The rewritten packet, or nullopt when `packet` holds no PMT section of `program` that fits it.
-std::optional<DevicePacket> RewritePmt(std::span<const uint8_t> packet, const ProgramEntry& program);
+// The packets of the rewritten PMT on the program's PMT PID (one unless the section outgrows a
+// packet), or none when `section` (from table_id to CRC, its CRC checked) is no PMT of `program`
+// or its stream loop does not parse.
+std::vector<DevicePacket> RewritePmt(std::span<const uint8_t> section, const ProgramEntry& program);
 
 // The PMT of each of `programs` (all of one input) found among the first packets of that input's
-// capture in one pass, rewritten; nullopt for a program whose PMT is not there (or when the capture
+// capture in one pass, rewritten; none for a program whose PMT is not there (or when the capture
 // cannot be read).
-std::vector<std::optional<DevicePacket>> FindPassedPmts(const std::filesystem::path& capture,
-                                                        const std::vector<const ProgramEntry*>& programs);
+std::vector<std::vector<DevicePacket>> FindPassedPmts(const std::filesystem::path& capture,
+                                                      const std::vector<const ProgramEntry*>& programs);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "config/Cp1252.h"
 #include "config/Pacing.h"
 #include "image/ControlPackets.h"
 #include "image/PsiSection.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr std::size_t kPacketsPerWrite = 2048;
+constexpr std::size_t kPacketsPerWrite = 512;
 
 struct RecurringTable {
   DevicePacket packet;
@@ -81,8 +82,12 @@ class OutputMux {
       : tables_(std::move(tables)), report_(report), clock_(report.bitRate), nullPacket_(NullPacket()) {
     for (const PcrListEntry& entry : ProgramsWithPcr(cfg)) {
       if (entry.pid < 0 || entry.pid >= static_cast<int>(kPidCount)) continue;  // a record from elsewhere
-      watched_[static_cast<std::size_t>(entry.pid)] = true;
-      pcr_[static_cast<std::size_t>(entry.pid)].adjust = entry.adjust;
+      int16_t& watch = watchOf_[static_cast<std::size_t>(entry.pid)];
+      if (watch < 0) {
+        watch = static_cast<int16_t>(watches_.size());
+        watches_.push_back({entry.pid, {}});
+      }
+      watches_[static_cast<std::size_t>(watch)].second.adjust = entry.adjust;
     }
     table_ = EarliestTable();
   }
@@ -144,8 +149,8 @@ class OutputMux {
     for (std::size_t pid = 0; pid < kPidCount; ++pid) {
       if (sent_[pid] > 0 && pid != kNullPid) report_.packetsPerPid[static_cast<int>(pid)] = sent_[pid];
       if (dropped_[pid] > 0) report_.droppedPerPid[static_cast<int>(pid)] = dropped_[pid];
-      if (watched_[pid]) report_.pcrPerPid[static_cast<int>(pid)] = {pcr_[pid].count, pcr_[pid].Spread() / 2};
     }
+    for (const auto& [pid, watch] : watches_) report_.pcrPerPid[pid] = {watch.count, watch.Spread() / 2};
     for (const Source& source : sources) {
       report_.skippedBytesPerInput[source.input] = source.timed->skippedBytes();
       if (const std::string layout = PacketLayoutNote(source.timed->packetStride()); !layout.empty())
@@ -154,6 +159,15 @@ class OutputMux {
   }
 
  private:
+  static std::array<int16_t, kPidCount> UnwatchedPids() {
+    std::array<int16_t, kPidCount> none;
+    none.fill(-1);
+    return none;
+  }
+  PcrWatch* WatchOf(std::size_t pid) {
+    return watchOf_[pid] < 0 ? nullptr : &watches_[static_cast<std::size_t>(watchOf_[pid])].second;
+  }
+
   void SendNull(uint8_t* out) {
     std::memcpy(out, nullPacket_.data(), kPacketSize);
     ++report_.nullPackets;
@@ -171,22 +185,23 @@ class OutputMux {
     }
     if (!next) {
       source.ended = true;
-      if (!source.timed->timingError().empty() && report_.error.empty())
-        report_.error = "input " + std::to_string(source.input) + ": " + source.timed->timingError();
+      if (!source.timed->error().empty() && report_.error.empty() && !report_.cancelled)
+        report_.error = "input " + std::to_string(source.input) + ": " + source.timed->error();
     }
     return next;
   }
 
   void RestampAndMeasurePcr(std::span<uint8_t> packet, int64_t waited) {
     const auto pid = static_cast<std::size_t>(TsPid(packet));
-    if (!watched_[pid]) return;
+    PcrWatch* watch = WatchOf(pid);
+    if (!watch) return;
     std::optional<int64_t> value = ReadPcr(packet);
     if (!value) return;
-    if (pcr_[pid].adjust) {
+    if (watch->adjust) {
       *value += waited;  // the time the packet waited in the multiplexer
       WritePcr(packet, *value);
     }
-    pcr_[pid].Measure(*value, PcrDistance(clock_.now(), *value));
+    watch->Measure(*value, PcrDistance(clock_.now(), *value));
   }
 
   void CountAndNumber(std::span<uint8_t> packet) {
@@ -214,8 +229,9 @@ class OutputMux {
   PacketClock clock_;
   int64_t quietUntil_ = 0;  // the slots before this time carry null packets
   const DevicePacket nullPacket_;
-  std::array<PcrWatch, kPidCount> pcr_{};
-  std::array<bool, kPidCount> watched_{};
+  // The programs' PCR PIDs only: an array of every PID's would make the preview slow to set up.
+  std::vector<std::pair<int, PcrWatch>> watches_;  // by output PCR PID
+  std::array<int16_t, kPidCount> watchOf_ = UnwatchedPids();  // by PID, the place in watches_; -1 for none
   std::array<uint8_t, kPidCount> continuity_{};
   std::array<int64_t, kPidCount> sent_{};
   std::array<int64_t, kPidCount> dropped_{};
@@ -225,19 +241,21 @@ class OutputMux {
 std::vector<RecurringTable> TablesToSend(const MuxConfig& cfg, const PreviewOptions& options, PreviewReport& report) {
   std::vector<RecurringTable> tables = RecurringTables(cfg, options.psiVersion);
   for (const PreviewInput& given : options.inputs) {
-    std::vector<const ProgramEntry*> passing;
+    std::vector<int> passing;  // the programs' places in the record
+    std::vector<const ProgramEntry*> programs;
     for (int k = 0; k < StoredProgramCount(cfg); ++k)
-      if (cfg.A.Programs[k].GeneratePmt == 0 && cfg.A.InputOfProgram[k] == given.input)
-        passing.push_back(&cfg.A.Programs[k]);
+      if (cfg.A.Programs[k].GeneratePmt == 0 && cfg.A.InputOfProgram[k] == given.input) {
+        passing.push_back(k);
+        programs.push_back(&cfg.A.Programs[k]);
+      }
     if (passing.empty()) continue;
-    const std::vector<std::optional<DevicePacket>> pmts = FindPassedPmts(given.path, passing);
+    const std::vector<std::vector<DevicePacket>> pmts = FindPassedPmts(given.path, programs);
     for (std::size_t k = 0; k < passing.size(); ++k) {
-      if (pmts[k])
-        tables.push_back({*pmts[k], kPatPmtIntervalTicks});
-      else
-        report.notes.push_back("program " + std::to_string(passing[k]->ServiceId) + ": no PMT found on input " +
-                               std::to_string(given.input) + " at PID " + std::to_string(passing[k]->PmtPid) +
-                               "; none sent");
+      for (const DevicePacket& packet : pmts[k]) tables.push_back({packet, kPatPmtIntervalTicks});
+      if (pmts[k].empty())
+        report.faults.push_back("program \"" + FieldUtf8(cfg.A.Services[passing[k]].ServiceName) + "\" (service " +
+                                std::to_string(programs[k]->ServiceId) + ") has no PMT: none found on input " +
+                                std::to_string(given.input) + " at PID " + std::to_string(programs[k]->PmtPid));
     }
   }
   return tables;
@@ -302,16 +320,17 @@ PreviewReport RunPreview(const MuxConfig& cfg, const PreviewOptions& options,
   }
 
   OutputMux mux(cfg, TablesToSend(cfg, options, report), report);
-  std::vector<uint8_t> block(kPacketsPerWrite * kPacketSize);
+  // Left unset: every slot is written before the block goes out, and a short preview touches little of it.
+  const auto block = std::make_unique_for_overwrite<uint8_t[]>(kPacketsPerWrite * kPacketSize);
   std::size_t filled = 0;
   const auto writeBlock = [&] {
-    const bool written = write({block.data(), filled * kPacketSize});
+    const bool written = write({block.get(), filled * kPacketSize});
     filled = 0;
     return written && goOn();
   };
   bool writing = true;
   while (writing && !report.cancelled && (options.durationTicks == 0 || mux.now() < options.durationTicks) &&
-         mux.NextSlot(sources, block.data() + filled * kPacketSize))
+         mux.NextSlot(sources, block.get() + filled * kPacketSize))
     if (++filled == kPacketsPerWrite) writing = writeBlock();
   if (writing && !report.cancelled && filled > 0) writeBlock();
   mux.Finish(sources);

@@ -64,7 +64,11 @@ struct PreviewReport {
   std::map<int, PcrAccuracy> pcrPerPid;  // by the programs' output PCR PIDs
   std::map<int, int64_t> skippedBytesPerInput;
   std::vector<std::string> notes;  // what the preview could not model, for the summary
-  std::string error;               // an input that could not be read or timed; the output is then incomplete
+  // What leaves the written output short of what the configuration describes (a program without
+  // its PMT): the run is a failure, as an overflow is.
+  std::vector<std::string> faults;
+  // An input that could not be read or timed, or gave nothing to send; the output is then incomplete.
+  std::string error;
   bool cancelled = false;          // the progress callback stopped it; the output is then incomplete
 
   int64_t Dropped() const;

@@ -9,7 +9,7 @@
 #include <utility>
 
 namespace {
-constexpr std::size_t kBlockSize = kPacketSize * 1024;
+constexpr std::size_t kBlockSize = kPacketSize * 512;
 constexpr std::size_t kTimestampedStride = 192;  // a 4-byte timestamp, then the packet
 constexpr std::size_t kTimestampBytes = kTimestampedStride - kPacketSize;
 constexpr std::size_t kReedSolomonStride = 204;  // the packet, then 16 parity bytes
@@ -62,7 +62,9 @@ bool TsFileReader::Fill() {
   std::memmove(buffer_.get(), buffer_.get() + at_, end_ - at_);
   end_ -= at_;
   at_ = 0;
-  const std::size_t got = std::fread(buffer_.get() + end_, 1, kBlockSize, file_.get());
+  // The capture as it was when opened: one a recorder still writes does not keep the preview going.
+  const auto wanted = static_cast<std::size_t>(std::min<int64_t>(kBlockSize, fileBytes_ - bytesRead_));
+  const std::size_t got = wanted > 0 ? std::fread(buffer_.get() + end_, 1, wanted, file_.get()) : 0;
   end_ += got;
   bytesRead_ += static_cast<int64_t>(got);
   if (got < kBlockSize) {

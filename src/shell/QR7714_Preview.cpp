@@ -81,6 +81,7 @@ QString PcrText(const PreviewReport& report, const ProgramSummary& program) {
 
 QString Headline(const PreviewReport& report) {
   QString headline;
+  for (const std::string& fault : report.faults) headline += "Error: " + QString::fromStdString(fault) + ".\n";
   if (report.Dropped() > 0)
     headline = QString(
                    "Overflow: %1 packets dropped: the selected content "

@@ -981,8 +981,8 @@ TEST_F(QrmuxTest, PreviewNeedsEveryUsedInputAndExitsByWhatWasDropped) {
   ASSERT_EQ(fits.exitCode, 0) << fits.err;
   EXPECT_EQ(fits.err, "") << "no progress where standard error is no terminal";
   EXPECT_NE(fits.out.find("a preview"), std::string::npos) << fits.out;
-  EXPECT_NE(fits.out.find("Program \"Canal 1\" (service 100, input 1): 0x0100 "), std::string::npos) << fits.out;
-  EXPECT_NE(fits.out.find("Ghost PID 0x0190 (input 2): "), std::string::npos) << fits.out;
+  EXPECT_NE(fits.out.find("Program \"Canal 1\" (service 100, input 1): 256 "), std::string::npos) << fits.out;
+  EXPECT_NE(fits.out.find("Ghost PID 400 (input 2): "), std::string::npos) << fits.out;
   const std::size_t size = ReadBytes(Path("out.ts")).size();
   EXPECT_TRUE(size > 0 && size % kPacketSize == 0) << size;
 
@@ -994,6 +994,32 @@ TEST_F(QrmuxTest, PreviewNeedsEveryUsedInputAndExitsByWhatWasDropped) {
                                                                   "--input-rate 3=2000000");
   EXPECT_EQ(overflowText.exitCode, 1);
   EXPECT_EQ(overflowText.out.rfind("Overflow: ", 0), 0u) << overflowText.out;
+}
+
+// A program whose PMT is taken from its input but not found there leaves the stream written and
+// fails (exit 1) with a message naming it; a capture that gives nothing to send writes nothing.
+TEST_F(QrmuxTest, PreviewFailsOnAProgramWithoutItsPmtAndRefusesACaptureOfNothing) {
+  auto cfg = SampleRecord();
+  cfg->A.Programs[0].GeneratePmt = 0;
+  ASSERT_TRUE(SaveMuxFile(Path("passed.MUX"), *cfg));
+  WritePlainCapture(Path("in1.ts"), {101, 102, 500}, 3000);
+  WritePlainCapture(Path("in2.ts"), {300}, 300);
+  WritePlainCapture(Path("in3.ts"), {111, 112}, 3000);
+  const std::string inputs = " --input 1=" + Path("in1.ts") + " --input 2=" + Path("in2.ts") + " --input 3=" +
+                             Path("in3.ts") + " --input-rate 1=2000000 --input-rate 2=100000 --input-rate 3=2000000";
+
+  const RunResult noPmt = Qrmux("preview " + Path("passed.MUX") + " -o " + Path("out.ts") + inputs);
+  EXPECT_EQ(noPmt.exitCode, 1);
+  EXPECT_EQ(noPmt.err,
+            "qrmux preview: program \"Canal 1\" (service 100) has no PMT: none found on input 1 at PID 256.\n");
+  EXPECT_GT(ReadBytes(Path("out.ts")).size(), 0u);
+
+  WritePlainCapture(Path("in2.ts"), {0x1FFF}, 300);  // null packets only
+  const RunResult nulls = Qrmux("preview " + Path("sample.MUX") + " -o " + Path("nulls.ts") + inputs);
+  EXPECT_EQ(nulls.exitCode, 2);
+  EXPECT_EQ(nulls.err, "qrmux preview: input 2: the 300 packets of in2.ts are all null packets; nothing written.\n");
+  EXPECT_EQ(nulls.out, "");
+  EXPECT_FALSE(fs::exists(Path("nulls.ts")));
 }
 
 }  // namespace

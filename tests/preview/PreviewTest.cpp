@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <optional>
+#include <random>
 #include <tuple>
 
 #include "CaptureBuilders.h"
@@ -14,9 +16,11 @@
 #include "image/Crc32.h"
 #include "image/Pmt.h"
 #include "image/PsiSection.h"
+#include "preview/InputRate.h"
 #include "preview/PassedPmt.h"
 #include "preview/PreviewMux.h"
 #include "preview/TsFields.h"
+#include "preview/TsFileReader.h"
 
 namespace {
 
@@ -385,17 +389,39 @@ TEST_F(PreviewTest, ACancelStopsTheReadingOfACaptureThatFeedsNothing) {
   EXPECT_GT(last.inputBytesTotal, stopAt + (4 << 20));
 }
 
-// The elementary PIDs a one-packet PMT lists, in order, and its PCR PID first.
-std::vector<int> PmtPids(const DevicePacket& pmt) {
-  const std::size_t end = kSectionOffset + kSectionHeaderSize + static_cast<std::size_t>(SectionLength(pmt)) - kCrcSize;
-  std::vector<int> pids{(pmt[kSectionBodyAt] & 0x1F) << 8 | pmt[kSectionBodyAt + 1]};
-  std::size_t at =
-      kSectionBodyAt + 4 + static_cast<std::size_t>((pmt[kSectionBodyAt + 2] & 0x0F) << 8 | pmt[kSectionBodyAt + 3]);
+// The section a table packet of the image's builders carries, from table_id to CRC.
+std::span<const uint8_t> SectionOf(const DevicePacket& packet) {
+  const std::size_t size = kSectionHeaderSize + static_cast<std::size_t>(SectionLength(packet));
+  return std::span(packet).subspan(kSectionOffset, size);
+}
+
+// The elementary PIDs a PMT section lists, in order, and its PCR PID first.
+std::vector<int> PmtPids(std::span<const uint8_t> pmt) {
+  const std::size_t bodyAt = kSectionHeaderSize + kSectionHeadRestSize;
+  const std::size_t end = pmt.size() - kCrcSize;
+  std::vector<int> pids{(pmt[bodyAt] & 0x1F) << 8 | pmt[bodyAt + 1]};
+  std::size_t at = bodyAt + 4 + static_cast<std::size_t>((pmt[bodyAt + 2] & 0x0F) << 8 | pmt[bodyAt + 3]);
   while (at < end) {
     pids.push_back((pmt[at + 1] & 0x1F) << 8 | pmt[at + 2]);
     at += 5 + static_cast<std::size_t>((pmt[at + 3] & 0x0F) << 8 | pmt[at + 4]);
   }
   return pids;
+}
+
+// The first section sent on `pid`, joined from the packet that starts it (pointer_field 0, as the
+// preview sends its tables) and those that follow on that PID; empty when there is none.
+std::vector<uint8_t> FirstSectionOn(const std::vector<DevicePacket>& output, int pid) {
+  std::vector<uint8_t> section;
+  std::size_t size = 0;
+  for (const DevicePacket& p : output) {
+    if (TsPid(p) != pid || (section.empty() && (p[1] & kUnitStart) == 0)) continue;
+    const std::size_t from = section.empty() ? kSectionOffset : kTsHeaderSize;
+    section.insert(section.end(), p.begin() + static_cast<std::ptrdiff_t>(from), p.end());
+    size = kSectionHeaderSize + static_cast<std::size_t>((section[1] & 0x0F) << 8 | section[2]);
+    if (section.size() >= size) break;
+  }
+  section.resize(std::min(section.size(), size));
+  return section;
 }
 
 TEST(PassedPmt, IsTheInputsPmtRewrittenThroughTheProgramsMap) {
@@ -407,7 +433,7 @@ TEST(PassedPmt, IsTheInputsPmtRewrittenThroughTheProgramsMap) {
   in.Audio[0] = {0, 0x102, 0x102, 0, 0};
   in.Audio[1] = {4, 0x103, 0x103, 0, 0};
   const DevicePacket inputPmt = BuildPmt(*source, 0);
-  ASSERT_EQ(PmtPids(inputPmt), (std::vector<int>{0x101, 0x101, 0x102, 0x103}));
+  ASSERT_EQ(PmtPids(SectionOf(inputPmt)), (std::vector<int>{0x101, 0x101, 0x102, 0x103}));
 
   auto cfg = NewConfig();
   ProgramEntry& program = AddProgram(*cfg, 1, 0x100, 5, "Out");
@@ -415,14 +441,13 @@ TEST(PassedPmt, IsTheInputsPmtRewrittenThroughTheProgramsMap) {
   program.PcrPidOut = program.VideoPidOut = 0x201;
   program.Audio[0] = {0, 0x103, 0x203, 0, 0};  // 0x102 is not taken
   program.GeneratePmt = 0;
-  const std::optional<DevicePacket> rewritten = RewritePmt(inputPmt, program);
-  ASSERT_TRUE(rewritten);
-  EXPECT_EQ(PmtPids(*rewritten), (std::vector<int>{0x201, 0x201, 0x203}));
-  const std::size_t sectionSize = kSectionHeaderSize + static_cast<std::size_t>(SectionLength(*rewritten));
-  EXPECT_EQ(Crc32Mpeg2(std::span(*rewritten).subspan(kSectionOffset, sectionSize)), 0u) << "CRC of the new section";
+  const std::vector<DevicePacket> rewritten = RewritePmt(SectionOf(inputPmt), program);
+  ASSERT_EQ(rewritten.size(), 1u);
+  EXPECT_EQ(PmtPids(SectionOf(rewritten[0])), (std::vector<int>{0x201, 0x201, 0x203}));
+  EXPECT_EQ(Crc32Mpeg2(SectionOf(rewritten[0])), 0u) << "CRC of the new section";
 
   program.ServiceId = 6;  // another program's PMT on the same PID is not this one's
-  EXPECT_FALSE(RewritePmt(inputPmt, program));
+  EXPECT_TRUE(RewritePmt(SectionOf(inputPmt), program).empty());
 }
 
 TEST_F(PreviewTest, OnePassOverACaptureFindsThePmtOfEachProgramThatIsThere) {
@@ -446,13 +471,197 @@ TEST_F(PreviewTest, OnePassOverACaptureFindsThePmtOfEachProgramThatIsThere) {
     program.PcrPidOut = program.VideoPidOut = static_cast<int16_t>(pmtPid + 0x101);
     programs.push_back(&program);
   }
-  const std::vector<std::optional<DevicePacket>> found = FindPassedPmts(File("in1.ts"), programs);
+  const std::vector<std::vector<DevicePacket>> found = FindPassedPmts(File("in1.ts"), programs);
   ASSERT_EQ(found.size(), 3u);
-  ASSERT_TRUE(found[0] && found[2]);
-  EXPECT_EQ(PmtPids(*found[0]), (std::vector<int>{0x211, 0x211}));
-  EXPECT_EQ(PmtPids(*found[2]), (std::vector<int>{0x201, 0x201}));
-  EXPECT_FALSE(found[1]) << "no PMT of service 9 in the capture";
-  EXPECT_FALSE(FindPassedPmts(File("absent.ts"), programs)[0]);
+  ASSERT_EQ(found[0].size(), 1u);
+  ASSERT_EQ(found[2].size(), 1u);
+  EXPECT_EQ(PmtPids(SectionOf(found[0][0])), (std::vector<int>{0x211, 0x211}));
+  EXPECT_EQ(PmtPids(SectionOf(found[2][0])), (std::vector<int>{0x201, 0x201}));
+  EXPECT_TRUE(found[1].empty()) << "no PMT of service 9 in the capture";
+  EXPECT_TRUE(FindPassedPmts(File("absent.ts"), programs)[0].empty());
+}
+
+struct EsSpec {
+  uint8_t type;
+  int pid;
+  std::size_t descriptorBytes;  // of one private descriptor; 0 for none
+};
+
+// A private descriptor of `size` bytes in all.
+void AppendDescriptor(std::vector<uint8_t>& out, std::size_t size) {
+  if (size == 0) return;
+  out.push_back(0x80);
+  out.push_back(static_cast<uint8_t>(size - kDescriptorHeaderSize));
+  out.insert(out.end(), size - kDescriptorHeaderSize, 0x5A);
+}
+
+// A PMT section from table_id to CRC, as a capture's multiplexer may write it: program `service`,
+// the PCR on `pcrPid`, `programInfo` bytes of descriptors (up to 255 a descriptor), then `streams`.
+std::vector<uint8_t> PmtSection(int service, int pcrPid, std::size_t programInfo, const std::vector<EsSpec>& streams) {
+  std::vector<uint8_t> s{kPmtTableId, 0, 0, static_cast<uint8_t>(service >> 8), static_cast<uint8_t>(service), 0xC3, 0,
+                         0, static_cast<uint8_t>(0xE0 | pcrPid >> 8), static_cast<uint8_t>(pcrPid),
+                         static_cast<uint8_t>(0xF0 | programInfo >> 8), static_cast<uint8_t>(programInfo)};
+  for (std::size_t left = programInfo; left > 0; left -= std::min<std::size_t>(left, 255))
+    AppendDescriptor(s, std::min<std::size_t>(left, 255));
+  for (const EsSpec& e : streams) {
+    s.insert(s.end(), {e.type, static_cast<uint8_t>(0xE0 | e.pid >> 8), static_cast<uint8_t>(e.pid),
+                       static_cast<uint8_t>(0xF0 | e.descriptorBytes >> 8), static_cast<uint8_t>(e.descriptorBytes)});
+    AppendDescriptor(s, e.descriptorBytes);
+  }
+  const std::size_t length = s.size() - kSectionHeaderSize + kCrcSize;
+  s[1] = static_cast<uint8_t>(kPsiLengthFlags | length >> 8);
+  s[2] = static_cast<uint8_t>(length);
+  const uint32_t crc = Crc32Mpeg2(s);
+  for (int shift : {24, 16, 8, 0}) s.push_back(static_cast<uint8_t>(crc >> shift));
+  return s;
+}
+
+std::vector<uint8_t> Joined(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const std::vector<uint8_t>& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// Program "One" of OneProgramConfig, its PMT taken from input 1 at PID 0x100, read from a PMT put
+// into the capture's packets every way a multiplexer may put it. Each time the PMT goes out with
+// the PCR and video on 0x201, the audio on 0x202, the unmapped stream 0x103 gone and the input's
+// descriptors kept, whole across as many packets as it needs; a damaged copy is passed over.
+TEST_F(PreviewTest, APassedPmtIsFoundWhereverItsPacketsPutIt) {
+  auto cfg = OneProgramConfig(4'000'000, false);
+  cfg->A.Programs[0].GeneratePmt = 0;
+  const std::vector<EsSpec> streams{{0x02, 0x101, 0}, {0x04, 0x102, 6}, {0x06, 0x103, 0}};
+  const std::vector<uint8_t> pmt = PmtSection(1, 0x101, 6, streams);
+  const std::vector<uint8_t> longPmt = PmtSection(1, 0x101, 400, streams);  // three packets' worth
+  const std::vector<uint8_t> otherPmt = PmtSection(9, 0x111, 0, {{0x02, 0x111, 0}});
+  std::vector<uint8_t> damaged = pmt;
+  damaged[12] ^= 0x01;  // a bit of the first stream's type: the CRC no longer holds
+
+  struct Placement {
+    const char* what;
+    std::vector<std::vector<uint8_t>> payloads;  // each a pointer_field and sections, in packets of its own
+    bool stuffed;                               // adaptation-field stuffing fills each first packet
+    std::size_t programInfo;
+  };
+  const Placement placements[] = {
+      {"after adaptation-field stuffing", {Joined({{0}, pmt})}, true, 6},
+      {"after the pointer_field's skip", {Joined({{4, 0xAB, 0xCD, 0xEF, 0x12}, pmt})}, false, 6},
+      {"after another program's PMT in its packet", {Joined({{0}, otherPmt, pmt})}, false, 6},
+      {"across packets", {Joined({{0}, longPmt})}, false, 400},
+      {"across packets after stuffing", {Joined({{0}, longPmt})}, true, 400},
+      {"after a damaged copy", {Joined({{0}, damaged}), Joined({{0}, pmt})}, false, 6},
+  };
+  for (const Placement& placement : placements) {
+    SCOPED_TRACE(placement.what);
+    std::vector<DevicePacket> capture = Capture(600, 0x101, {{0x102, 3}});
+    std::size_t at = 100;
+    for (const std::vector<uint8_t>& payload : placement.payloads) {
+      const std::size_t stuffing = placement.stuffed ? kTsPayloadSize - payload.size() % kTsPayloadSize : 0;
+      for (const DevicePacket& packet : PsiPackets(0x100, payload, stuffing)) capture[at++] = packet;
+    }
+    WriteCapture(File("in1.ts"), capture);
+    const Preview preview = Make(*cfg, Options({{1, File("in1.ts"), 0}}));
+    ASSERT_EQ(preview.report.error, "");
+    EXPECT_EQ(preview.report.faults, std::vector<std::string>{});
+
+    EXPECT_EQ(FirstSectionOn(preview.output, 0x100),
+              PmtSection(1, 0x201, placement.programInfo, {{0x02, 0x201, 0}, {0x04, 0x202, 6}}));
+  }
+}
+
+TEST(InputRate, RunsFromTensOfKilobitsToWhatAnAsiInputCarries) {
+  const std::pair<const char*, std::optional<int64_t>> cases[] = {
+      {"40000", 40'000}, {"216000000", 216'000'000}, {"2000000", 2'000'000}, {"1", std::nullopt},
+      {"39999", std::nullopt}, {"216000001", std::nullopt}, {"1000000000", std::nullopt}, {"", std::nullopt},
+      {"12a", std::nullopt},
+  };
+  for (const auto& [text, rate] : cases) EXPECT_EQ(InputRateFromText(text), rate) << text;
+}
+
+// `packets` packets, PCRs on 0x101 and audio on 0x102 by turns; the PCR runs at 1 Mbit/s except
+// that each PCR from packet `slowFrom` to `slowTo` comes 0.9 s late on the one before it, as a
+// broken or hand-made capture's might: 3 kbit/s, no rate a capture runs at.
+std::vector<DevicePacket> SlowingCapture(int packets, int slowFrom, int slowTo) {
+  std::vector<DevicePacket> capture;
+  int64_t late = 0;
+  for (int i = 0; i < packets; ++i) {
+    if (i % 2 == 1) {
+      capture.push_back(TsPacket(0x102, i / 2));
+      continue;
+    }
+    if (i >= slowFrom && i < slowTo) late += kPcrClockHz * 9 / 10;
+    capture.push_back(PcrPacket(0x101, i / 2, 1'000'000 + static_cast<int64_t>(i * kTicksPerInputPacket) + late));
+  }
+  return capture;
+}
+
+// A capture is as long as its packets at the lowest input rate at most: PCRs that would stretch
+// it further are bridged at the rate found before, and a capture that has no other is refused.
+TEST_F(PreviewTest, PcrsAtNoInputRateDoNotStretchTheOutput) {
+  const auto cfg = OneProgramConfig(4'000'000, false);
+  WriteCapture(File("slowing.ts"), SlowingCapture(1000, 400, 600));
+  const Preview bridged = Make(*cfg, Options({{1, File("slowing.ts"), 0}}));
+  ASSERT_EQ(bridged.report.error, "");
+  EXPECT_NEAR(bridged.report.Seconds(), 1.504, 0.01) << "1000 packets at 1 Mbit/s";
+  EXPECT_EQ(bridged.report.Dropped(), 0);
+
+  WriteCapture(File("slow.ts"), SlowingCapture(200, 0, 200));
+  const Preview refused = Make(*cfg, Options({{1, File("slow.ts"), 0}}));
+  EXPECT_EQ(refused.report.error,
+            "input 1: its PCRs on PID 257 time it at 3331 bit/s, and an input needs a rate in bit/s from 40000 to "
+            "216000000");
+}
+
+// A capture that gives the output nothing is an error that names the input and what it holds.
+TEST_F(PreviewTest, ACaptureThatGivesNothingIsAnErrorSayingWhy) {
+  auto cfg = OneProgramConfig(4'000'000, false);
+  std::vector<uint8_t> noise(37'000);
+  std::mt19937 random(7);
+  for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+  const auto* record = reinterpret_cast<const uint8_t*>(cfg.get());
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int64_t rate;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"empty", {}, 0, "input 1: in1.ts is empty"},
+      {"noise", noise, 0, "input 1: in1.ts is no transport stream: 36624 of its 37000 bytes are in no packet"},
+      {"a record", {record, record + sizeof(MuxConfig)}, kInputRate,
+       "input 1: in1.ts is no transport stream: 13880 of its 13880 bytes are in no packet"},
+      {"null packets", Flatten(Capture(500, -1, {})), 0, "input 1: the 500 packets of in1.ts are all null packets"},
+      {"null packets at a rate", Flatten(Capture(500, -1, {})), kInputRate,
+       "input 1: the 500 packets of in1.ts are all null packets"},
+      {"other PIDs", Flatten(Capture(500, 0x301, {{0x302, 2}})), 0,
+       "input 1: none of the 500 packets of in1.ts is on a PID the configuration takes from this input"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(File("in1.ts"), c.bytes);
+    EXPECT_EQ(Make(*cfg, Options({{1, File("in1.ts"), c.rate}})).report.error, c.error);
+  }
+}
+
+// Megabytes of zeros are read through to their end and refused; a capture still being recorded is
+// read as far as it went when the preview opened it.
+TEST_F(PreviewTest, ACaptureIsReadToItsEndAsItWasWhenOpened) {
+  const auto cfg = OneProgramConfig(4'000'000, false);
+  WriteBytes(File("zeros.ts"), std::vector<uint8_t>(16 << 20));
+  EXPECT_EQ(Make(*cfg, Options({{1, File("zeros.ts"), 0}})).report.error,
+            "input 1: zeros.ts is no transport stream: 16777216 of its 16777216 bytes are in no packet");
+
+  const std::vector<DevicePacket> first = Capture(300, 0x101, {{0x102, 2}});
+  WriteCapture(File("growing.ts"), first);
+  TsFileReader reader(File("growing.ts"));
+  WriteCapture(File("later.ts"), Capture(300, 0x101, {{0x102, 2}}));
+  {
+    std::ofstream more(File("growing.ts"), std::ios::binary | std::ios::app);
+    const std::vector<uint8_t> bytes = ReadBytes(File("later.ts"));
+    more.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  int packets = 0;
+  while (!reader.Next().empty()) ++packets;
+  EXPECT_EQ(packets, 300);
 }
 
 }  // namespace

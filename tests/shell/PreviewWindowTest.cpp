@@ -202,6 +202,23 @@ TEST_F(PreviewWindow, ShowsTheSummaryAndSavesTheStream) {
   EXPECT_TRUE(dialogs.allConsumed());
 }
 
+// A program whose PMT is passed from its input but not found there goes out without one: the
+// summary opens with that error, naming the program.
+TEST_F(PreviewWindow, NamesAProgramLeftWithoutItsPmt) {
+  SharedMuxConfig().A.Programs[1].GeneratePmt = 0;
+  ExpectChoice({input1, input2});
+  dialogs.expectModal([](QDialog &dialog) {
+    auto &summary = dynamic_cast<Tfrm_PreviewSummary &>(dialog);
+    EXPECT_TRUE(summary.lbl_Headline->text().startsWith(
+        QString("Error: program \"Two\" (service 2) has no PMT: none found on input 1 at PID %1.\n")
+            .arg(SharedMuxConfig().A.Programs[1].PmtPid)))
+        << summary.lbl_Headline->text().toStdString();
+    summary.bt_Close->click();
+  });
+  window->mn_Preview->trigger();
+  EXPECT_TRUE(dialogs.allConsumed());
+}
+
 // An input without a capture is named before anything runs; a capture that
 // cannot be read is named and no summary appears.
 TEST_F(PreviewWindow, NamesWhatIsMissing) {
@@ -283,7 +300,7 @@ TEST_F(PreviewWindow, TimesACaptureWithoutPcrsByTheTypedRate) {
 // A rate out of range is named with its input and nothing runs.
 TEST_F(PreviewWindow, RefusesABadRate) {
   const ProgressWatch progress;
-  for (const QString rate : {"0", "1000000001", "0000000000"}) {
+  for (const QString rate : {"0", "39999", "216000001", "1000000001", "0000000000"}) {
     SCOPED_TRACE(rate.toStdString());
     dialogs.expectModal([this, rate](QDialog &dialog) {
       auto &form = dynamic_cast<Tfrm_Preview &>(dialog);
@@ -295,7 +312,7 @@ TEST_F(PreviewWindow, RefusesABadRate) {
       EXPECT_TRUE(form.isVisible()) << "ran with a bad rate";
       form.reject();
     });
-    dialogs.expectMessage("Input 2 takes a rate in bit/s from 1 to 1000000000, or none to time it by its PCRs.",
+    dialogs.expectMessage("Input 2 takes a rate in bit/s from 40000 to 216000000, or none to time it by its PCRs.",
                           ui::kMbExclamation);
     window->mn_Preview->trigger();
     EXPECT_TRUE(dialogs.allConsumed());

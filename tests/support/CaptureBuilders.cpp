@@ -1,5 +1,7 @@
 #include "CaptureBuilders.h"
 
+#include <algorithm>
+
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"
 #include "image/PsiSection.h"
@@ -26,6 +28,29 @@ DevicePacket PcrPacket(int pid, int counter, int64_t pcr) {
   p[5] = kPcrFlag;
   WritePcr(p, pcr);
   return p;
+}
+
+std::vector<DevicePacket> PsiPackets(int pid, std::span<const uint8_t> payload, std::size_t stuffing) {
+  std::vector<DevicePacket> packets;
+  std::size_t at = 0;
+  do {
+    DevicePacket& p = packets.emplace_back(TsPacket(pid, static_cast<int>(packets.size())));
+    std::size_t start = kTsHeaderSize;
+    if (packets.size() == 1) {
+      p[1] |= kUnitStart;
+      if (stuffing > 0) {
+        p[3] = static_cast<uint8_t>(kAdaptationAndPayload | (p[3] & 0x0F));
+        p[4] = static_cast<uint8_t>(stuffing - 1);  // adaptation_field_length
+        if (stuffing > 1) p[5] = 0x00;            // no flags: stuffing bytes only
+        start += stuffing;
+      }
+    }
+    const std::size_t take = std::min(payload.size() - at, kPacketSize - start);
+    const auto from = payload.begin() + static_cast<std::ptrdiff_t>(at);
+    std::copy_n(from, take, p.begin() + static_cast<std::ptrdiff_t>(start));
+    at += take;
+  } while (at < payload.size());
+  return packets;
 }
 
 void WriteCapture(const std::filesystem::path& path, const std::vector<DevicePacket>& packets) {

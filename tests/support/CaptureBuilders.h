@@ -14,6 +14,12 @@ DevicePacket TsPacket(int pid, int counter);
 // The same with an adaptation field that carries `pcr` (27 MHz units) before the payload.
 DevicePacket PcrPacket(int pid, int counter, int64_t pcr);
 
+// The packets that carry `payload` (a pointer_field, then sections back to back) on `pid`: the
+// first with the unit-start flag and, when `stuffing` > 0, an adaptation field of that many bytes of
+// stuffing before the payload (as some multiplexers fill every table packet); then continuation
+// packets; the last padded with 0xFF. Counters run from 0.
+std::vector<DevicePacket> PsiPackets(int pid, std::span<const uint8_t> payload, std::size_t stuffing = 0);
+
 // Creates or replaces the capture file with the packets back to back.
 void WriteCapture(const std::filesystem::path& path, const std::vector<DevicePacket>& packets);
 

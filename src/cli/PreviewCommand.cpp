@@ -220,7 +220,6 @@ int RunPreview(const Arguments& args) {
     PrintJson(summary, output.Name(), *cfg, report);
   else
     PrintText(summary, output.Name(), *cfg, report);
-  for (const std::string& fault : report.faults) std::cerr << "qrmux preview: " << fault << ".
-";
+  for (const std::string& fault : report.faults) std::cerr << "qrmux preview: " << fault << ".\n";
   return report.Dropped() > 0 || !report.faults.empty() ? kExitFailure : kExitOk;
 }

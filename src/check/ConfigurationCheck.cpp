@@ -4,6 +4,8 @@
 #include <numeric>
 
 #include "check/OutputPidUses.h"
+#include "config/Cp1252.h"
+#include "config/ReceiverText.h"
 #include "config/RecordOps.h"
 #include "image/Capacity.h"
 #include "image/ImageLayout.h"
@@ -142,6 +144,17 @@ UseGroup AllUses(const Context& c) {
   return all;
 }
 
+// What the tables carry of a name field, when receivers will show it otherwise than the tool does:
+// `what` "shows on receivers as" what they show.
+void CheckNameShown(Context& c, std::string_view field, const std::string& what, std::optional<int> slot) {
+  const std::string_view carried = TrimBlanks(field);
+  if (!ReceiversShowOtherwise(carried)) return;
+  Finding& f = c.Add(Severity::Warning, finding_code::kNameShownOtherwise);
+  if (slot) f.programs = {c.programs[*slot]};
+  f.message = what + " \"" + Cp1252ToUtf8(carried) + "\" shows on receivers as \"" + AsReceiversShow(carried) +
+              "\": the tables carry it in Windows-1252 without a DVB character table";
+}
+
 void CheckWholeConfiguration(Context& c) {
   if (IsEmptyConfiguration(c.cfg)) c.Add(Severity::Error, finding_code::kEmpty).message = kNothingToSend;
   if (std::optional<std::string> problem = ImageCapacityProblem(c.cfg))
@@ -152,6 +165,8 @@ void CheckWholeConfiguration(Context& c) {
     c.Add(Severity::Warning, finding_code::kSdtTooLong).message =
         std::to_string(n) + " programs make an SDT section of " + std::to_string(sdtLength) +
         " bytes, longer than the " + std::to_string(kDvbMaxSectionLength) + " DVB allows; some receivers refuse it";
+  // The NIT, and with it the network name, goes out only with programs.
+  if (n > 0) CheckNameShown(c, FieldText(c.cfg.A.NetworkName, sizeof c.cfg.A.NetworkName), "the network name", {});
 }
 
 // A stream or ghost entry whose input PID is the null PID or no PID at all: it leaves on its output
@@ -299,6 +314,10 @@ void CheckPrograms(Context& c) {
       f.programs = {c.programs[k]};
       f.message = "program " + std::to_string(k + 1) + " has no service name";
     }
+    const ServiceEntry& service = c.cfg.A.Services[k];
+    const std::string program = "program " + std::to_string(k + 1);
+    CheckNameShown(c, FieldText(service.ServiceName, sizeof service.ServiceName), program + "'s name", k);
+    CheckNameShown(c, FieldText(service.ProviderName, sizeof service.ProviderName), program + "'s provider", k);
   }
   ForEachShared(serviceIds, [&c](uint16_t id, const std::vector<int>& slots) {
     Finding& f = c.Add(Severity::Error, finding_code::kServiceIdTwice);

@@ -31,6 +31,9 @@ inline constexpr std::string_view kPcrNotAnnounced = "pcr-not-announced";       
 inline constexpr std::string_view kDvbReservedPid = "dvb-reserved-pid";          // a program on PID 1..31
 inline constexpr std::string_view kNameTwice = "name-twice";
 inline constexpr std::string_view kEmptyName = "empty-name";
+// a network, service or provider name with letters receivers read otherwise (the tables carry
+// Windows-1252 bytes, receivers read DVB's default character table)
+inline constexpr std::string_view kNameShownOtherwise = "name-shown-otherwise";
 }  // namespace finding_code
 
 struct Finding {

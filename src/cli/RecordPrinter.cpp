@@ -1,5 +1,6 @@
 #include "cli/RecordPrinter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +14,15 @@ namespace {
 template <std::size_t N>
 std::string PrintedName(const char (&field)[N]) {
   return EscapedText(FieldUtf8(field), "\\");
+}
+
+// `text` followed by blanks up to `width` characters: a column of names lines up on a terminal
+// whatever letters they hold (printf pads by bytes, and "São" is four of them in UTF-8).
+std::string PaddedToCharacters(std::string text, std::size_t width) {
+  const auto characters = static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  if (characters < width) text.append(width - characters, ' ');
+  return text;
 }
 
 // A PID for people: "-" where the field holds no PID.
@@ -34,8 +44,8 @@ void PrintRecordText(std::ostream& out, const MuxConfig& cfg) {
     out << "  #  name        in  sid    pmt   pcr   video  audio 1..4              data 1..2\n";
     for (int k = 0; k < n; ++k) {
       const ProgramEntry& p = cfg.A.Programs[k];
-      std::snprintf(line, sizeof line, "%3d  %-10s  %2d  %5u  %-5s %-5s %-6s %-5s %-5s %-5s %-5s %-5s %-5s\n", k + 1,
-                    PrintedName(cfg.A.Services[k].ServiceName).c_str(), cfg.A.InputOfProgram[k], p.ServiceId,
+      std::snprintf(line, sizeof line, "%3d  %s  %2d  %5u  %-5s %-5s %-6s %-5s %-5s %-5s %-5s %-5s %-5s\n", k + 1,
+                    PaddedToCharacters(PrintedName(cfg.A.Services[k].ServiceName), 10).c_str(), cfg.A.InputOfProgram[k], p.ServiceId,
                     PidText(cfg.A.PmtPidOfProgram[k]).c_str(), PidText(p.PcrPidOut).c_str(),
                     PidText(p.VideoPidOut).c_str(), PidText(p.Audio[0].PidOut).c_str(),
                     PidText(p.Audio[1].PidOut).c_str(), PidText(p.Audio[2].PidOut).c_str(),

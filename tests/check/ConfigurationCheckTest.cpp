@@ -7,6 +7,7 @@
 
 #include "CheckFixtures.h"
 #include "check/ConfigurationCheck.h"
+#include "config/Cp1252.h"
 #include "image/Capacity.h"
 
 namespace {
@@ -154,6 +155,23 @@ const CheckCase kCases[] = {
      [](MuxConfig& c) { SetServiceName(c, 1, "BBC "); },
      {{W, code::kNameTwice, {1, 2}, {}, {}}}},
     {"blank name", [](MuxConfig& c) { SetServiceName(c, 1, "  "); }, {{W, code::kEmptyName, {2}, {}, {}}}},
+    // Names receivers read in another table than the tool writes them in
+    {"accented service name, provider and network name",
+     [](MuxConfig& c) {
+       SetServiceName(c, 1, "R\xE1" "dio");
+       StoreName(c.A.Services[0].ProviderName, 10, 10, "S\xE3o");
+       SetNetworkName(c, "Pa\xEDs");
+     },
+     {{W, code::kNameShownOtherwise, {}, {}, {}},
+      {W, code::kNameShownOtherwise, {1}, {}, {}},
+      {W, code::kNameShownOtherwise, {2}, {}, {}}}},
+    {"an accented network name without programs goes out in no NIT",
+     [](MuxConfig& c) {
+       SetNetworkName(c, "Pa\xEDs");
+       c.A.ProgramCount = 0;
+       AddGhost(c, 1, 100, 100);
+     },
+     {}},
     // Order: errors first; the whole configuration, then by program, then ghost entries only
     {"several at once",
      [](MuxConfig& c) {
@@ -208,6 +226,8 @@ TEST(CheckMessages, NameEachSourceAndTheSendRefusals) {
   empty->B.GhostTable.Count = 0;
   auto full = TwoPrograms();
   for (int16_t g = 0; g < 45; ++g) AddGhost(*full, 4, static_cast<int16_t>(1000 + g), static_cast<int16_t>(1000 + g));
+  auto accented = TwoPrograms();
+  SetServiceName(*accented, 1, "R\xE1" "dio Sul");
 
   const std::pair<const MuxConfig*, std::string> cases[] = {
       {clash.get(),
@@ -220,6 +240,9 @@ TEST(CheckMessages, NameEachSourceAndTheSendRefusals) {
       {audioNoIn.get(), "audio 2 of program 1 \"BBC\" has PID OUT 301 but no PID IN: nothing is carried on it"},
       {dataAbove.get(), "data 1 of program 2 \"ITV\" takes input 2 PID 9000: not a PID (PIDs run from 0 to 8191)"},
       {empty.get(), std::string(kNothingToSend)},
+      {accented.get(),
+       "program 2's name \"R\u00e1dio Sul\" shows on receivers as \"R\u00c6dio Sul\": the tables carry it in "
+       "Windows-1252 without a DVB character table"},
       {full.get(), *ImageCapacityProblem(*full)},
   };
   for (const auto& [cfg, message] : cases) {

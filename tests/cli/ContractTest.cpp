@@ -211,7 +211,8 @@ TEST_F(QrmuxContract, DashAndDevStdoutWriteTheSameBytesAsAFile) {
     const RunResult toDash = Run(row.arguments, "-");
     EXPECT_EQ(toDash.exitCode, 0) << toDash.err;
     EXPECT_TRUE(toDash.out == bytes) << "-o - differs from the file";
-    EXPECT_EQ(toDash.err, Replaced(toFile.out, {{Path("file.out"), "<stdout>"}})) << "the report moves to stderr";
+    EXPECT_EQ(toDash.err, toFile.err + Replaced(toFile.out, {{Path("file.out"), "<stdout>"}}))
+        << "the report moves to standard error";
 
     const std::string piped = Expand(row.arguments, "/dev/stdout");
     const RunResult throughPipe = Qrmux("", "", "sh -c '" + Path("bin/qrmux") + " " + piped + " 2>/dev/null | cat'");

@@ -185,6 +185,23 @@ TEST_F(QrmuxTest, ShowJsonPrintsTheDocumentedFormatWithDecodedNames) {
   EXPECT_NE(text.out.find("Canal 1"), std::string::npos) << text.out;
 }
 
+// show's program table lines up by characters: a name with letters outside ASCII takes more bytes
+// in UTF-8 than it takes places on a terminal.
+TEST_F(QrmuxTest, ShowAlignsNamesByCharacters) {
+  auto cfg = SampleRecord();
+  StoreName(cfg->A.Services[1].ServiceName, 10, 10, *Utf8ToCp1252("São Paulo"));
+  ASSERT_TRUE(SaveMuxFile(Path("accented.MUX"), *cfg));
+  const std::string out = Qrmux("show " + Path("accented.MUX")).out;
+  // Where a program's service ID stands on its line, in characters.
+  const auto column = [&out](const std::string& name, const std::string& serviceId) {
+    const std::size_t start = out.rfind('\n', out.find(name)) + 1;
+    const std::string before = out.substr(start, out.find(serviceId, start) - start);
+    return std::count_if(before.begin(), before.end(), [](char c) { return (c & 0xC0) != 0x80; });
+  };
+  ASSERT_NE(out.find("São Paulo"), std::string::npos) << out;
+  EXPECT_EQ(column("São Paulo", "  101  "), column("Canal 1", "  100  ")) << out;
+}
+
 // What show --json prints, import reads back: from a file and from standard input.
 TEST_F(QrmuxTest, ImportOfShowJsonGivesTheConfigurationBack) {
   const RunResult show = Qrmux("show " + Path("sample.MUX") + " --json");
@@ -196,7 +213,9 @@ TEST_F(QrmuxTest, ImportOfShowJsonGivesTheConfigurationBack) {
     const RunResult r = Qrmux("import " + source + " -o " + Path("back.MUX"));
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "check: warning name-shown-otherwise: the network name \"Rede São\" shows on receivers as "
+                     "\"Rede S\u00aao\": the tables carry it in Windows-1252 without a DVB character table\n"
+                     "check: 0 errors, 1 warning.\n");
     EXPECT_EQ(Qrmux("diff " + Path("sample.MUX") + " " + Path("back.MUX")).out, "No differences.\n");
   }
 }
@@ -621,17 +640,25 @@ TEST_F(QrmuxTest, ATraceThatCannotBeOpenedStopsTheTransfer) {
 
 // ---- check, diff and verify
 
-// The sample with audio 1 of "Canal 2" moved onto the video PID of "Canal 1" (input 1 PID 101 and
-// input 3 PID 112 on one output PID), and "Canal 2" left without a name.
-std::unique_ptr<MuxConfig> ClashingRecord() {
+// The sample with a network name in ASCII, which receivers show as it is: nothing to find.
+std::unique_ptr<MuxConfig> CleanRecord() {
   auto cfg = SampleRecord();
+  StoreName(cfg->A.NetworkName, 10, 10, "Rede Sul");
+  return cfg;
+}
+
+// The clean record with audio 1 of "Canal 2" moved onto the video PID of "Canal 1" (input 1 PID 101
+// and input 3 PID 112 on one output PID), and "Canal 2" left without a name.
+std::unique_ptr<MuxConfig> ClashingRecord() {
+  auto cfg = CleanRecord();
   cfg->A.Programs[1].Audio[0].PidOut = 201;
   StoreName(cfg->A.Services[1].ServiceName, 10, 10, "");
   return cfg;
 }
 
 TEST_F(QrmuxTest, CheckPrintsOneLinePerFindingAndExitsByTheWorstSeverity) {
-  const RunResult clean = Qrmux("check " + Path("sample.MUX"));
+  ASSERT_TRUE(SaveMuxFile(Path("clean.MUX"), *CleanRecord()));
+  const RunResult clean = Qrmux("check " + Path("clean.MUX"));
   EXPECT_EQ(clean.exitCode, 0);
   EXPECT_EQ(clean.out, "No problems found.\n");
   EXPECT_EQ(clean.err, "");
@@ -653,9 +680,11 @@ TEST_F(QrmuxTest, CheckPrintsOneLinePerFindingAndExitsByTheWorstSeverity) {
   const RunResult warning = Qrmux("check " + Path("warned.MUX"));
   EXPECT_EQ(warning.exitCode, 0);
   EXPECT_EQ(warning.out,
+            "warning name-shown-otherwise: the network name \"Rede São\" shows on receivers as \"Rede S\u00aao\": "
+            "the tables carry it in Windows-1252 without a DVB character table\n"
             "warning name-twice: program 1 \"Canal 1\" and program 2 \"Canal 1\" have the same name; the editors "
             "find programs by name\n"
-            "0 errors, 1 warning.\n");
+            "0 errors, 2 warnings.\n");
 }
 
 // Names come from files of any origin: check and diff print their control characters escaped.
@@ -697,7 +726,8 @@ TEST_F(QrmuxTest, CheckJsonCarriesTheNumbersOfEachFinding) {
   EXPECT_EQ(unnamed["message"], "program 2 has no service name");
   EXPECT_FALSE(unnamed.contains("ghostEntries") || unnamed.contains("serviceId")) << "keys are snake_case";
 
-  const RunResult clean = Qrmux("check " + Path("sample.MUX") + " --json");
+  ASSERT_TRUE(SaveMuxFile(Path("clean.MUX"), *CleanRecord()));
+  const RunResult clean = Qrmux("check " + Path("clean.MUX") + " --json");
   EXPECT_EQ(clean.exitCode, 0);
   EXPECT_EQ(nlohmann::json::parse(clean.out),
             (nlohmann::json{{"format", "qr7710-config-check"}, {"version", 1}, {"errors", 0}, {"warnings", 0},

@@ -12,12 +12,13 @@ passed=0
 failed=0
 status=0
 
-# Builds one tree and runs its tests; adds the counts from ctest's closing line to the totals.
+# Builds one tree from its preset (CMakePresets.json) and runs its tests; adds the counts from ctest's
+# closing line to the totals.
 run_suite() {
-  local name=$1 dir=$2 filter=$3
-  shift 3
+  local name=$1 preset=$2 filter=$3
+  local dir=build-test/$preset
   echo "=== $name"
-  if ! cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQR_WARNINGS_AS_ERRORS=ON "$@" >"$dir.configure.log" 2>&1 ||
+  if ! cmake --preset "$preset" >"$dir.configure.log" 2>&1 ||
      ! cmake --build "$dir" -j"$jobs"; then
     cat "$dir.configure.log" 2>/dev/null | tail -20
     echo "$name: build failed"
@@ -40,16 +41,15 @@ run_suite() {
 }
 
 mkdir -p build-test
-run_suite "tests" build-test/plain "" -DQR_BENCH=ON  # the benchmarks are built, not run
+run_suite "tests" plain ""  # the benchmarks are built, not run
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
-  run_suite "tests under AddressSanitizer + UndefinedBehaviorSanitizer" build-test/asan "" -DQR_SANITIZE=ON
+  run_suite "tests under AddressSanitizer + UndefinedBehaviorSanitizer" asan ""
 TSAN_OPTIONS=halt_on_error=1 \
-  run_suite "link tests under ThreadSanitizer" build-test/tsan "link|device" -DQR_TSAN=ON -DQR_GUI=OFF
+  run_suite "link tests under ThreadSanitizer" tsan "link|device"
 
 echo "=== fuzz targets, ${fuzz_seconds} s each"
-if CXX=clang++ cmake -S . -B build-test/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQR_FUZZ=ON -DQR_GUI=OFF \
-     >build-test/fuzz.configure.log 2>&1 && cmake --build build-test/fuzz -j"$jobs"; then
+if cmake --preset fuzz >build-test/fuzz.configure.log 2>&1 && cmake --build build-test/fuzz -j"$jobs"; then
   for target in build-test/fuzz/bin/fuzz_*; do
     [[ -x "$target" ]] || continue
     name=$(basename "$target")

@@ -35,7 +35,7 @@ check_prefix() {
     share/bash-completion/completions/qrmux)
   if gui_on; then
     expected+=(bin/qr7710-config share/applications/qr7710-config.desktop
-      share/icons/hicolor/scalable/apps/qr7710-config.svg)
+      share/icons/hicolor/scalable/apps/qr7710-config.svg share/mime/packages/qr7710-config.xml)
   fi
   for file in "${expected[@]}"; do
     [[ -f "$prefix/$file" ]] || fail "$file is not installed"
@@ -102,6 +102,15 @@ check_versions() {
     window="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/qr7710-config" --version)" ||
       fail "qr7710-config --version"
     [[ "$window" == "qr7710-config ${version#qrmux }" ]] || fail "qr7710-config --version prints '$window'"
+    # Help, and the refusal of what it does not know, come before any window opens.
+    local help
+    help="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/qr7710-config" --help)" ||
+      fail "qr7710-config --help"
+    grep -q '^Usage: qr7710-config \[options\] \[file\]' <<<"$help" || fail "qr7710-config --help prints '$help'"
+    local status=0 refusal
+    refusal="$(QT_QPA_PLATFORM=offscreen timeout 20 "$prefix/bin/qr7710-config" --no-such-option 2>&1)" || status=$?
+    [[ $status == 2 && "$refusal" == *"Unknown option 'no-such-option'"* ]] ||
+      fail "qr7710-config --no-such-option exits $status: $refusal"
   fi
 }
 
@@ -134,7 +143,15 @@ check_deb() {
 check_desktop() {
   gui_on || { echo "no window in this build"; return; }
   command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (scripts/install-deps.sh --test)"
-  desktop-file-validate "$(dirname "${BASH_SOURCE[0]}")/../../packaging/qr7710-config.desktop"
+  local packaging
+  packaging="$(dirname "${BASH_SOURCE[0]}")/../../packaging"
+  desktop-file-validate "$packaging/qr7710-config.desktop"
+  # A .MUX file opened from the file manager reaches the window, whose type the MIME database learns.
+  grep -qx 'Exec=qr7710-config %f' "$packaging/qr7710-config.desktop" || fail "the desktop entry takes no file"
+  local type
+  type="$(sed -n 's/^MimeType=\([^;]*\);$/\1/p' "$packaging/qr7710-config.desktop")"
+  grep -q "<mime-type type=\"$type\">" "$packaging/qr7710-config.mime.xml" ||
+    fail "the desktop entry's MIME type '$type' is not the one installed"
   echo "desktop entry ok"
 }
 

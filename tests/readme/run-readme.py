@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Runs every shell block of a README against a build tree and compares the outputs it shows.
+"""Runs every shell block of a README, or the examples of a manual page, against a build tree and
+compares the outputs the README shows.
 
-usage: run-readme.py README BIN_DIR EXAMPLES_DIR
+usage: run-readme.py DOCUMENT BIN_DIR EXAMPLES_DIR
 
-The blocks run in order, in one bash, in a scratch copy of the examples folder with BIN_DIR first on
-the PATH, as the README tells its reader to run them:
+DOCUMENT is Markdown (.md) or a troff manual page, whose EXAMPLES section's .nf blocks are sh blocks
+(a comment line .\" in them is a # line). The blocks run in order, in one bash, in a scratch copy of
+the examples folder with BIN_DIR first on the PATH, as the document tells its reader to run them:
   ```sh blocks        every line is a command and must exit 0 (or 1 where its comment says "exit 1");
                       a block whose first line is "# not run by the README test: WHY" is skipped
   ``` blocks of "$ "  a transcript: each "$ command" runs and must print exactly the lines below it,
@@ -41,6 +43,21 @@ def blocks(readme_lines):
             fence = None
         else:
             fence[2].append(line)
+
+
+def manual_page_blocks(page_lines):
+    """The EXAMPLES section's .nf blocks of a manual page, as sh blocks with troff's escapes undone."""
+    in_examples, block = False, None
+    for number, line in enumerate(page_lines, 1):
+        if line.startswith(".SH"):
+            in_examples = line.split(None, 1)[1:] == ["EXAMPLES"]
+        elif in_examples and line == ".nf":
+            block = ("sh", number + 1, [])
+        elif block is not None and line == ".fi":
+            yield block
+            block = None
+        elif block is not None:
+            block[2].append("# " + line[4:] if line.startswith('.\\" ') else line.replace("\\-", "-"))
 
 
 def commands_of(language, first, lines, skipped):
@@ -106,10 +123,10 @@ def main():
     with open(readme, encoding="utf-8") as readme_file:
         readme_lines = readme_file.read().splitlines()
     skipped, commands = [], []
-    for language, first, lines in blocks(readme_lines):
+    for language, first, lines in (blocks if readme.endswith(".md") else manual_page_blocks)(readme_lines):
         commands += commands_of(language, first, lines, skipped)
-    if not commands:
-        sys.exit("%s: no shell block to run" % readme)
+    if not commands and not skipped:
+        sys.exit("%s: no shell block" % readme)
 
     with tempfile.TemporaryDirectory(prefix="readme-") as scratch:
         work = os.path.join(scratch, "examples")

@@ -11,6 +11,7 @@ the examples folder with BIN_DIR first on the PATH, as the document tells its re
                       a block whose first line is "# not run by the README test: WHY" is skipped
   ``` blocks of "$ "  a transcript: each "$ command" runs and must print exactly the lines below it,
                       up to a line "..." that stands for the rest
+  ```json blocks      a document the examples folder holds as a file, so that its commands can use it
 A README whose commands or outputs drift from what the build does fails.
 """
 import os
@@ -79,6 +80,17 @@ def commands_of(language, first, lines, skipped):
     return commands
 
 
+def json_failures(readme, document_blocks, examples):
+    shipped = set()
+    for name in os.listdir(examples):
+        if name.endswith(".json"):
+            with open(os.path.join(examples, name), encoding="utf-8") as json_file:
+                shipped.add(json_file.read().strip())
+    for language, first, lines in document_blocks:
+        if language == "json" and "\n".join(lines).strip() not in shipped:
+            yield "%s:%d: the JSON block is no file of the examples folder" % (readme, first)
+
+
 def comment_of(command_text):
     """The text after an unquoted #, enough for the README's lines."""
     match = re.search(r"\s#\s(.*)$", command_text)
@@ -123,7 +135,8 @@ def main():
     with open(readme, encoding="utf-8") as readme_file:
         readme_lines = readme_file.read().splitlines()
     skipped, commands = [], []
-    for language, first, lines in (blocks if readme.endswith(".md") else manual_page_blocks)(readme_lines):
+    document_blocks = list((blocks if readme.endswith(".md") else manual_page_blocks)(readme_lines))
+    for language, first, lines in document_blocks:
         commands += commands_of(language, first, lines, skipped)
     if not commands and not skipped:
         sys.exit("%s: no shell block" % readme)
@@ -137,12 +150,13 @@ def main():
                    HOME=scratch, XDG_CONFIG_HOME=os.path.join(scratch, "config"), LC_ALL="C.UTF-8")
         subprocess.run(["bash", "-c", script_of(commands, outputs)], cwd=work, env=env, check=False)
         failures = list(failures_of(commands, outputs, readme))
+    failures += json_failures(readme, document_blocks, examples)
 
     for line, why in skipped:
         print("skipped the block at %s:%d: %s" % (readme, line, why))
     for failure in failures:
         print("FAIL " + failure)
-    print("%d commands run, %d failed, %d blocks skipped" % (len(commands), len(failures), len(skipped)))
+    print("%d commands run, %d failures, %d blocks skipped" % (len(commands), len(failures), len(skipped)))
     sys.exit(1 if failures else 0)
 
 

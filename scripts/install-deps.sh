@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev libcli11-dev)
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libdvbpsi-dev clang libclang-rt-dev xvfb ffmpeg desktop-file-utils dpkg-dev file)
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libdvbpsi-dev clang libclang-rt-dev xvfb ffmpeg desktop-file-utils dpkg-dev file lintian python3)
 fi
 
 missing=()

@@ -13,6 +13,7 @@
 #include <QTime>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "config/MuxFile.h"
 #include "config/SharedRecord.h"
@@ -268,6 +269,7 @@ void Tfrm_CfgMux::bt_ConnectClick() {
   RedLed->hide();
   lbl_Status->setText("Connected!");
   mn_Port->menuAction()->setEnabled(false);
+  if (std::optional<QString> file = std::exchange(fileAtFirstConnect_, std::nullopt)) OpenMuxFile(*file);
 }
 
 void Tfrm_CfgMux::bt_DisconnectClick() {

@@ -81,6 +81,11 @@ class Tfrm_CfgMux : public QMainWindow {
 
   // Files and device.
   void bt_OpenClick();
+  // Open of a named file, without the chooser.
+  void OpenMuxFile(const QString& path);
+  // The file named on the command line: Open works only while connected, so the first Connect
+  // that succeeds opens it.
+  void OpenAtFirstConnect(const QString& path) { fileAtFirstConnect_ = path; }
   void bt_SaveClick();
   // The configuration as a JSON document: Export writes what Save would; Import replaces the
   // window's configuration as Open does, or changes nothing and lists every problem.
@@ -203,6 +208,7 @@ class Tfrm_CfgMux : public QMainWindow {
   // Disconnect empties the record, so nothing is given back after it.
   bool saveBeforeLoss_ = false;
   bool sendBeforeLoss_ = false;
+  std::optional<QString> fileAtFirstConnect_;
 };
 
 // The instance in use (the other forms reach the main window through it); null while none exists.

@@ -22,10 +22,13 @@ QString NetworkName(const MuxConfig& cfg) {
 
 void Tfrm_CfgMux::bt_OpenClick() {
   const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Open, MuxFileDialog("Open"));
-  if (!path) return;
+  if (path) OpenMuxFile(*path);
+}
+
+void Tfrm_CfgMux::OpenMuxFile(const QString& path) {
   ClearRecordView();
   MuxConfig& cfg = SharedMuxConfig();
-  switch (LoadMuxFile(path->toStdString(), cfg)) {
+  switch (LoadMuxFile(path.toStdString(), cfg)) {
     case MuxLoadResult::Loaded:
       break;
     case MuxLoadResult::CannotOpen:

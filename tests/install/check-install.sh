@@ -2,8 +2,8 @@
 # check-install.sh CHECK BUILD_DIR GUI
 #   prefix   `cmake --install` into a temporary prefix lays out every file, and the installed qrmux
 #            keeps its Config folder in the user's configuration folder
-#   deb      cpack builds the .deb, which holds the executables, the desktop entry and the icon and
-#            depends on the Qt 6 runtime
+#   deb      cpack builds the .deb, which holds the executables, the desktop entry and the icon,
+#            depends on the Qt 6 runtime, and leaves lintian nothing to say at error or warning level
 #   desktop  desktop-file-validate accepts the desktop entry
 set -euo pipefail
 
@@ -31,11 +31,17 @@ png_size() {
 check_prefix() {
   local prefix="$scratch/prefix"
   cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" || { cat "$scratch/install.log"; fail "cmake --install"; }
-  local expected=(bin/qrmux share/man/man1/qrmux.1 share/doc/qr7710-config/README.md
-    share/bash-completion/completions/qrmux)
+  local doc=share/doc/qr7710-config
+  local expected=(bin/qrmux share/man/man1/qrmux.1.gz share/bash-completion/completions/qrmux
+    $doc/README.md $doc/copyright $doc/changelog.gz $doc/examples/news.MUX)
+  # Every file the README links is installed beside it.
+  local link
+  for link in $(grep -o '](docs/[^)]*)' "$(dirname "${BASH_SOURCE[0]}")/../../README.md" | tr -d '()]' | sort -u); do
+    expected+=("$doc/$link")
+  done
   if gui_on; then
-    expected+=(bin/qr7710-config share/applications/qr7710-config.desktop
-      share/icons/hicolor/scalable/apps/qr7710-config.svg)
+    expected+=(bin/qr7710-config share/man/man1/qr7710-config.1.gz share/applications/qr7710-config.desktop
+      share/icons/hicolor/scalable/apps/qr7710-config.svg share/mime/packages/qr7710-config.xml)
   fi
   for file in "${expected[@]}"; do
     [[ -f "$prefix/$file" ]] || fail "$file is not installed"
@@ -61,7 +67,7 @@ check_prefix() {
   # The manual page describes every command qrmux offers.
   local command
   for command in $("$prefix/bin/qrmux" --help | awk '/^commands:/ { listing = 1; next } listing && !NF { exit } listing { print $1 }'); do
-    grep -q "^\.B[IR] \"$command[ \"]" "$prefix/share/man/man1/qrmux.1" ||
+    zgrep -q "^\.B[IR] \"$command[ \"]" "$prefix/share/man/man1/qrmux.1.gz" ||
       fail "the manual page does not describe 'qrmux $command'"
   done
   check_completion "$prefix"
@@ -102,6 +108,15 @@ check_versions() {
     window="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/qr7710-config" --version)" ||
       fail "qr7710-config --version"
     [[ "$window" == "qr7710-config ${version#qrmux }" ]] || fail "qr7710-config --version prints '$window'"
+    # Help, and the refusal of what it does not know, come before any window opens.
+    local help
+    help="$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= "$prefix/bin/qr7710-config" --help)" ||
+      fail "qr7710-config --help"
+    grep -q '^Usage: qr7710-config \[options\] \[file\]' <<<"$help" || fail "qr7710-config --help prints '$help'"
+    local status=0 refusal
+    refusal="$(QT_QPA_PLATFORM=offscreen timeout 20 "$prefix/bin/qr7710-config" --no-such-option 2>&1)" || status=$?
+    [[ $status == 2 && "$refusal" == *"Unknown option 'no-such-option'"* ]] ||
+      fail "qr7710-config --no-such-option exits $status: $refusal"
   fi
 }
 
@@ -113,7 +128,8 @@ check_deb() {
   [[ -n "$deb" ]] || fail "cpack made no .deb"
   local contents
   contents="$(dpkg-deb --contents "$deb")"
-  local expected=(./usr/bin/qrmux ./usr/share/man/man1/qrmux.1 ./usr/share/bash-completion/completions/qrmux)
+  local expected=(./usr/bin/qrmux ./usr/share/man/man1/qrmux.1.gz ./usr/share/bash-completion/completions/qrmux
+    ./usr/share/doc/qr7710-config/copyright ./usr/share/doc/qr7710-config/changelog.gz)
   if gui_on; then
     expected+=(./usr/bin/qr7710-config ./usr/share/applications/qr7710-config.desktop
       ./usr/share/icons/hicolor/scalable/apps/qr7710-config.svg
@@ -128,13 +144,31 @@ check_deb() {
   if gui_on; then
     grep -q 'libqt6widgets6' <<<"$depends" || fail "the .deb does not depend on Qt 6 Widgets: $depends"
   fi
+  # lintian's hardening tags are informational; a Release tree is built hardened as Debian builds
+  # packages, so there they fail the check too (a Debug tree is not optimised, so not fortified).
+  command -v lintian >/dev/null || fail "lintian is missing (scripts/install-deps.sh --test)"
+  local findings status=0
+  findings="$(lintian --fail-on error,warning "$deb" 2>&1)" || status=$?
+  findings="$(grep -v 'running with root privileges' <<<"$findings" || true)"
+  ((status == 0)) || fail "lintian on $(basename "$deb"):"$'\n'"$findings"
+  if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" && grep -q 'hardening-' <<<"$findings"; then
+    fail "lintian on the Release $(basename "$deb"):"$'\n'"$findings"
+  fi
   echo "$(basename "$deb") ok; Depends: $depends"
 }
 
 check_desktop() {
   gui_on || { echo "no window in this build"; return; }
   command -v desktop-file-validate >/dev/null || fail "desktop-file-validate is missing (scripts/install-deps.sh --test)"
-  desktop-file-validate "$(dirname "${BASH_SOURCE[0]}")/../../packaging/qr7710-config.desktop"
+  local packaging
+  packaging="$(dirname "${BASH_SOURCE[0]}")/../../packaging"
+  desktop-file-validate "$packaging/qr7710-config.desktop"
+  # A .MUX file opened from the file manager reaches the window, whose type the MIME database learns.
+  grep -qx 'Exec=qr7710-config %f' "$packaging/qr7710-config.desktop" || fail "the desktop entry takes no file"
+  local type
+  type="$(sed -n 's/^MimeType=\([^;]*\);$/\1/p' "$packaging/qr7710-config.desktop")"
+  grep -q "<mime-type type=\"$type\">" "$packaging/qr7710-config.mime.xml" ||
+    fail "the desktop entry's MIME type '$type' is not the one installed"
   echo "desktop entry ok"
 }
 

@@ -237,4 +237,36 @@ TEST_F(MuxFiles, EveryWriteRefusesAFileTheWindowWorksWith) {
   EXPECT_TRUE(std::filesystem::is_symlink(portLink.toStdString()));
 }
 
+
+// The file named on the window's command line waits for the first Connect, as Open does.
+class FileFromCommandLine : public MainWindowTest {};
+
+TEST_F(FileFromCommandLine, OpensAtTheFirstConnectOnly) {
+  MuxConfig stored{};
+  std::strcpy(stored.A.NetworkName, "Rede");
+  AddSimpleProgram(stored, "News");
+  const QString path = PathInDir("news.MUX");
+  ASSERT_TRUE(SaveMuxFile(path.toStdString(), stored));
+  OpenWindow();
+  window->OpenAtFirstConnect(path);
+  EXPECT_TRUE(ListLines().isEmpty()) << "nothing opens while disconnected";
+
+  ConnectToDevice();
+  EXPECT_EQ(ListLines(), QStringList{"News"});
+  EXPECT_EQ(window->txt_NetName->text(), "Rede");
+  EXPECT_TRUE(window->bt_Save->isEnabled() && window->bt_Send->isEnabled());
+
+  window->bt_DisconnectClick();
+  window->bt_Connect->click();
+  EXPECT_TRUE(ListLines().isEmpty()) << "a later Connect opens nothing";
+}
+
+TEST_F(FileFromCommandLine, MissingFileSaysSoAtConnectAsOpenDoes) {
+  OpenWindow();
+  window->OpenAtFirstConnect(PathInDir("gone.MUX"));
+  dialogs.expectMessage("Cannot open input file.", ui::kMbStop);
+  ConnectToDevice();
+  EXPECT_TRUE(ListLines().isEmpty());
+}
+
 }  // namespace

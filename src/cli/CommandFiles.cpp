@@ -4,7 +4,6 @@
 #include <array>
 #include <iostream>
 
-#include "cli/Arguments.h"
 #include "cli/RecordFiles.h"
 #include "sys/AtomicFile.h"
 #include "sys/SameFile.h"
@@ -29,17 +28,19 @@ std::string Spelling(const NamedFile& file) {
   return file.option.empty() ? file.path.string() : file.option + " " + file.path.string();
 }
 
-// Every file `options` name on the command line.
-void Collect(const std::vector<FileOption>& options, const Arguments& args, std::vector<NamedFile>& files) {
-  for (const FileOption& option : options) {
-    const std::string flag = std::string(option.name).size() == 1 ? std::string("-") + option.name
-                                                                  : std::string("--") + option.name;
-    for (const std::string& value : args.Values(option.name)) {
+// Every file the declarations name, as the command line gave them.
+std::vector<NamedFile> Named(const std::vector<DeclaredFiles>& declared) {
+  std::vector<NamedFile> files;
+  for (const DeclaredFiles& d : declared) {
+    if (d.single && !d.single->empty()) files.push_back({d.option, *d.single});
+    if (!d.several) continue;
+    for (const std::string& value : *d.several) {
       const auto equals = value.find('=');
-      if (option.assigned && equals == std::string::npos) continue;  // the command refuses it itself
-      files.push_back({flag, option.assigned ? value.substr(equals + 1) : value});
+      if (d.assigned && equals == std::string::npos) continue;  // the command refuses it itself
+      files.push_back({d.option, d.assigned ? value.substr(equals + 1) : value});
     }
   }
+  return files;
 }
 
 }  // namespace
@@ -115,13 +116,9 @@ void SayStandardOutputFailed() {
   std::cerr << "qrmux: standard output does not take what is written to it.\n";
 }
 
-std::optional<std::string> FileClash(const CommandFiles& files, const Arguments& args) {
-  std::vector<NamedFile> inputs;
-  if (files.positionalInputs)
-    for (const std::string& word : args.positional) inputs.push_back({"", word});
-  Collect(files.inputs, args, inputs);
-  std::vector<NamedFile> outputs;
-  Collect(files.outputs, args, outputs);
+std::optional<std::string> FileClash(const CommandFiles& files) {
+  const std::vector<NamedFile> inputs = Named(files.inputs);
+  const std::vector<NamedFile> outputs = Named(files.outputs);
 
   const auto readsStandardInput = [](const NamedFile& file) { return InputSource(file.path).IsStandardInput(); };
   if (std::count_if(inputs.begin(), inputs.end(), readsStandardInput) > 1) return kStandardInputOnce;

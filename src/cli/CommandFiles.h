@@ -21,7 +21,6 @@
 #include "sys/InputFile.h"
 
 class AtomicFileWriter;
-struct Arguments;
 
 // A file a command reads.
 class InputSource {
@@ -77,17 +76,18 @@ std::ostream& ReportStreamBeside(const std::filesystem::path& output);
 // The message of the standard output that takes no more, said once; for the command's last flush too.
 void SayStandardOutputFailed();
 
-// How a command names its files, so the rules above hold for every command without its own code.
-struct FileOption {
-  const char* name;     // the option's name ("o", "base", "trace")
-  bool assigned = false;  // its value is N=FILE (the file after '=')
+// A file, or files, a command line names: bound to the command's own fields (CommandLine fills them).
+struct DeclaredFiles {
+  std::string option;                       // "-o", "--base"; empty for positional words
+  const std::string* single;                // the one file of an option, empty when not given
+  const std::vector<std::string>* several;  // positional words, or every value of the option
+  bool assigned;                            // each value is N=FILE: the file after '='
 };
 struct CommandFiles {
-  bool positionalInputs = false;      // every positional word is an input file
-  std::vector<FileOption> inputs;     // options naming files the command reads
-  std::vector<FileOption> outputs;    // options naming files the command writes
+  std::vector<DeclaredFiles> inputs;   // the files the command reads
+  std::vector<DeclaredFiles> outputs;  // the files it writes
 };
 
 // The usage error of a command line whose files clash: an output that reaches an input or another
 // output, or standard input read twice. nullopt when they do not.
-std::optional<std::string> FileClash(const CommandFiles& files, const Arguments& args);
+std::optional<std::string> FileClash(const CommandFiles& files);

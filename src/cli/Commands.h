@@ -1,21 +1,22 @@
 #pragma once
-// The qrmux subcommands. Each runs on its parsed arguments and returns the process exit code:
-// 0 success, 1 failure, 2 usage.
+// The qrmux subcommands. Each declares its words and options on its command line, bound to its own
+// arguments, and returns what runs on them; a run returns the process exit code: 0 success, 1 failure,
+// 2 usage.
 
+#include <functional>
 #include <string>
-#include <vector>
 
-#include "cli/Arguments.h"
-#include "cli/CommandFiles.h"
+class CommandLine;
+
+// A command's run on the arguments its declaration bound.
+using CommandRun = std::function<int()>;
 
 struct Subcommand {
   const char* name;
   const char* usage;    // the synopsis line
   const char* summary;  // one line for `qrmux --help`
   const char* details;  // the rest of `qrmux NAME --help`
-  OptionNames options;  // the options the command takes
-  CommandFiles files;   // which of its words and options name files it reads and writes
-  int (*run)(const Arguments& args);
+  CommandRun (*declare)(CommandLine& line);
 };
 
 inline constexpr int kExitOk = 0;
@@ -25,21 +26,21 @@ inline constexpr int kExitUsage = 2;
 // usage error, so 1 keeps its meaning for every command (failed, found errors, differs).
 inline constexpr int kExitUnreadable = 2;
 
-int RunImage(const Arguments& args);
-int RunTables(const Arguments& args);
-int RunParse(const Arguments& args);
-int RunShow(const Arguments& args);
-int RunImport(const Arguments& args);
-int RunPacing(const Arguments& args);
-int RunSend(const Arguments& args);
-int RunGet(const Arguments& args);
-int RunEmulate(const Arguments& args);
-int RunPreview(const Arguments& args);
-int RunCheck(const Arguments& args);
-int RunDiff(const Arguments& args);
-int RunVerify(const Arguments& args);
-int RunPorts(const Arguments& args);
-int RunMap(const Arguments& args);
+CommandRun DeclareImage(CommandLine& line);
+CommandRun DeclareTables(CommandLine& line);
+CommandRun DeclareParse(CommandLine& line);
+CommandRun DeclareShow(CommandLine& line);
+CommandRun DeclareImport(CommandLine& line);
+CommandRun DeclarePacing(CommandLine& line);
+CommandRun DeclareSend(CommandLine& line);
+CommandRun DeclareGet(CommandLine& line);
+CommandRun DeclareEmulate(CommandLine& line);
+CommandRun DeclarePreview(CommandLine& line);
+CommandRun DeclareCheck(CommandLine& line);
+CommandRun DeclareDiff(CommandLine& line);
+CommandRun DeclareVerify(CommandLine& line);
+CommandRun DeclarePorts(CommandLine& line);
+CommandRun DeclareMap(CommandLine& line);
 
 // Prints "usage: qrmux <usage>" and the reason to stderr; returns kExitUsage.
 int UsageError(const char* subcommand, const std::string& reason);

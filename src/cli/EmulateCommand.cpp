@@ -3,7 +3,7 @@
 #include <csignal>
 #include <iostream>
 
-#include "cli/Arguments.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "device/DeviceEmulator.h"
 
@@ -16,20 +16,26 @@ sigset_t StopSignals() {
   return signals;
 }
 
-}  // namespace
+struct EmulateArguments {
+  std::vector<std::string> words;
+  bool unpaced = false;
+  std::string fault;
+  std::string link;
+  std::string store;
+};
 
-int RunEmulate(const Arguments& args) {
-  if (!args.positional.empty()) return UsageError("emulate", "takes no file");
+int RunEmulate(const EmulateArguments& args) {
+  if (!args.words.empty()) return UsageError("emulate", "takes no file");
 
   EmulatorOptions options;
-  options.paced = !args.Has("unpaced");
-  if (const auto name = args.Option("fault")) {
-    const auto fault = EmulatorFaultFromName(*name);
+  options.paced = !args.unpaced;
+  if (!args.fault.empty()) {
+    const auto fault = EmulatorFaultFromName(args.fault);
     if (!fault) return UsageError("emulate", "--fault is one of " + EmulatorFaultNameList());
     options.fault = *fault;
   }
-  options.linkPath = args.Option("link").value_or("");
-  options.storePath = args.Option("store").value_or("");
+  options.linkPath = args.link;
+  options.storePath = args.store;
   if (NamesStandardOutput(options.storePath))
     return UsageError("emulate", "--store takes a file: standard output carries the pseudo-terminal's path");
 
@@ -52,4 +58,16 @@ int RunEmulate(const Arguments& args) {
   sigwait(&stopSignals, &received);
   device.stop();
   return kExitOk;
+}
+
+}  // namespace
+
+CommandRun DeclareEmulate(CommandLine& line) {
+  auto args = std::make_shared<EmulateArguments>();
+  line.Words(args->words);
+  line.Flag("--unpaced", args->unpaced);
+  line.Text("--fault", args->fault);
+  line.OutputFile("--link", args->link);
+  line.OutputFile("--store", args->store);
+  return [args] { return RunEmulate(*args); };
 }

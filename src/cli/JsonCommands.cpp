@@ -7,7 +7,7 @@
 #include <string>
 
 #include "check/ConfigurationCheck.h"
-#include "cli/Arguments.h"
+#include "cli/CommandLine.h"
 #include "cli/CheckPrinter.h"
 #include "cli/Commands.h"
 #include "cli/RecordFiles.h"
@@ -32,13 +32,16 @@ void PrintCheckWarnings(const MuxConfig& cfg) {
   PrintFindingsText(std::cerr, findings, "check: ");
 }
 
-}  // namespace
+struct ImportArguments {
+  std::vector<std::string> files;
+  std::string output;
+};
 
-int RunImport(const Arguments& args) {
-  if (args.positional.size() != 1 || !args.Has("o"))
+int RunImport(const ImportArguments& args) {
+  if (args.files.size() != 1 || args.output.empty())
     return UsageError("import", "give one JSONFILE (- for standard input) and -o MUXFILE");
 
-  const InputSource source(args.positional[0]);
+  const InputSource source(args.files[0]);
   const std::optional<std::string> text = ReadDocument(source);
   if (!text) return kExitUnreadable;
   const auto imported = std::make_unique<ConfigurationImport>(ConfigurationFromJson(*text));
@@ -49,5 +52,14 @@ int RunImport(const Arguments& args) {
     return kExitFailure;
   }
   PrintCheckWarnings(imported->record);
-  return SaveRecord(*args.Option("o"), imported->record) ? kExitOk : kExitFailure;
+  return SaveRecord(args.output, imported->record) ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+CommandRun DeclareImport(CommandLine& line) {
+  auto args = std::make_shared<ImportArguments>();
+  line.InputFiles(args->files);
+  line.OutputFile("-o", args->output);
+  return [args] { return RunImport(*args); };
 }

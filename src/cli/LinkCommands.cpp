@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "check/ConfigurationDiff.h"
-#include "cli/Arguments.h"
+#include "cli/CommandLine.h"
 #include "cli/CheckPrinter.h"
 #include "cli/Commands.h"
 #include "cli/RecordFiles.h"
 #include "config/AppPaths.h"
+#include "image/PsiSection.h"
 #include "link/DeviceCommands.h"
 #include "link/LinkTrace.h"
 #include "link/Ser350.h"
@@ -18,6 +19,17 @@
 
 namespace {
 
+// What send, get and verify are given.
+struct LinkArguments {
+  std::vector<std::string> files;
+  std::string output;
+  std::string base;
+  int64_t patVersion = 1;  // as the first Send after start-up
+  int64_t port = 0;        // COMn, 0 when --port is not given
+  std::string device;      // a device path given directly
+  std::string trace;
+};
+
 // Where the device is: a COM port number, or a device path given directly.
 struct LinkTarget {
   int port = 0;
@@ -25,18 +37,12 @@ struct LinkTarget {
 };
 
 // The target named by --port N or --device PATH; nullopt after a usage error.
-std::optional<LinkTarget> TargetOf(const char* subcommand, const Arguments& args, int& exitCode) {
-  if (args.Has("port") == args.Has("device")) {
+std::optional<LinkTarget> TargetOf(const char* subcommand, const LinkArguments& args, int& exitCode) {
+  if ((args.port != 0) == !args.device.empty()) {
     exitCode = UsageError(subcommand, "give either --port N or --device PATH");
     return std::nullopt;
   }
-  if (const auto device = args.Option("device")) return LinkTarget{0, *device};
-  const auto port = WholeNumber(*args.Option("port"), 1, kComPortCount);
-  if (!port) {
-    exitCode = UsageError(subcommand, "--port takes a number from 1 to " + std::to_string(kComPortCount));
-    return std::nullopt;
-  }
-  return LinkTarget{static_cast<int>(*port), {}};
+  return LinkTarget{static_cast<int>(args.port), args.device};
 }
 
 // Link errors are printed as they happen; a failed open adds the device and the system's cause
@@ -85,10 +91,9 @@ bool ReadBackWhole(const GetOutcome& outcome, const AppPaths& paths) {
 class CommandTrace {
  public:
   // False, after saying why, when --trace names a file that cannot take the trace.
-  bool Open(const char* subcommand, const Arguments& args, const LinkTarget& target) {
-    const auto path = args.Option("trace");
-    if (!path) return true;
-    path_ = *path;
+  bool Open(const char* subcommand, const LinkArguments& args, const LinkTarget& target) {
+    if (args.trace.empty()) return true;
+    path_ = args.trace;
     const std::string on = target.device.empty() ? ComPortName(target.port) : target.device;
     std::string why;
     trace_ = LinkTrace::Open(path_, std::string("qrmux ") + subcommand + " on " + on, why);
@@ -121,7 +126,7 @@ struct LinkSession {
 class DeviceSession {
  public:
   // False, after saying why, when the Config folder, the trace or the link cannot be opened.
-  bool Open(const char* subcommand, const Arguments& args, const LinkTarget& target) {
+  bool Open(const char* subcommand, const LinkArguments& args, const LinkTarget& target) {
     paths_ = WorkingPaths();
     if (!paths_ || !trace_.Open(subcommand, args, target) || !OpenLink(target)) return false;
     link_.emplace();
@@ -135,25 +140,21 @@ class DeviceSession {
   std::optional<LinkSession> link_;
 };
 
-}  // namespace
-
-int RunSend(const Arguments& args) {
-  if (args.positional.size() != 1) return UsageError("send", "give one MUXFILE");
-  const auto version = PsiVersionOption("send", args);
-  if (!version) return kExitUsage;
+int RunSend(const LinkArguments& args) {
+  if (args.files.size() != 1) return UsageError("send", "give one MUXFILE");
   int exitCode = kExitOk;
   const auto target = TargetOf("send", args, exitCode);
   if (!target) return exitCode;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUnreadable;
+  if (!LoadRecord(InputSource(args.files[0]), *cfg)) return kExitUnreadable;
   if (const auto refusal = SendRefusal(*cfg)) {
     std::cerr << *refusal << '\n';
     return kExitFailure;
   }
   DeviceSession session;
   if (!session.Open("send", args, *target)) return kExitFailure;
-  const TransferResult result = BuildImage(*cfg, static_cast<int>(*version), session.paths());
+  const TransferResult result = BuildImage(*cfg, static_cast<int>(args.patVersion), session.paths());
   if (result != TransferResult::Ok) {
     PrintTransferError(result);
     return kExitFailure;
@@ -162,34 +163,34 @@ int RunSend(const Arguments& args) {
   return kExitOk;
 }
 
-int RunGet(const Arguments& args) {
-  if (!args.positional.empty() || !args.Has("o")) return UsageError("get", "give -o MUXFILE");
+int RunGet(const LinkArguments& args) {
+  if (!args.files.empty() || args.output.empty()) return UsageError("get", "give -o MUXFILE");
   int exitCode = kExitOk;
   const auto target = TargetOf("get", args, exitCode);
   if (!target) return exitCode;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (const auto base = args.Option("base"); base && !LoadRecord(InputSource(*base), *cfg)) return kExitUnreadable;
+  if (!args.base.empty() && !LoadRecord(InputSource(args.base), *cfg)) return kExitUnreadable;
   DeviceSession session;
   if (!session.Open("get", args, *target)) return kExitFailure;
   int psiVersion = 0;
   const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, session.paths());
   if (!ReadBackWhole(outcome, session.paths())) return kExitFailure;
-  if (!SaveRecord(*args.Option("o"), *cfg)) return kExitFailure;
-  ReportStreamBeside(*args.Option("o")) << "PAT version " << psiVersion << ", " << outcome.parsed.programCount << " programs\n";
+  if (!SaveRecord(args.output, *cfg)) return kExitFailure;
+  ReportStreamBeside(args.output) << "PAT version " << psiVersion << ", " << outcome.parsed.programCount << " programs\n";
   return kExitOk;
 }
 
 // A failed read-back exits 2, as an unreadable file does: 1 is kept for "the device holds another
 // configuration", which a script may act on (send the file again).
-int RunVerify(const Arguments& args) {
-  if (args.positional.size() != 1) return UsageError("verify", "give one MUXFILE");
+int RunVerify(const LinkArguments& args) {
+  if (args.files.size() != 1) return UsageError("verify", "give one MUXFILE");
   int exitCode = kExitOk;
   const auto target = TargetOf("verify", args, exitCode);
   if (!target) return exitCode;
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUnreadable;
+  if (!LoadRecord(InputSource(args.files[0]), *cfg)) return kExitUnreadable;
   DeviceSession session;
   if (!session.Open("verify", args, *target)) return kExitUsage;
   auto device = std::make_unique<MuxConfig>();
@@ -202,4 +203,36 @@ int RunVerify(const Arguments& args) {
   }
   PrintDifferencesText(std::cout, differences, " (A: the file, B: the device)");
   return kExitFailure;
+}
+
+// The options of every command that reaches the device.
+std::shared_ptr<LinkArguments> DeclareLink(CommandLine& line) {
+  auto args = std::make_shared<LinkArguments>();
+  line.Number("--port", args->port, 1, kComPortCount);
+  line.Text("--device", args->device);
+  line.OutputFile("--trace", args->trace);
+  return args;
+}
+
+}  // namespace
+
+CommandRun DeclareSend(CommandLine& line) {
+  auto args = DeclareLink(line);
+  line.InputFiles(args->files);
+  line.Number(kPatVersionNames, args->patVersion, 0, kMaxPsiVersion);
+  return [args] { return RunSend(*args); };
+}
+
+CommandRun DeclareGet(CommandLine& line) {
+  auto args = DeclareLink(line);
+  line.Words(args->files);
+  line.OutputFile("-o", args->output);
+  line.InputFile("--base", args->base);
+  return [args] { return RunGet(*args); };
+}
+
+CommandRun DeclareVerify(CommandLine& line) {
+  auto args = DeclareLink(line);
+  line.InputFiles(args->files);
+  return [args] { return RunVerify(*args); };
 }

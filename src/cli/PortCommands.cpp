@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "cli/Arguments.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/RecordFiles.h"
 #include "config/AppPaths.h"
@@ -13,12 +13,17 @@ namespace {
 
 constexpr const char* kDeviceFolder = "/dev";
 
-}  // namespace
+struct PortArguments {
+  std::vector<std::string> words;
+  std::string devRoot = kDeviceFolder;
+  bool remove = false;
+  bool allowMissing = false;
+};
 
-int RunPorts(const Arguments& args) {
-  if (!args.positional.empty()) return UsageError("ports", "takes no argument");
+int RunPorts(const PortArguments& args) {
+  if (!args.words.empty()) return UsageError("ports", "takes no argument");
 
-  const std::vector<SerialDevice> devices = ListSerialDevices(args.Option("dev-root").value_or(kDeviceFolder));
+  const std::vector<SerialDevice> devices = ListSerialDevices(args.devRoot);
   std::cout << "Serial devices:\n";
   if (devices.empty()) std::cout << "  none\n";
   for (const SerialDevice& device : devices) std::cout << "  " << SerialDeviceLine(device) << '\n';
@@ -30,18 +35,18 @@ int RunPorts(const Arguments& args) {
   return kExitOk;
 }
 
-int RunMap(const Arguments& args) {
-  const bool remove = args.Has("remove");
-  if (args.positional.size() != (remove ? 1u : 2u))
+int RunMap(const PortArguments& args) {
+  const bool remove = args.remove;
+  if (args.words.size() != (remove ? 1u : 2u))
     return UsageError("map", remove ? "give COMn alone with --remove" : "give COMn and DEVICE");
-  const auto port = ComPortNumber(args.positional[0]);
+  const auto port = ComPortNumber(args.words[0]);
   if (!port) return UsageError("map", "the port is COM1 to COM" + std::to_string(kComPortCount));
 
   const auto paths = WorkingPaths();
   if (!paths) return kExitFailure;
-  const std::filesystem::path device = remove ? "" : args.positional[1];
+  const std::filesystem::path device = remove ? "" : args.words[1];
   const MapResult result = remove ? UnmapComPort(paths->configDir, *port)
-                                  : MapComPort(paths->configDir, *port, device, args.Has("allow-missing"));
+                                  : MapComPort(paths->configDir, *port, device, args.allowMissing);
   const std::string text = MapResultText(result, paths->configDir, *port, device);
   switch (result.status) {
     case MapStatus::Mapped:
@@ -59,4 +64,21 @@ int RunMap(const Arguments& args) {
   }
   std::cerr << text << '\n';
   return kExitFailure;
+}
+
+}  // namespace
+
+CommandRun DeclarePorts(CommandLine& line) {
+  auto args = std::make_shared<PortArguments>();
+  line.Words(args->words);
+  line.Text("--dev-root", args->devRoot);
+  return [args] { return RunPorts(*args); };
+}
+
+CommandRun DeclareMap(CommandLine& line) {
+  auto args = std::make_shared<PortArguments>();
+  line.Words(args->words);
+  line.Flag("--remove", args->remove);
+  line.Flag("--allow-missing", args->allowMissing);
+  return [args] { return RunMap(*args); };
 }

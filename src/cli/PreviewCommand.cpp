@@ -12,10 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli/Arguments.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/RecordFiles.h"
 #include "cli/TerminalProgress.h"
+#include "config/WholeNumber.h"
 #include "preview/InputRate.h"
 #include "preview/PreviewMux.h"
 #include "preview/PreviewPrograms.h"
@@ -150,21 +151,28 @@ std::string UsersOf(const MuxConfig& cfg, int input) {
   return users;
 }
 
-}  // namespace
+struct PreviewArguments {
+  std::vector<std::string> files;
+  std::string output;
+  std::vector<std::string> inputs;      // N=FILE.ts
+  std::vector<std::string> inputRates;  // N=BITRATE
+  std::string duration;
+  bool json = false;
+};
 
-int RunPreview(const Arguments& args) {
-  if (args.positional.size() != 1 || !args.Has("o")) return UsageError("preview", "give one MUXFILE and -o OUT.ts");
+int RunPreview(const PreviewArguments& args) {
+  if (args.files.size() != 1 || args.output.empty()) return UsageError("preview", "give one MUXFILE and -o OUT.ts");
 
   PreviewOptions options;
   std::map<int, std::string> files;
-  for (const std::string& text : args.Values("input")) {
+  for (const std::string& text : args.inputs) {
     const auto assignment = InputAssignment(text);
     if (!assignment) return UsageError("preview", "--input takes N=FILE.ts " + InputNumbers());
     if (!files.emplace(assignment->first, assignment->second).second)
       return UsageError("preview", "input " + std::to_string(assignment->first) + " is given twice");
   }
   std::map<int, int64_t> rates;
-  for (const std::string& text : args.Values("input-rate")) {
+  for (const std::string& text : args.inputRates) {
     const auto assignment = InputAssignment(text);
     const auto rate = assignment ? InputRateFromText(assignment->second) : std::nullopt;
     if (!rate) {
@@ -172,14 +180,14 @@ int RunPreview(const Arguments& args) {
     }
     rates[assignment->first] = *rate;
   }
-  if (const auto duration = args.Option("duration")) {
-    const auto ticks = DurationTicks(*duration);
+  if (!args.duration.empty()) {
+    const auto ticks = DurationTicks(args.duration);
     if (!ticks) return UsageError("preview", "--duration takes a number of seconds greater than 0");
     options.durationTicks = *ticks;
   }
 
   auto cfg = std::make_unique<MuxConfig>();
-  if (!LoadRecord(InputSource(args.positional[0]), *cfg)) return kExitUnreadable;
+  if (!LoadRecord(InputSource(args.files[0]), *cfg)) return kExitUnreadable;
   bool missing = false;
   for (int input : InputsUsed(*cfg)) {
     const auto file = files.find(input);
@@ -197,7 +205,7 @@ int RunPreview(const Arguments& args) {
     return kExitUsage;
   }
 
-  OutputTarget output(*args.Option("o"), "the preview cannot be written.");
+  OutputTarget output(args.output, "the preview cannot be written.");
   if (!output.Begin()) return kExitUsage;
   const PreviewReport report = [&] {
     TerminalProgress progress("qrmux preview: captures read");
@@ -215,11 +223,24 @@ int RunPreview(const Arguments& args) {
   // Standard output that takes nothing fails as it does for every command; a file that cannot be
   // written is one of the errors that leave nothing written.
   if (!output.Commit()) return output.IsStandardOutput() ? kExitFailure : kExitUsage;
-  std::ostream& summary = ReportStreamBeside(*args.Option("o"));
-  if (args.Has("json"))
+  std::ostream& summary = ReportStreamBeside(args.output);
+  if (args.json)
     PrintJson(summary, output.Name(), *cfg, report);
   else
     PrintText(summary, output.Name(), *cfg, report);
   for (const std::string& fault : report.faults) std::cerr << "qrmux preview: " << fault << ".\n";
   return report.Dropped() > 0 || !report.faults.empty() ? kExitFailure : kExitOk;
+}
+
+}  // namespace
+
+CommandRun DeclarePreview(CommandLine& line) {
+  auto args = std::make_shared<PreviewArguments>();
+  line.InputFiles(args->files);
+  line.OutputFile("-o", args->output);
+  line.AssignedInputFiles("--input", args->inputs);
+  line.Texts("--input-rate", args->inputRates);
+  line.Text("--duration", args->duration);
+  line.Flag("--json", args->json);
+  return [args] { return RunPreview(*args); };
 }

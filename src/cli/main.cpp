@@ -13,21 +13,12 @@
 #include <vector>
 
 #include "BuildVersion.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "config/AppPaths.h"
 #include "sys/TemporaryFiles.h"
 
 namespace {
-
-// send, get and verify reach the device by --port N or --device PATH, and may trace the link.
-OptionNames LinkOptions(std::set<std::string> valued) {
-  valued.insert({"port", "device", "trace"});
-  return {valued, {}};
-}
-
-// The files of the commands that read their words and may write -o.
-const CommandFiles kReadsWords{true, {}, {}};
-const CommandFiles kReadsWordsWritesO{true, {}, {{"o"}}};
 
 // Ends the description of every command that takes --trace.
 constexpr const char* kTraceHelp =
@@ -36,74 +27,61 @@ constexpr const char* kTraceHelp =
 const Subcommand kSubcommands[] = {
     {"image", "image MUXFILE -o IMAGEFILE [--pat-version N]", "write the configuration image Send would build",
      "The PAT carries version N (0..31, default 1). A configuration Send refuses (empty, or more than the\n"
-     "image's lists hold) is refused here too. The record is used as stored, pacing included.\n",
-     {{"o", kPatVersionOption}, {}}, kReadsWordsWritesO, RunImage},
+     "image's lists hold) is refused here too. The record is used as stored, pacing included.\n", DeclareImage},
     {"tables", "tables MUXFILE -o FILE.ts [--pat-version N] [--repeat N]",
      "write the image's tables as a transport stream for analysers",
      "The PAT, NIT, SDT and PMT packets of the image `image` would write, without the device's control\n"
      "packets, continuity counters counting per PID, the set repeated N times (1..10000, default 10).\n"
      "Section bytes are the image's: the PAT carries version N of --pat-version (0..31, default 1). A PMT the\n"
      "device is not to generate is left out. Refuses what image refuses, and a configuration without\n"
-     "programs. -o - writes to standard output.\n",
-     {{"o", kPatVersionOption, "repeat"}, {}}, kReadsWordsWritesO, RunTables},
+     "programs. -o - writes to standard output.\n", DeclareTables},
     {"parse", "parse IMAGEFILE -o MUXFILE [--base MUXFILE]", "read a played-back image into a record as Get does",
      "Starts from the base record (or an empty one) and writes the result as a .MUX file. An image with an\n"
      "input map that is no map packet (\"Error in file.\") writes nothing and exits 1. Files longer than the\n"
-     "largest image (65535 bytes) are read up to it.\n",
-     {{"o", "base"}, {}}, {true, {{"base"}}, {{"o"}}}, RunParse},
+     "largest image (65535 bytes) are read up to it.\n", DeclareParse},
     {"show", "show MUXFILE [--json]", "print a record for people, or as JSON for scripts",
      "--json prints the configuration in the JSON format qrmux import reads (docs/json-format.md);\n"
-     "names are decoded from Windows-1252.\n",
-     {{}, {"json"}}, kReadsWords, RunShow},
+     "names are decoded from Windows-1252.\n", DeclareShow},
     {"import", "import JSONFILE -o MUXFILE", "write a configuration given as JSON as a .MUX file",
      "JSONFILE is in the format show --json prints; - reads standard input. Every value the window's fields\n"
      "and editors would refuse is reported with its JSON path, and then nothing is written. The configuration\n"
      "check runs next: its findings are printed as warnings and do not stop the import.\n"
-     "Exit 0 when written, 1 when refused or not written, 2 for usage or an unreadable file.\n",
-     {{"o"}, {}}, kReadsWordsWritesO, RunImport},
+     "Exit 0 when written, 1 when refused or not written, 2 for usage or an unreadable file.\n", DeclareImport},
     {"pacing", "pacing RATE [--pack]", "print the pacing and the effective rate of a bit rate",
-     "Byte mode unless --pack. Rates whose pacing does not fit the device are refused with the accepted range.\n",
-     {{}, {"pack"}}, {}, RunPacing},
+     "Byte mode unless --pack. Rates whose pacing does not fit the device are refused with the accepted range.\n", DeclarePacing},
     {"send", "send MUXFILE (--port N | --device PATH) [--pat-version N] [--trace FILE]",
      "load a record into the device and verify it",
      "Prints \"Process successful!\", or \"Error N\" (the transfer's result code) on stderr; exit 0 only on success.\n"
      "Transfers from one installation take turns with the image files in Config: a second one waits.\n"
-     "--port N opens COMn (the link COMn in the Config folder when it exists); --device opens a path directly.\n",
-     LinkOptions({kPatVersionOption}), {true, {}, {{"trace"}}}, RunSend},
+     "--port N opens COMn (the link COMn in the Config folder when it exists); --device opens a path directly.\n", DeclareSend},
     {"get", "get -o MUXFILE (--port N | --device PATH) [--base MUXFILE] [--trace FILE]",
      "read the device's configuration back",
      "Plays the device's image back and writes it as a record, starting from the base record or an empty one.\n"
-     "Writes nothing and exits 1 when the play-back fails or holds an input map that is no map packet.\n",
-     LinkOptions({"o", "base"}), {false, {{"base"}}, {{"o"}, {"trace"}}}, RunGet},
+     "Writes nothing and exits 1 when the play-back fails or holds an input map that is no map packet.\n", DeclareGet},
     {"check", "check MUXFILE [--json]", "look at a configuration as a whole before it goes on air",
      "One line per finding, errors first, then a summary line. Errors break the output (two sources on one\n"
      "PID, a PID the device or DVB keeps, service ID 0 or twice, what Send refuses); warnings are legal but\n"
      "likely mistakes. --json prints the findings as an array of objects for scripts.\n"
-     "Exit 0 without errors (warnings alone), 1 with at least one error, 2 for usage or an unreadable file.\n",
-     {{}, {"json"}}, kReadsWords, RunCheck},
+     "Exit 0 without errors (warnings alone), 1 with at least one error, 2 for usage or an unreadable file.\n", DeclareCheck},
     {"diff", "diff A.MUX B.MUX [--json]", "print the differences of meaning between two configurations",
      "Output settings, program fields, subtitles and ghost entries; bytes that mean nothing are ignored.\n"
      "Programs are paired by service ID, then by name, then by position; ghost entries are compared as a set.\n"
-     "Exit 0 when equal, 1 when they differ, 2 for usage or an unreadable file.\n",
-     {{}, {"json"}}, kReadsWords, RunDiff},
+     "Exit 0 when equal, 1 when they differ, 2 for usage or an unreadable file.\n", DeclareDiff},
     {"verify", "verify MUXFILE (--port N | --device PATH) [--trace FILE]",
      "compare a configuration with what the device holds",
      "Reads the device's configuration back as get does and compares what the image carries; A is the file,\n"
      "B the device. Exit 0 when the device holds this configuration, 1 with the differences when not, 2 for\n"
-     "usage, an unreadable file or a failed read-back.\n",
-     LinkOptions({}), {true, {}, {{"trace"}}}, RunVerify},
+     "usage, an unreadable file or a failed read-back.\n", DeclareVerify},
     {"ports", "ports [--dev-root DIR]", "list the serial devices present and the COM port mappings",
      "Serial devices: the names under /dev/serial/by-id (with the device each leads to) first, since ttyUSB\n"
      "numbers change between plug-ins, then ttyUSB* and ttyACM*. /dev/ttyS* is never listed: the first is\n"
      "often the console. Then the COMn links of the Config folder and where they lead, \"(missing)\" when\n"
-     "that device is not there. --dev-root looks under DIR instead of /dev.\n",
-     {{"dev-root"}, {}}, {}, RunPorts},
+     "that device is not there. --dev-root looks under DIR instead of /dev.\n", DeclarePorts},
     {"map", "map COMn DEVICE [--allow-missing] | map COMn --remove", "map a COM port to a serial device",
      "Makes or replaces the link COMn (COM1..COM9) in the Config folder so that the port opens DEVICE, or\n"
      "removes it. A DEVICE that does not exist is refused unless --allow-missing (a by-id name mapped before\n"
      "the adapter is plugged in). An entry COMn that is no link is never replaced or removed: exit 1.\n"
-     "/dev/ttyS* is mapped only as named here.\n",
-     {{}, {"remove", "allow-missing"}}, {}, RunMap},
+     "/dev/ttyS* is mapped only as named here.\n", DeclareMap},
     {"preview", "preview MUXFILE --input N=FILE.ts... [--input-rate N=BITRATE]... [--duration SECONDS] -o OUT.ts [--json]",
      "write the output stream the configuration describes, made from input captures",
      "A preview: the tool's model of the device's output (docs/preview.md), not a recording of it. Each input's\n"
@@ -111,13 +89,11 @@ const Subcommand kSubcommands[] = {
      "100 ms, SDT 1 s, NIT 5 s), null packets fill the configuration's effective rate. Arrival times come from\n"
      "each capture's PCRs, or from --input-rate N=BITRATE. PCRs of programs with PCR adjust are restamped.\n"
      "Packets waiting over 40 ms are dropped and counted. Every input the configuration uses must be given.\n"
-     "Exit 0 when nothing was dropped, 1 when packets were dropped, 2 for usage or errors (nothing written).\n",
-     {{"o", "input", "input-rate", "duration"}, {"json"}}, {true, {{"input", true}}, {{"o"}}}, RunPreview},
+     "Exit 0 when nothing was dropped, 1 when packets were dropped, 2 for usage or errors (nothing written).\n", DeclarePreview},
     {"emulate", "emulate [--link PATH] [--unpaced] [--fault MODE] [--store FILE]", "run the device emulator",
      "Prints the pseudo-terminal's path first, then serves until interrupted. --link makes a symlink to it,\n"
      "--store writes each loaded image to FILE, --unpaced plays back as fast as the line takes it.\n"
-     "Fault modes: silent, corrupt, noise, double-header, hangup, link-lost.\n",
-     {{"link", "fault", "store"}, {"unpaced"}}, {false, {}, {{"store"}, {"link"}}}, RunEmulate},
+     "Fault modes: silent, corrupt, noise, double-header, hangup, link-lost.\n", DeclareEmulate},
 };
 
 void PrintOverview(std::ostream& out) {
@@ -131,7 +107,7 @@ void PrintOverview(std::ostream& out) {
 
 void PrintCommandHelp(const Subcommand& command) {
   std::cout << "usage: qrmux " << command.usage << "\n\n" << command.summary << ".\n" << command.details;
-  if (command.options.valued.count("trace")) std::cout << kTraceHelp;
+  if (std::string_view(command.usage).find("--trace FILE") != std::string_view::npos) std::cout << kTraceHelp;
 }
 
 const Subcommand* Find(const std::string& name) {
@@ -238,12 +214,14 @@ int RunCommand(int argc, char** argv) {
     PrintCommandHelp(*command);
     return kExitOk;
   }
-  std::string error;
-  const auto args = ParseArguments(std::vector<std::string>(argv + 2, argv + argc), command->options, error);
-  if (!args) return UsageError(command->name, error);
-  if (const auto clash = FileClash(command->files, *args)) return UsageError(command->name, *clash);
+  CLI::App commandLine(command->summary, command->name);
+  commandLine.set_help_flag();  // each command's --help is printed before its words are parsed
+  CommandLine line(commandLine);
+  const CommandRun run = command->declare(line);
+  if (const auto error = line.Parse(std::vector<std::string>(argv + 2, argv + argc)))
+    return UsageError(command->name, *error);
   try {
-    return command->run(*args);
+    return run();
   } catch (const std::exception& e) {
     std::cerr << "qrmux " << command->name << ": " << e.what() << '\n';
     return kExitFailure;

@@ -159,8 +159,8 @@ TEST_F(QrmuxContract, TwoOutputsInOneFileAreRefused) {
     std::string arguments;
     std::string err;
   } cases[] = {
-      {"get --device {DEV} -o {OUT} --trace {OUT}", "qrmux get: -o {OUT} and --trace {OUT} name one file"},
-      {"emulate --store {OUT} --link {OUT}", "qrmux emulate: --store {OUT} and --link {OUT} name one file"},
+      {"get --device {DEV} -o {OUT} --trace {OUT}", "qrmux get: --trace {OUT} and -o {OUT} name one file"},
+      {"emulate --store {OUT} --link {OUT}", "qrmux emulate: --link {OUT} and --store {OUT} name one file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);

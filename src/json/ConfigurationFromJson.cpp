@@ -14,6 +14,7 @@
 #include "editors/SubtitleRules.h"
 #include "json/ConfigurationJson.h"
 #include "json/JsonStreamTypes.h"
+#include "json/JsonTextLimits.h"
 
 namespace {
 
@@ -63,60 +64,78 @@ std::string WithoutExceptionId(std::string_view what) {
 
 // "parse error at line 3, column 9: syntax error ..." becomes where "line 3, column 9" and the rest.
 JsonProblem SyntaxProblem(const Json::parse_error& error, std::string_view text) {
-  const std::size_t end = std::min<std::size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());
-  std::size_t line = 1;
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < end; ++i)
-    if (text[i] == '\n') {
-      ++line;
-      lineStart = i + 1;
-    }
   const std::string what = error.what();
   const std::size_t column = what.find("column ");
   const std::size_t reason = column == std::string::npos ? std::string::npos : what.find(": ", column);
-  return {"line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1),
+  return {LineAndColumn(text, error.byte == 0 ? 0 : error.byte - 1),
           reason == std::string::npos ? what : what.substr(reason + 2)};
 }
 
-// Keys given twice in one object, which the parser would settle by keeping one value without a word.
-class DuplicateKeys {
+// What the parser would take without a word: keys given twice in one object (it keeps one value) and
+// texts holding U+0000 (a record's field ends at the first). A document of nothing but duplicates
+// would cost a path for each, so only the first few are reported.
+class KeysAndTexts {
  public:
   bool operator()(int /*depth*/, Json::parse_event_t event, const Json& parsed) {
     switch (event) {
       case Json::parse_event_t::object_start: frames_.push_back({true}); break;
       case Json::parse_event_t::array_start: frames_.push_back({false}); break;
-      case Json::parse_event_t::key:
-        frames_.back().key = parsed.get<std::string>();
-        if (!frames_.back().keys.insert(frames_.back().key).second)
-          problems.push_back({Path(), "the key is given twice"});
-        break;
+      case Json::parse_event_t::key: Key(parsed.get_ref<const std::string&>()); break;
       case Json::parse_event_t::object_end:
       case Json::parse_event_t::array_end:
         frames_.pop_back();
         ValueDone();
         break;
-      case Json::parse_event_t::value: ValueDone(); break;
+      case Json::parse_event_t::value:
+        if (parsed.is_string() && HoldsNul(parsed.get_ref<const std::string&>()))
+          nulTexts.push_back({Path(frames_.size()), Shown(parsed) + " holds a NUL character (U+0000)"});
+        ValueDone();
+        break;
     }
     return true;
   }
 
-  std::vector<JsonProblem> problems;
+  std::vector<JsonProblem> duplicates;
+  std::vector<JsonProblem> nulTexts;
 
  private:
+  static constexpr std::size_t kMostDuplicatesReported = 10;
+
   struct Frame {
     bool object;
-    std::set<std::string> keys = {};
+    std::set<std::string, std::less<>> keys = {};
     std::string key = {};
     std::size_t index = 0;  // an array's next element
   };
+
+  static bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+  void Key(const std::string& key) {
+    Frame& object = frames_.back();
+    if (HoldsNul(key)) {
+      // Reported at the object: a path holding the key would carry the NUL into every message.
+      nulTexts.push_back({Path(frames_.size() - 1), "the key " + Shown(Json(key)) + " holds a NUL character (U+0000)"});
+      object.key.clear();
+      return;
+    }
+    object.key = key;
+    if (object.keys.insert(key).second || duplicates.size() > kMostDuplicatesReported) return;
+    if (duplicates.size() == kMostDuplicatesReported)
+      duplicates.push_back({"", "more keys are given twice: only the first " +
+                                    std::to_string(kMostDuplicatesReported) + " are reported"});
+    else
+      duplicates.push_back({Path(frames_.size()), "the key is given twice"});
+  }
 
   void ValueDone() {
     if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
   }
 
-  std::string Path() const {
+  // The path of the value the first `depth` frames lead to.
+  std::string Path(std::size_t depth) const {
     std::string path;
-    for (const Frame& frame : frames_) path = frame.object ? Member(path, frame.key) : Element(path, frame.index);
+    for (std::size_t i = 0; i < depth; ++i)
+      path = frames_[i].object ? Member(path, frames_[i].key) : Element(path, frames_[i].index);
     return path;
   }
 
@@ -576,10 +595,14 @@ std::string ProblemLine(const JsonProblem& problem) {
 
 ConfigurationImport ConfigurationFromJson(std::string_view text) {
   ConfigurationImport result;
+  if (std::optional<JsonProblem> problem = UnreadableBytes(text)) {
+    result.problems.push_back(std::move(*problem));
+    return result;
+  }
   Json doc;
-  DuplicateKeys duplicates;
+  KeysAndTexts watched;
   try {
-    doc = Json::parse(text, std::ref(duplicates));
+    doc = Json::parse(text, std::ref(watched));
   } catch (const Json::parse_error& error) {
     result.problems.push_back(SyntaxProblem(error, text));
     return result;
@@ -587,7 +610,12 @@ ConfigurationImport ConfigurationFromJson(std::string_view text) {
     result.problems.push_back({"", WithoutExceptionId(error.what())});
     return result;
   }
-  result.problems = std::move(duplicates.problems);
+  // A text cut at its NUL would be read as another value: nothing more is read from such a document.
+  if (!watched.nulTexts.empty()) {
+    result.problems = std::move(watched.nulTexts);
+    return result;
+  }
+  result.problems = std::move(watched.duplicates);
   Importer(result.problems).Document(doc, result.record);
   return result;
 }

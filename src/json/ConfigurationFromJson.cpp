@@ -3,8 +3,10 @@
 #include <initializer_list>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "config/Cp1252.h"
+#include "config/HexText.h"
 #include "config/Pacing.h"
 #include "config/RecordOps.h"
 #include "config/StreamTypes.h"
@@ -41,14 +43,30 @@ std::string Shown(const Json& value) {
   return text.substr(0, cut) + "...";
 }
 
-std::string PidText(int16_t pid) { return pid == kNoPid ? std::string() : std::to_string(pid); }
+// A PID as typed into the program editor in hexadecimal, the radix in which it stores the lowest PIDs.
+std::string PidText(int16_t pid) { return pid == kNoPid ? std::string() : HexText(static_cast<uint64_t>(pid)); }
 
-// True for the three letters a language item of the subtitle dialog starts with ("qaa-qtz" is none).
-bool ListedLanguage(std::string_view code) {
-  return std::any_of(kLanguageItems.begin(), kLanguageItems.end(),
-                     [code](std::string_view item) { return TextUpToFirstBlank(item) == code; }) &&
-         code.size() == kLanguageLetters;
+// Windows-1252 bytes of a text. The five bytes Windows-1252 leaves undefined are written as the C1
+// controls of their values, as Cp1252ToUtf8 writes them, and are read back as those bytes: a Get
+// stores a name's bytes as the device holds them.
+std::optional<std::string> Cp1252Bytes(std::string_view utf8) {
+  std::string bytes;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
+    const std::string_view undefined = utf8.substr(i, 2);  // U+0080..U+009F start with 0xC2, never inside a character
+    if (undefined[0] != '\xC2' || Cp1252ToUtf8(undefined.substr(1)) != undefined) continue;
+    const std::optional<std::string> before = Utf8ToCp1252(utf8.substr(start, i - start));
+    if (!before) return std::nullopt;
+    bytes += *before;
+    bytes += undefined[1];
+    start = ++i + 1;
+  }
+  const std::optional<std::string> rest = Utf8ToCp1252(utf8.substr(start));
+  if (!rest) return std::nullopt;
+  return bytes + *rest;
 }
+
+std::string_view Untrimmed(std::string_view text) { return text; }
 
 std::string DefaultLanguage() { return std::string(TextUpToFirstBlank(kLanguageItems[kInitialLanguageRow])); }
 
@@ -262,28 +280,35 @@ class Importer {
   std::optional<std::string> Name(const Json& object, const std::string& where, std::string_view key) {
     const std::optional<std::string> text = Text(object, where, key);
     if (!text) return std::nullopt;
-    const std::optional<std::string> bytes = Utf8ToCp1252(*text);
-    if (!bytes) {
-      Problem(Member(where, key), Shown(Json(*text)) + " holds a character Windows-1252 does not have");
-      return std::nullopt;
-    }
-    const std::string_view trimmed = TrimBlanks(*bytes);
-    if (trimmed.size() > static_cast<std::size_t>(kNameBytes)) {
-      Problem(Member(where, key), Shown(Json(*text)) + " is longer than " + std::to_string(kNameBytes) + " characters");
-      return std::nullopt;
-    }
-    return std::string(trimmed);
+    return Cp1252Text(*text, Member(where, key), kNameBytes, TrimBlanks);
   }
 
-  // A PID: null, absent or 8191 is no PID. Program PIDs below 30 are refused: the editor stores none.
-  std::optional<int16_t> Pid(const Json& object, const std::string& where, std::string_view key, int lowestStored) {
+  // Windows-1252 bytes of at most `most` characters once `trim` has taken what it takes.
+  std::optional<std::string> Cp1252Text(const std::string& text, const std::string& where, std::size_t most,
+                                        std::string_view (*trim)(std::string_view)) {
+    const std::optional<std::string> bytes = Cp1252Bytes(text);
+    if (!bytes) {
+      Problem(where, Shown(Json(text)) + " holds a character Windows-1252 does not have");
+      return std::nullopt;
+    }
+    const std::string_view kept = trim(*bytes);
+    if (kept.size() > most) {
+      Problem(where, Shown(Json(text)) + " is longer than " + std::to_string(most) + " characters");
+      return std::nullopt;
+    }
+    return std::string(kept);
+  }
+
+  // A PID: null, absent or 8191 is no PID. Program PIDs below 24 are refused: the editor stores none
+  // (24..29 only when it takes PIDs in hexadecimal).
+  std::optional<int16_t> Pid(const Json& object, const std::string& where, std::string_view key) {
     const Json* value = Find(object, key);
     if (value == nullptr || value->is_null()) return kNoPid;
     const std::optional<int64_t> pid = IntegerValue(*value, Member(where, key), 0, kNoPid, "a PID");
     if (!pid) return std::nullopt;
-    if (*pid < lowestStored) {
-      Problem(Member(where, key),
-              std::to_string(*pid) + " is below " + std::to_string(lowestStored) + ", the lowest PID a program stores");
+    if (*pid < kLowestStoredPidHex) {
+      Problem(Member(where, key), std::to_string(*pid) + " is below " + std::to_string(kLowestStoredPidHex) +
+                                      ", the lowest PID a program stores");
       return std::nullopt;
     }
     return static_cast<int16_t>(*pid);
@@ -414,7 +439,7 @@ class Importer {
       v.texts.serviceId = std::to_string(*sid);
     if (!Find(p, "pmt_pid")) Problem(Member(where, "pmt_pid"), "missing");
     // A PMT on no PID is the commit's own refusal, reported below with its message.
-    if (const auto pmt = Pid(p, where, "pmt_pid", kLowestStoredPidDecimal)) v.texts.pmt = std::to_string(*pmt);
+    if (const auto pmt = Pid(p, where, "pmt_pid")) v.texts.pmt = HexText(static_cast<uint64_t>(*pmt));
     v.choices.generatePmt = Flag(p, where, "generate_pmt").value_or(true);
     v.choices.present = Flag(p, where, "eit_present_following").value_or(false);
     v.choices.schedule = Flag(p, where, "eit_schedule").value_or(false);
@@ -434,12 +459,12 @@ class Importer {
     const Json* pcr = Find(p, "pcr");
     if (pcr == nullptr) return Problem(at, "missing");
     if (!Object(*pcr, at, {"in", "out", "adjust"})) return;
-    const auto in = Pid(*pcr, at, "in", kLowestStoredPidDecimal);
-    const auto out = Pid(*pcr, at, "out", kLowestStoredPidDecimal);
+    const auto in = Pid(*pcr, at, "in");
+    const auto out = Pid(*pcr, at, "out");
     // The editor takes "8191" typed as the PCR's input PID and stores no PID: that is how a program
     // without PCR is entered.
     if (in && out)
-      v.texts.pcr = {*in == kNoPid && *out == kNoPid ? std::to_string(kNoPid) : PidText(*in), PidText(*out)};
+      v.texts.pcr = {*in == kNoPid && *out == kNoPid ? HexText(kNoPid) : PidText(*in), PidText(*out)};
     v.choices.pcrAdjust = Flag(*pcr, at, "adjust").value_or(true);
   }
 
@@ -501,8 +526,8 @@ class Importer {
   // A stream is there when it has an output PID; its input PID may be left out.
   std::optional<StreamValues> Stream(const Json& stream, const std::string& at, StreamKind kind) {
     const std::optional<int16_t> type = TypeCode(stream, at, kind);
-    const std::optional<int16_t> in = Pid(stream, at, "in", kLowestStoredPidDecimal);
-    const std::optional<int16_t> out = Pid(stream, at, "out", kLowestStoredPidDecimal);
+    const std::optional<int16_t> in = Pid(stream, at, "in");
+    const std::optional<int16_t> out = Pid(stream, at, "out");
     if (out && *out == kNoPid) {
       Problem(Member(at, "out"), "missing: a stream goes out on a PID (leave the stream out for none)");
       return std::nullopt;
@@ -524,28 +549,30 @@ class Importer {
     return code;
   }
 
-  // The subtitle dialog's choice: a language of its list and, on a 0x06 stream, a subtitling type.
+  // The subtitle dialog's choice: a language and, on a 0x06 stream, a subtitling type.
   std::optional<SubtitleChoice> Subtitle(const Json& data, const std::string& at, int16_t dataType) {
     const Json* subtitle = Find(data, "subtitle");
     if (subtitle == nullptr || subtitle->is_null()) return std::nullopt;
     const std::string subAt = Member(at, "subtitle");
     if (!Object(*subtitle, subAt, {"language", "type"})) return std::nullopt;
     SubtitleChoice choice{true, dataType, DefaultLanguage(), DefaultSubtitleLabel()};
-    if (const auto language = Text(*subtitle, subAt, "language")) {
-      if (ListedLanguage(*language))
-        choice.languageLabel = *language;
-      else
-        Problem(Member(subAt, "language"), Shown(Json(*language)) + " is not a language code of the list (ISO 639-2)");
-    }
+    // The dialog's language field is editable: it stores up to three characters of whatever is typed.
+    if (const auto language = Text(*subtitle, subAt, "language"))
+      if (auto bytes = Cp1252Text(*language, Member(subAt, "language"), kLanguageLetters, Untrimmed))
+        choice.languageLabel = std::move(*bytes);
     const Json* type = Find(*subtitle, "type");
     if (type == nullptr) return choice;
     if (dataType == kLanguageOnlyDataType) {
       Problem(Member(subAt, "type"), "a 0x82 stream's subtitle carries a language only");
       return choice;
     }
+    // A type of the list by its name; any type the record can hold (the field is editable) by its number.
     std::optional<int32_t> subtitling;
     if (type->is_string()) subtitling = SubtitlingTypeOfName(type->get<std::string>());
-    if (type->is_number_integer()) subtitling = SubtitlingTypeOfNumber(type->get<int64_t>());
+    const bool stored = type->is_number_unsigned()  ? std::in_range<int32_t>(type->get<uint64_t>())
+                        : type->is_number_integer() ? std::in_range<int32_t>(type->get<int64_t>())
+                                                    : false;
+    if (stored) subtitling = type->get<int32_t>();
     if (subtitling)
       choice.subtitleLabel = SubtitleTypeText(*subtitling);
     else
@@ -557,8 +584,8 @@ class Importer {
   // The program editor's Ok on a new program, then what its other dialogs store.
   void Commit(MuxConfig& cfg, const ProgramValues& v, const std::string& where) {
     const int stored = cfg.A.ProgramCount;
-    const CommitDecision decision =
-        DecideCommit(cfg, ProgramTableState{stored, -1}, v.texts, v.choices, PidRadix::Decimal, [] { return false; });
+    const CommitDecision decision = DecideCommit(cfg, ProgramTableState{stored, -1}, v.texts, v.choices,
+                                                 PidRadix::Hexadecimal, [] { return false; });
     if (const auto* refusal = std::get_if<CommitRefusal>(&decision)) {
       const std::string_view message = refusal->message;
       const char* field = message == kServiceIdInList       ? "service_id"

@@ -206,7 +206,19 @@ class Importer {
   }
 
  private:
-  void Problem(const std::string& where, std::string message) { problems_.push_back({where, std::move(message)}); }
+  // A document wrong throughout would cost a message for every value: past the first hundred, one
+  // line says so and the remaining entries are not read.
+  static constexpr std::size_t kMostProblemsReported = 100;
+
+  bool Full() const { return problems_.size() > kMostProblemsReported; }
+
+  void Problem(const std::string& where, std::string message) {
+    if (problems_.size() < kMostProblemsReported)
+      problems_.push_back({where, std::move(message)});
+    else if (!Full())
+      problems_.push_back({"", "more problems: only the first " + std::to_string(kMostProblemsReported) +
+                                   " are reported"});
+  }
 
   bool Object(const Json& value, const std::string& where, std::initializer_list<std::string_view> keys) {
     if (!value.is_object()) {
@@ -218,8 +230,10 @@ class Importer {
   }
 
   void Keys(const Json& object, const std::string& where, std::initializer_list<std::string_view> keys) {
-    for (const auto& [key, value] : object.items())
+    for (const auto& [key, value] : object.items()) {
+      if (Full()) return;
       if (std::find(keys.begin(), keys.end(), key) == keys.end()) Problem(Member(where, key), "unknown key");
+    }
   }
 
   static const Json* Find(const Json& object, std::string_view key) {
@@ -386,7 +400,7 @@ class Importer {
     const Json* ghosts = List(doc, "ghosts", kMaxGhostEntries, kGhostTableFull);
     if (ghosts == nullptr) return;
     GhostPidTable& table = cfg.B.GhostTable;
-    for (std::size_t i = 0; i < ghosts->size(); ++i) {
+    for (std::size_t i = 0; i < ghosts->size() && !Full(); ++i) {
       const std::string where = Element("ghosts", i);
       const Json& entry = (*ghosts)[i];
       if (!Object(entry, where, {"input", "in", "out"})) continue;
@@ -415,7 +429,7 @@ class Importer {
   void Programs(const Json& doc, MuxConfig& cfg) {
     const Json* programs = List(doc, "programs", kMaxPrograms, kLimitedPrograms);
     if (programs == nullptr) return;
-    for (std::size_t k = 0; k < programs->size(); ++k) {
+    for (std::size_t k = 0; k < programs->size() && !Full(); ++k) {
       const std::string where = Element("programs", k);
       if (const std::optional<ProgramValues> values = Program((*programs)[k], where)) Commit(cfg, *values, where);
     }

@@ -97,4 +97,14 @@ TEST(HostileJson, OnlyTheFirstKeysGivenTwiceAreReported) {
   EXPECT_EQ(Lines(imported->problems).substr(0, expected.size()), expected);
 }
 
+// A document wrong in every value would cost a message for each; the first hundred say enough.
+TEST(HostileJson, OnlyTheFirstHundredProblemsAreReported) {
+  std::string ghosts;
+  for (int i = 0; i < 352; ++i) ghosts += std::string(i == 0 ? "" : ", ") + R"({"input": 0, "in": 1, "out": 1})";
+  const auto imported = std::make_unique<ConfigurationImport>(ConfigurationFromJson(kHead + R"("ghosts": [)" + ghosts + "]}"));
+  std::string expected;
+  for (int i = 0; i < 100; ++i) expected += "ghosts[" + std::to_string(i) + "].input: 0 is not an input (1..4)\n";
+  EXPECT_EQ(Lines(imported->problems), expected + "more problems: only the first 100 are reported\n");
+}
+
 }  // namespace

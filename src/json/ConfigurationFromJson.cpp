@@ -89,32 +89,40 @@ JsonProblem SyntaxProblem(const Json::parse_error& error, std::string_view text)
           reason == std::string::npos ? what : what.substr(reason + 2)};
 }
 
-// What the parser would take without a word: keys given twice in one object (it keeps one value) and
-// texts holding U+0000 (a record's field ends at the first). A document of nothing but duplicates
-// would cost a path for each, so only the first few are reported.
-class KeysAndTexts {
+// A first reading of the document, building nothing: what the parser would take without a word
+// (keys given twice in one object, of which it keeps one value; texts holding U+0000, where a
+// record's field would end) and more values than any configuration holds, which would only cost
+// memory. A document of nothing but duplicates would cost a path for each: the first few are reported.
+class DocumentWatch : public Json::json_sax_t {
  public:
-  bool operator()(int /*depth*/, Json::parse_event_t event, const Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start: frames_.push_back({true}); break;
-      case Json::parse_event_t::array_start: frames_.push_back({false}); break;
-      case Json::parse_event_t::key: Key(parsed.get_ref<const std::string&>()); break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        frames_.pop_back();
-        ValueDone();
-        break;
-      case Json::parse_event_t::value:
-        if (parsed.is_string() && HoldsNul(parsed.get_ref<const std::string&>()))
-          nulTexts.push_back({Path(frames_.size()), Shown(parsed) + " holds a NUL character (U+0000)"});
-        ValueDone();
-        break;
-    }
-    return true;
-  }
+  // The largest configuration holds some 7,000 values (100 programs of every stream, 352 ghosts).
+  static constexpr std::size_t kMostValues = 100'000;
 
   std::vector<JsonProblem> duplicates;
   std::vector<JsonProblem> nulTexts;
+  bool tooManyValues = false;
+
+  bool null() override { return Value(); }
+  bool boolean(bool /*value*/) override { return Value(); }
+  bool number_integer(number_integer_t /*value*/) override { return Value(); }
+  bool number_unsigned(number_unsigned_t /*value*/) override { return Value(); }
+  bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return Value(); }
+  bool binary(binary_t& /*value*/) override { return Value(); }
+  bool string(string_t& value) override {
+    if (HoldsNul(value))
+      nulTexts.push_back({Path(frames_.size()), Shown(Json(value)) + " holds a NUL character (U+0000)"});
+    return Value();
+  }
+  bool start_object(std::size_t /*elements*/) override { return Open(true); }
+  bool start_array(std::size_t /*elements*/) override { return Open(false); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& key) override;
+  // The parser that builds the document reports the error again, with its place.
+  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                   const nlohmann::detail::exception& /*error*/) override {
+    return false;
+  }
 
  private:
   static constexpr std::size_t kMostDuplicatesReported = 10;
@@ -128,25 +136,25 @@ class KeysAndTexts {
 
   static bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
-  void Key(const std::string& key) {
-    Frame& object = frames_.back();
-    if (HoldsNul(key)) {
-      // Reported at the object: a path holding the key would carry the NUL into every message.
-      nulTexts.push_back({Path(frames_.size() - 1), "the key " + Shown(Json(key)) + " holds a NUL character (U+0000)"});
-      object.key.clear();
-      return;
-    }
-    object.key = key;
-    if (object.keys.insert(key).second || duplicates.size() > kMostDuplicatesReported) return;
-    if (duplicates.size() == kMostDuplicatesReported)
-      duplicates.push_back({"", "more keys are given twice: only the first " +
-                                    std::to_string(kMostDuplicatesReported) + " are reported"});
-    else
-      duplicates.push_back({Path(frames_.size()), "the key is given twice"});
+  bool Open(bool object) {
+    frames_.push_back({object});
+    return Counted();
   }
 
-  void ValueDone() {
+  bool Close() {
+    frames_.pop_back();
+    return Value(false);
+  }
+
+  // Counts a value (unless it was counted when it opened) and moves an array on to its next element.
+  bool Value(bool uncounted = true) {
     if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    return !uncounted || Counted();
+  }
+
+  bool Counted() {
+    tooManyValues = ++values_ > kMostValues;
+    return !tooManyValues;
   }
 
   // The path of the value the first `depth` frames lead to.
@@ -158,7 +166,26 @@ class KeysAndTexts {
   }
 
   std::vector<Frame> frames_;
+  std::size_t values_ = 0;
 };
+
+bool DocumentWatch::key(string_t& key) {
+  Frame& object = frames_.back();
+  if (HoldsNul(key)) {
+    // Reported at the object: a path holding the key would carry the NUL into every message.
+    nulTexts.push_back({Path(frames_.size() - 1), "the key " + Shown(Json(key)) + " holds a NUL character (U+0000)"});
+    object.key.clear();
+    return true;
+  }
+  object.key = key;
+  if (object.keys.insert(key).second || duplicates.size() > kMostDuplicatesReported) return true;
+  if (duplicates.size() == kMostDuplicatesReported)
+    duplicates.push_back(
+        {"", "more keys are given twice: only the first " + std::to_string(kMostDuplicatesReported) + " are reported"});
+  else
+    duplicates.push_back({Path(frames_.size()), "the key is given twice"});
+  return true;
+}
 
 struct StreamValues {
   int16_t type = 0;
@@ -640,10 +667,16 @@ ConfigurationImport ConfigurationFromJson(std::string_view text) {
     result.problems.push_back(std::move(*problem));
     return result;
   }
+  DocumentWatch watched;
+  Json::sax_parse(text, &watched);
+  if (watched.tooManyValues) {
+    result.problems.push_back({"", "more than " + std::to_string(DocumentWatch::kMostValues) +
+                                       " values: no configuration holds as many"});
+    return result;
+  }
   Json doc;
-  KeysAndTexts watched;
   try {
-    doc = Json::parse(text, std::ref(watched));
+    doc = Json::parse(text);
   } catch (const Json::parse_error& error) {
     result.problems.push_back(SyntaxProblem(error, text));
     return result;

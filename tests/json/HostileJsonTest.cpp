@@ -97,6 +97,16 @@ TEST(HostileJson, OnlyTheFirstKeysGivenTwiceAreReported) {
   EXPECT_EQ(Lines(imported->problems).substr(0, expected.size()), expected);
 }
 
+// Within the size cap, a document can hold millions of tiny values; each costs memory, and the
+// parser's bookkeeping for each could cost time out of all proportion.
+TEST(HostileJson, MoreValuesThanAnyConfigurationHoldsAreRefusedBeforeTheyAreBuilt) {
+  for (const std::string& element : {std::string("[]"), std::string("{}"), std::string("0")}) {
+    SCOPED_TRACE(element);
+    const std::string text = kHead + R"("programs": [)" + Repeated(element + ",", 100'000) + element + "]}";
+    EXPECT_EQ(Lines(ConfigurationFromJson(text).problems), "more than 100000 values: no configuration holds as many\n");
+  }
+}
+
 // A document wrong in every value would cost a message for each; the first hundred say enough.
 TEST(HostileJson, OnlyTheFirstHundredProblemsAreReported) {
   std::string ghosts;

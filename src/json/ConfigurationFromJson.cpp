@@ -36,6 +36,9 @@ std::string Element(const std::string& where, std::size_t index) { return where 
 // A value as a message quotes it; a long one (a whole object where a number belongs) is cut short.
 std::string Shown(const Json& value) {
   constexpr std::size_t kLongestShown = 60;
+  // A long text is cut before it is written out: quoted and escaped it stays longer than the cut.
+  if (value.is_string() && value.get_ref<const std::string&>().size() > kLongestShown)
+    return Shown(Json(value.get_ref<const std::string&>().substr(0, kLongestShown)));
   std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (text.size() <= kLongestShown) return text;
   std::size_t cut = kLongestShown - 3;

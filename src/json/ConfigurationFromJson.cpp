@@ -92,39 +92,49 @@ JsonProblem SyntaxProblem(const Json::parse_error& error, std::string_view text)
           reason == std::string::npos ? what : what.substr(reason + 2)};
 }
 
-// A first reading of the document, building nothing: what the parser would take without a word
-// (keys given twice in one object, of which it keeps one value; texts holding U+0000, where a
-// record's field would end) and more values than any configuration holds, which would only cost
-// memory. A document of nothing but duplicates would cost a path for each: the first few are reported.
-class DocumentWatch : public Json::json_sax_t {
+// The parser's own document builder, watching what it would take without a word: keys given twice
+// in one object (it keeps one value), texts holding U+0000 (a record's field would end there), and
+// more values than any configuration holds, which would only cost memory (building stops there). A
+// document of nothing but duplicates would cost a path for each: only the first few are reported.
+class DocumentReader {
  public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
   // The largest configuration holds some 7,000 values (100 programs of every stream, 352 ghosts).
   static constexpr std::size_t kMostValues = 100'000;
+
+  explicit DocumentReader(Json& document) : builder_(document) {}
 
   std::vector<JsonProblem> duplicates;
   std::vector<JsonProblem> nulTexts;
   bool tooManyValues = false;
 
-  bool null() override { return Value(); }
-  bool boolean(bool /*value*/) override { return Value(); }
-  bool number_integer(number_integer_t /*value*/) override { return Value(); }
-  bool number_unsigned(number_unsigned_t /*value*/) override { return Value(); }
-  bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return Value(); }
-  bool binary(binary_t& /*value*/) override { return Value(); }
-  bool string(string_t& value) override {
+  bool null() { return Value() && builder_.null(); }
+  bool boolean(bool value) { return Value() && builder_.boolean(value); }
+  bool number_integer(number_integer_t value) { return Value() && builder_.number_integer(value); }
+  bool number_unsigned(number_unsigned_t value) { return Value() && builder_.number_unsigned(value); }
+  bool number_float(number_float_t value, const string_t& text) {
+    return Value() && builder_.number_float(value, text);
+  }
+  bool binary(binary_t& value) { return Value() && builder_.binary(value); }
+  bool string(string_t& value) {
     if (HoldsNul(value))
       nulTexts.push_back({Path(frames_.size()), Shown(Json(value)) + " holds a NUL character (U+0000)"});
-    return Value();
+    return Value() && builder_.string(value);
   }
-  bool start_object(std::size_t /*elements*/) override { return Open(true); }
-  bool start_array(std::size_t /*elements*/) override { return Open(false); }
-  bool end_object() override { return Close(); }
-  bool end_array() override { return Close(); }
-  bool key(string_t& key) override;
-  // The parser that builds the document reports the error again, with its place.
-  bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
-                   const nlohmann::detail::exception& /*error*/) override {
-    return false;
+  bool start_object(std::size_t elements) { return Open(true) && builder_.start_object(elements); }
+  bool start_array(std::size_t elements) { return Open(false) && builder_.start_array(elements); }
+  bool end_object() { return Close() && builder_.end_object(); }
+  bool end_array() { return Close() && builder_.end_array(); }
+  bool key(string_t& key) { return Key(key) && builder_.key(key); }
+  // The builder throws the parser's exception, of its own type.
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+    return builder_.parse_error(position, token, error);
   }
 
  private:
@@ -149,10 +159,10 @@ class DocumentWatch : public Json::json_sax_t {
     return Value(false);
   }
 
-  // Counts a value (unless it was counted when it opened) and moves an array on to its next element.
-  bool Value(bool uncounted = true) {
+  // Moves an array on to its next element and counts the value, unless it was counted when it opened.
+  bool Value(bool count = true) {
     if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
-    return !uncounted || Counted();
+    return !count || Counted();
   }
 
   bool Counted() {
@@ -168,11 +178,14 @@ class DocumentWatch : public Json::json_sax_t {
     return path;
   }
 
+  bool Key(const std::string& key);
+
+  nlohmann::detail::json_sax_dom_parser<Json> builder_;
   std::vector<Frame> frames_;
   std::size_t values_ = 0;
 };
 
-bool DocumentWatch::key(string_t& key) {
+bool DocumentReader::Key(const std::string& key) {
   Frame& object = frames_.back();
   if (HoldsNul(key)) {
     // Reported at the object: a path holding the key would carry the NUL into every message.
@@ -670,21 +683,20 @@ ConfigurationImport ConfigurationFromJson(std::string_view text) {
     result.problems.push_back(std::move(*problem));
     return result;
   }
-  DocumentWatch watched;
-  Json::sax_parse(text, &watched);
-  if (watched.tooManyValues) {
-    result.problems.push_back({"", "more than " + std::to_string(DocumentWatch::kMostValues) +
-                                       " values: no configuration holds as many"});
-    return result;
-  }
   Json doc;
+  DocumentReader watched(doc);
   try {
-    doc = Json::parse(text);
+    Json::sax_parse(text, &watched);
   } catch (const Json::parse_error& error) {
     result.problems.push_back(SyntaxProblem(error, text));
     return result;
   } catch (const Json::out_of_range& error) {  // a number beyond every range
     result.problems.push_back({"", WithoutExceptionId(error.what())});
+    return result;
+  }
+  if (watched.tooManyValues) {
+    result.problems.push_back({"", "more than " + std::to_string(DocumentReader::kMostValues) +
+                                       " values: no configuration holds as many"});
     return result;
   }
   // A text cut at its NUL would be read as another value: nothing more is read from such a document.

@@ -94,8 +94,9 @@ JsonProblem SyntaxProblem(const Json::parse_error& error, std::string_view text)
 
 // The parser's own document builder, watching what it would take without a word: keys given twice
 // in one object (it keeps one value), texts holding U+0000 (a record's field would end there), and
-// more values than any configuration holds, which would only cost memory (building stops there). A
-// document of nothing but duplicates would cost a path for each: only the first few are reported.
+// more values than any configuration holds, which would only cost memory, or more members in one object
+// (each key is looked for among its object's members): building stops there. A document of nothing
+// but duplicates would cost a path for each: only the first few are reported.
 class DocumentReader {
  public:
   using number_integer_t = Json::number_integer_t;
@@ -104,14 +105,16 @@ class DocumentReader {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  // The largest configuration holds some 7,000 values (100 programs of every stream, 352 ghosts).
+  // The largest configuration holds some 7,000 values (100 programs of every stream, 352 ghosts); its
+  // largest object, a program, 12 members.
   static constexpr std::size_t kMostValues = 100'000;
+  static constexpr std::size_t kMostMembers = 100;
 
   explicit DocumentReader(Json& document) : builder_(document) {}
 
   std::vector<JsonProblem> duplicates;
   std::vector<JsonProblem> nulTexts;
-  bool tooManyValues = false;
+  std::optional<JsonProblem> beyondLimits;  // why building stopped
 
   bool null() { return Value() && builder_.null(); }
   bool boolean(bool value) { return Value() && builder_.boolean(value); }
@@ -166,8 +169,10 @@ class DocumentReader {
   }
 
   bool Counted() {
-    tooManyValues = ++values_ > kMostValues;
-    return !tooManyValues;
+    if (++values_ <= kMostValues) return true;
+    beyondLimits =
+        JsonProblem{"", "more than " + std::to_string(kMostValues) + " values: no configuration holds as many"};
+    return false;
   }
 
   // The path of the value the first `depth` frames lead to.
@@ -187,14 +192,18 @@ class DocumentReader {
 
 bool DocumentReader::Key(const std::string& key) {
   Frame& object = frames_.back();
-  if (HoldsNul(key)) {
-    // Reported at the object: a path holding the key would carry the NUL into every message.
+  const bool nul = HoldsNul(key);
+  // Reported at the object: a path holding the key would carry the NUL into every message.
+  if (nul)
     nulTexts.push_back({Path(frames_.size() - 1), "the key " + Shown(Json(key)) + " holds a NUL character (U+0000)"});
-    object.key.clear();
-    return true;
+  object.key = nul ? std::string() : key;
+  if (object.keys.insert(key).second) {
+    if (object.keys.size() <= kMostMembers) return true;
+    beyondLimits = JsonProblem{Path(frames_.size() - 1), "more than " + std::to_string(kMostMembers) +
+                                                             " members: no object of a configuration has as many"};
+    return false;
   }
-  object.key = key;
-  if (object.keys.insert(key).second || duplicates.size() > kMostDuplicatesReported) return true;
+  if (duplicates.size() > kMostDuplicatesReported) return true;
   if (duplicates.size() == kMostDuplicatesReported)
     duplicates.push_back(
         {"", "more keys are given twice: only the first " + std::to_string(kMostDuplicatesReported) + " are reported"});
@@ -694,9 +703,8 @@ ConfigurationImport ConfigurationFromJson(std::string_view text) {
     result.problems.push_back({"", WithoutExceptionId(error.what())});
     return result;
   }
-  if (watched.tooManyValues) {
-    result.problems.push_back({"", "more than " + std::to_string(DocumentReader::kMostValues) +
-                                       " values: no configuration holds as many"});
+  if (watched.beyondLimits) {
+    result.problems.push_back(std::move(*watched.beyondLimits));
     return result;
   }
   // A text cut at its NUL would be read as another value: nothing more is read from such a document.

@@ -107,11 +107,21 @@ TEST(HostileJson, MoreValuesThanAnyConfigurationHoldsAreRefusedBeforeTheyAreBuil
   }
 }
 
+// Each key is looked for among its object's members: one object of many keys costs their square.
+TEST(HostileJson, AnObjectOfMoreMembersThanAnyConfigurationHasIsRefused) {
+  std::string members;
+  for (int i = 0; i < 50'000; ++i) members += "\"k" + std::to_string(i) + "\": 0, ";
+  const std::string text = kHead + R"("programs": [{)" + members + R"("name": "A"}]})";
+  EXPECT_EQ(Lines(ConfigurationFromJson(text).problems),
+            "programs[0]: more than 100 members: no object of a configuration has as many\n");
+}
+
 // A document wrong in every value would cost a message for each; the first hundred say enough.
 TEST(HostileJson, OnlyTheFirstHundredProblemsAreReported) {
   std::string ghosts;
   for (int i = 0; i < 352; ++i) ghosts += std::string(i == 0 ? "" : ", ") + R"({"input": 0, "in": 1, "out": 1})";
-  const auto imported = std::make_unique<ConfigurationImport>(ConfigurationFromJson(kHead + R"("ghosts": [)" + ghosts + "]}"));
+  const auto imported =
+      std::make_unique<ConfigurationImport>(ConfigurationFromJson(kHead + R"("ghosts": [)" + ghosts + "]}"));
   std::string expected;
   for (int i = 0; i < 100; ++i) expected += "ghosts[" + std::to_string(i) + "].input: 0 is not an input (1..4)\n";
   EXPECT_EQ(Lines(imported->problems), expected + "more problems: only the first 100 are reported\n");

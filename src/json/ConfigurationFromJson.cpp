@@ -3,8 +3,10 @@
 #include <initializer_list>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "config/Cp1252.h"
+#include "config/HexText.h"
 #include "config/Pacing.h"
 #include "config/RecordOps.h"
 #include "config/StreamTypes.h"
@@ -14,6 +16,7 @@
 #include "editors/SubtitleRules.h"
 #include "json/ConfigurationJson.h"
 #include "json/JsonStreamTypes.h"
+#include "json/JsonTextLimits.h"
 
 namespace {
 
@@ -33,6 +36,9 @@ std::string Element(const std::string& where, std::size_t index) { return where 
 // A value as a message quotes it; a long one (a whole object where a number belongs) is cut short.
 std::string Shown(const Json& value) {
   constexpr std::size_t kLongestShown = 60;
+  // A long text is cut before it is written out: quoted and escaped it stays longer than the cut.
+  if (value.is_string() && value.get_ref<const std::string&>().size() > kLongestShown)
+    return Shown(Json(value.get_ref<const std::string&>().substr(0, kLongestShown)));
   std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   if (text.size() <= kLongestShown) return text;
   std::size_t cut = kLongestShown - 3;
@@ -40,14 +46,30 @@ std::string Shown(const Json& value) {
   return text.substr(0, cut) + "...";
 }
 
-std::string PidText(int16_t pid) { return pid == kNoPid ? std::string() : std::to_string(pid); }
+// A PID as typed into the program editor in hexadecimal, the radix in which it stores the lowest PIDs.
+std::string PidText(int16_t pid) { return pid == kNoPid ? std::string() : HexText(static_cast<uint64_t>(pid)); }
 
-// True for the three letters a language item of the subtitle dialog starts with ("qaa-qtz" is none).
-bool ListedLanguage(std::string_view code) {
-  return std::any_of(kLanguageItems.begin(), kLanguageItems.end(),
-                     [code](std::string_view item) { return TextUpToFirstBlank(item) == code; }) &&
-         code.size() == kLanguageLetters;
+// Windows-1252 bytes of a text. The five bytes Windows-1252 leaves undefined are written as the C1
+// controls of their values, as Cp1252ToUtf8 writes them, and are read back as those bytes: a Get
+// stores a name's bytes as the device holds them.
+std::optional<std::string> Cp1252Bytes(std::string_view utf8) {
+  std::string bytes;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 1 < utf8.size(); ++i) {
+    const std::string_view undefined = utf8.substr(i, 2);  // U+0080..U+009F start with 0xC2, never inside a character
+    if (undefined[0] != '\xC2' || Cp1252ToUtf8(undefined.substr(1)) != undefined) continue;
+    const std::optional<std::string> before = Utf8ToCp1252(utf8.substr(start, i - start));
+    if (!before) return std::nullopt;
+    bytes += *before;
+    bytes += undefined[1];
+    start = ++i + 1;
+  }
+  const std::optional<std::string> rest = Utf8ToCp1252(utf8.substr(start));
+  if (!rest) return std::nullopt;
+  return bytes + *rest;
 }
+
+std::string_view Untrimmed(std::string_view text) { return text; }
 
 std::string DefaultLanguage() { return std::string(TextUpToFirstBlank(kLanguageItems[kInitialLanguageRow])); }
 
@@ -63,65 +85,132 @@ std::string WithoutExceptionId(std::string_view what) {
 
 // "parse error at line 3, column 9: syntax error ..." becomes where "line 3, column 9" and the rest.
 JsonProblem SyntaxProblem(const Json::parse_error& error, std::string_view text) {
-  const std::size_t end = std::min<std::size_t>(error.byte == 0 ? 0 : error.byte - 1, text.size());
-  std::size_t line = 1;
-  std::size_t lineStart = 0;
-  for (std::size_t i = 0; i < end; ++i)
-    if (text[i] == '\n') {
-      ++line;
-      lineStart = i + 1;
-    }
   const std::string what = error.what();
   const std::size_t column = what.find("column ");
   const std::size_t reason = column == std::string::npos ? std::string::npos : what.find(": ", column);
-  return {"line " + std::to_string(line) + ", column " + std::to_string(end - lineStart + 1),
+  return {LineAndColumn(text, error.byte == 0 ? 0 : error.byte - 1),
           reason == std::string::npos ? what : what.substr(reason + 2)};
 }
 
-// Keys given twice in one object, which the parser would settle by keeping one value without a word.
-class DuplicateKeys {
+// The parser's own document builder, watching what it would take without a word: keys given twice
+// in one object (it keeps one value), texts holding U+0000 (a record's field would end there), and
+// more values than any configuration holds, which would only cost memory, or more members in one object
+// (each key is looked for among its object's members): building stops there. A document of nothing
+// but duplicates would cost a path for each: only the first few are reported.
+class DocumentReader {
  public:
-  bool operator()(int /*depth*/, Json::parse_event_t event, const Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start: frames_.push_back({true}); break;
-      case Json::parse_event_t::array_start: frames_.push_back({false}); break;
-      case Json::parse_event_t::key:
-        frames_.back().key = parsed.get<std::string>();
-        if (!frames_.back().keys.insert(frames_.back().key).second)
-          problems.push_back({Path(), "the key is given twice"});
-        break;
-      case Json::parse_event_t::object_end:
-      case Json::parse_event_t::array_end:
-        frames_.pop_back();
-        ValueDone();
-        break;
-      case Json::parse_event_t::value: ValueDone(); break;
-    }
-    return true;
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  // The largest configuration holds some 7,000 values (100 programs of every stream, 352 ghosts); its
+  // largest object, a program, 12 members.
+  static constexpr std::size_t kMostValues = 100'000;
+  static constexpr std::size_t kMostMembers = 100;
+
+  explicit DocumentReader(Json& document) : builder_(document) {}
+
+  std::vector<JsonProblem> duplicates;
+  std::vector<JsonProblem> nulTexts;
+  std::optional<JsonProblem> beyondLimits;  // why building stopped
+
+  bool null() { return Value() && builder_.null(); }
+  bool boolean(bool value) { return Value() && builder_.boolean(value); }
+  bool number_integer(number_integer_t value) { return Value() && builder_.number_integer(value); }
+  bool number_unsigned(number_unsigned_t value) { return Value() && builder_.number_unsigned(value); }
+  bool number_float(number_float_t value, const string_t& text) {
+    return Value() && builder_.number_float(value, text);
+  }
+  bool binary(binary_t& value) { return Value() && builder_.binary(value); }
+  bool string(string_t& value) {
+    if (HoldsNul(value))
+      nulTexts.push_back({Path(frames_.size()), Shown(Json(value)) + " holds a NUL character (U+0000)"});
+    return Value() && builder_.string(value);
+  }
+  bool start_object(std::size_t elements) { return Open(true) && builder_.start_object(elements); }
+  bool start_array(std::size_t elements) { return Open(false) && builder_.start_array(elements); }
+  bool end_object() { return Close() && builder_.end_object(); }
+  bool end_array() { return Close() && builder_.end_array(); }
+  bool key(string_t& key) { return Key(key) && builder_.key(key); }
+  // The builder throws the parser's exception, of its own type.
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+    return builder_.parse_error(position, token, error);
   }
 
-  std::vector<JsonProblem> problems;
-
  private:
+  static constexpr std::size_t kMostDuplicatesReported = 10;
+
   struct Frame {
     bool object;
-    std::set<std::string> keys = {};
+    std::set<std::string, std::less<>> keys = {};
     std::string key = {};
     std::size_t index = 0;  // an array's next element
   };
 
-  void ValueDone() {
-    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+  static bool HoldsNul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
+
+  bool Open(bool object) {
+    frames_.push_back({object});
+    return Counted();
   }
 
-  std::string Path() const {
+  bool Close() {
+    frames_.pop_back();
+    return Value(false);
+  }
+
+  // Moves an array on to its next element and counts the value, unless it was counted when it opened.
+  bool Value(bool count = true) {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    return !count || Counted();
+  }
+
+  bool Counted() {
+    if (++values_ <= kMostValues) return true;
+    beyondLimits =
+        JsonProblem{"", "more than " + std::to_string(kMostValues) + " values: no configuration holds as many"};
+    return false;
+  }
+
+  // The path of the value the first `depth` frames lead to.
+  std::string Path(std::size_t depth) const {
     std::string path;
-    for (const Frame& frame : frames_) path = frame.object ? Member(path, frame.key) : Element(path, frame.index);
+    for (std::size_t i = 0; i < depth; ++i)
+      path = frames_[i].object ? Member(path, frames_[i].key) : Element(path, frames_[i].index);
     return path;
   }
 
+  bool Key(const std::string& key);
+
+  nlohmann::detail::json_sax_dom_parser<Json> builder_;
   std::vector<Frame> frames_;
+  std::size_t values_ = 0;
 };
+
+bool DocumentReader::Key(const std::string& key) {
+  Frame& object = frames_.back();
+  const bool nul = HoldsNul(key);
+  // Reported at the object: a path holding the key would carry the NUL into every message.
+  if (nul)
+    nulTexts.push_back({Path(frames_.size() - 1), "the key " + Shown(Json(key)) + " holds a NUL character (U+0000)"});
+  object.key = nul ? std::string() : key;
+  if (object.keys.insert(key).second) {
+    if (object.keys.size() <= kMostMembers) return true;
+    beyondLimits = JsonProblem{Path(frames_.size() - 1), "more than " + std::to_string(kMostMembers) +
+                                                             " members: no object of a configuration has as many"};
+    return false;
+  }
+  if (duplicates.size() > kMostDuplicatesReported) return true;
+  if (duplicates.size() == kMostDuplicatesReported)
+    duplicates.push_back(
+        {"", "more keys are given twice: only the first " + std::to_string(kMostDuplicatesReported) + " are reported"});
+  else
+    duplicates.push_back({Path(frames_.size()), "the key is given twice"});
+  return true;
+}
 
 struct StreamValues {
   int16_t type = 0;
@@ -169,7 +258,19 @@ class Importer {
   }
 
  private:
-  void Problem(const std::string& where, std::string message) { problems_.push_back({where, std::move(message)}); }
+  // A document wrong throughout would cost a message for every value: past the first hundred, one
+  // line says so and the remaining entries are not read.
+  static constexpr std::size_t kMostProblemsReported = 100;
+
+  bool Full() const { return problems_.size() > kMostProblemsReported; }
+
+  void Problem(const std::string& where, std::string message) {
+    if (problems_.size() < kMostProblemsReported)
+      problems_.push_back({where, std::move(message)});
+    else if (!Full())
+      problems_.push_back({"", "more problems: only the first " + std::to_string(kMostProblemsReported) +
+                                   " are reported"});
+  }
 
   bool Object(const Json& value, const std::string& where, std::initializer_list<std::string_view> keys) {
     if (!value.is_object()) {
@@ -181,8 +282,10 @@ class Importer {
   }
 
   void Keys(const Json& object, const std::string& where, std::initializer_list<std::string_view> keys) {
-    for (const auto& [key, value] : object.items())
+    for (const auto& [key, value] : object.items()) {
+      if (Full()) return;
       if (std::find(keys.begin(), keys.end(), key) == keys.end()) Problem(Member(where, key), "unknown key");
+    }
   }
 
   static const Json* Find(const Json& object, std::string_view key) {
@@ -243,28 +346,35 @@ class Importer {
   std::optional<std::string> Name(const Json& object, const std::string& where, std::string_view key) {
     const std::optional<std::string> text = Text(object, where, key);
     if (!text) return std::nullopt;
-    const std::optional<std::string> bytes = Utf8ToCp1252(*text);
-    if (!bytes) {
-      Problem(Member(where, key), Shown(Json(*text)) + " holds a character Windows-1252 does not have");
-      return std::nullopt;
-    }
-    const std::string_view trimmed = TrimBlanks(*bytes);
-    if (trimmed.size() > static_cast<std::size_t>(kNameBytes)) {
-      Problem(Member(where, key), Shown(Json(*text)) + " is longer than " + std::to_string(kNameBytes) + " characters");
-      return std::nullopt;
-    }
-    return std::string(trimmed);
+    return Cp1252Text(*text, Member(where, key), kNameBytes, TrimBlanks);
   }
 
-  // A PID: null, absent or 8191 is no PID. Program PIDs below 30 are refused: the editor stores none.
-  std::optional<int16_t> Pid(const Json& object, const std::string& where, std::string_view key, int lowestStored) {
+  // Windows-1252 bytes of at most `most` characters once `trim` has taken what it takes.
+  std::optional<std::string> Cp1252Text(const std::string& text, const std::string& where, std::size_t most,
+                                        std::string_view (*trim)(std::string_view)) {
+    const std::optional<std::string> bytes = Cp1252Bytes(text);
+    if (!bytes) {
+      Problem(where, Shown(Json(text)) + " holds a character Windows-1252 does not have");
+      return std::nullopt;
+    }
+    const std::string_view kept = trim(*bytes);
+    if (kept.size() > most) {
+      Problem(where, Shown(Json(text)) + " is longer than " + std::to_string(most) + " characters");
+      return std::nullopt;
+    }
+    return std::string(kept);
+  }
+
+  // A PID: null, absent or 8191 is no PID. Program PIDs below 24 are refused: the editor stores none
+  // (24..29 only when it takes PIDs in hexadecimal).
+  std::optional<int16_t> Pid(const Json& object, const std::string& where, std::string_view key) {
     const Json* value = Find(object, key);
     if (value == nullptr || value->is_null()) return kNoPid;
     const std::optional<int64_t> pid = IntegerValue(*value, Member(where, key), 0, kNoPid, "a PID");
     if (!pid) return std::nullopt;
-    if (*pid < lowestStored) {
-      Problem(Member(where, key),
-              std::to_string(*pid) + " is below " + std::to_string(lowestStored) + ", the lowest PID a program stores");
+    if (*pid < kLowestStoredPidHex) {
+      Problem(Member(where, key), std::to_string(*pid) + " is below " + std::to_string(kLowestStoredPidHex) +
+                                      ", the lowest PID a program stores");
       return std::nullopt;
     }
     return static_cast<int16_t>(*pid);
@@ -342,7 +452,7 @@ class Importer {
     const Json* ghosts = List(doc, "ghosts", kMaxGhostEntries, kGhostTableFull);
     if (ghosts == nullptr) return;
     GhostPidTable& table = cfg.B.GhostTable;
-    for (std::size_t i = 0; i < ghosts->size(); ++i) {
+    for (std::size_t i = 0; i < ghosts->size() && !Full(); ++i) {
       const std::string where = Element("ghosts", i);
       const Json& entry = (*ghosts)[i];
       if (!Object(entry, where, {"input", "in", "out"})) continue;
@@ -371,7 +481,7 @@ class Importer {
   void Programs(const Json& doc, MuxConfig& cfg) {
     const Json* programs = List(doc, "programs", kMaxPrograms, kLimitedPrograms);
     if (programs == nullptr) return;
-    for (std::size_t k = 0; k < programs->size(); ++k) {
+    for (std::size_t k = 0; k < programs->size() && !Full(); ++k) {
       const std::string where = Element("programs", k);
       if (const std::optional<ProgramValues> values = Program((*programs)[k], where)) Commit(cfg, *values, where);
     }
@@ -395,7 +505,7 @@ class Importer {
       v.texts.serviceId = std::to_string(*sid);
     if (!Find(p, "pmt_pid")) Problem(Member(where, "pmt_pid"), "missing");
     // A PMT on no PID is the commit's own refusal, reported below with its message.
-    if (const auto pmt = Pid(p, where, "pmt_pid", kLowestStoredPidDecimal)) v.texts.pmt = std::to_string(*pmt);
+    if (const auto pmt = Pid(p, where, "pmt_pid")) v.texts.pmt = HexText(static_cast<uint64_t>(*pmt));
     v.choices.generatePmt = Flag(p, where, "generate_pmt").value_or(true);
     v.choices.present = Flag(p, where, "eit_present_following").value_or(false);
     v.choices.schedule = Flag(p, where, "eit_schedule").value_or(false);
@@ -415,12 +525,12 @@ class Importer {
     const Json* pcr = Find(p, "pcr");
     if (pcr == nullptr) return Problem(at, "missing");
     if (!Object(*pcr, at, {"in", "out", "adjust"})) return;
-    const auto in = Pid(*pcr, at, "in", kLowestStoredPidDecimal);
-    const auto out = Pid(*pcr, at, "out", kLowestStoredPidDecimal);
+    const auto in = Pid(*pcr, at, "in");
+    const auto out = Pid(*pcr, at, "out");
     // The editor takes "8191" typed as the PCR's input PID and stores no PID: that is how a program
     // without PCR is entered.
     if (in && out)
-      v.texts.pcr = {*in == kNoPid && *out == kNoPid ? std::to_string(kNoPid) : PidText(*in), PidText(*out)};
+      v.texts.pcr = {*in == kNoPid && *out == kNoPid ? HexText(kNoPid) : PidText(*in), PidText(*out)};
     v.choices.pcrAdjust = Flag(*pcr, at, "adjust").value_or(true);
   }
 
@@ -482,8 +592,8 @@ class Importer {
   // A stream is there when it has an output PID; its input PID may be left out.
   std::optional<StreamValues> Stream(const Json& stream, const std::string& at, StreamKind kind) {
     const std::optional<int16_t> type = TypeCode(stream, at, kind);
-    const std::optional<int16_t> in = Pid(stream, at, "in", kLowestStoredPidDecimal);
-    const std::optional<int16_t> out = Pid(stream, at, "out", kLowestStoredPidDecimal);
+    const std::optional<int16_t> in = Pid(stream, at, "in");
+    const std::optional<int16_t> out = Pid(stream, at, "out");
     if (out && *out == kNoPid) {
       Problem(Member(at, "out"), "missing: a stream goes out on a PID (leave the stream out for none)");
       return std::nullopt;
@@ -505,28 +615,30 @@ class Importer {
     return code;
   }
 
-  // The subtitle dialog's choice: a language of its list and, on a 0x06 stream, a subtitling type.
+  // The subtitle dialog's choice: a language and, on a 0x06 stream, a subtitling type.
   std::optional<SubtitleChoice> Subtitle(const Json& data, const std::string& at, int16_t dataType) {
     const Json* subtitle = Find(data, "subtitle");
     if (subtitle == nullptr || subtitle->is_null()) return std::nullopt;
     const std::string subAt = Member(at, "subtitle");
     if (!Object(*subtitle, subAt, {"language", "type"})) return std::nullopt;
     SubtitleChoice choice{true, dataType, DefaultLanguage(), DefaultSubtitleLabel()};
-    if (const auto language = Text(*subtitle, subAt, "language")) {
-      if (ListedLanguage(*language))
-        choice.languageLabel = *language;
-      else
-        Problem(Member(subAt, "language"), Shown(Json(*language)) + " is not a language code of the list (ISO 639-2)");
-    }
+    // The dialog's language field is editable: it stores up to three characters of whatever is typed.
+    if (const auto language = Text(*subtitle, subAt, "language"))
+      if (auto bytes = Cp1252Text(*language, Member(subAt, "language"), kLanguageLetters, Untrimmed))
+        choice.languageLabel = std::move(*bytes);
     const Json* type = Find(*subtitle, "type");
     if (type == nullptr) return choice;
     if (dataType == kLanguageOnlyDataType) {
       Problem(Member(subAt, "type"), "a 0x82 stream's subtitle carries a language only");
       return choice;
     }
+    // A type of the list by its name; any type the record can hold (the field is editable) by its number.
     std::optional<int32_t> subtitling;
     if (type->is_string()) subtitling = SubtitlingTypeOfName(type->get<std::string>());
-    if (type->is_number_integer()) subtitling = SubtitlingTypeOfNumber(type->get<int64_t>());
+    const bool stored = type->is_number_unsigned()  ? std::in_range<int32_t>(type->get<uint64_t>())
+                        : type->is_number_integer() ? std::in_range<int32_t>(type->get<int64_t>())
+                                                    : false;
+    if (stored) subtitling = type->get<int32_t>();
     if (subtitling)
       choice.subtitleLabel = SubtitleTypeText(*subtitling);
     else
@@ -538,8 +650,8 @@ class Importer {
   // The program editor's Ok on a new program, then what its other dialogs store.
   void Commit(MuxConfig& cfg, const ProgramValues& v, const std::string& where) {
     const int stored = cfg.A.ProgramCount;
-    const CommitDecision decision =
-        DecideCommit(cfg, ProgramTableState{stored, -1}, v.texts, v.choices, PidRadix::Decimal, [] { return false; });
+    const CommitDecision decision = DecideCommit(cfg, ProgramTableState{stored, -1}, v.texts, v.choices,
+                                                 PidRadix::Hexadecimal, [] { return false; });
     if (const auto* refusal = std::get_if<CommitRefusal>(&decision)) {
       const std::string_view message = refusal->message;
       const char* field = message == kServiceIdInList       ? "service_id"
@@ -576,10 +688,14 @@ std::string ProblemLine(const JsonProblem& problem) {
 
 ConfigurationImport ConfigurationFromJson(std::string_view text) {
   ConfigurationImport result;
+  if (std::optional<JsonProblem> problem = UnreadableBytes(text)) {
+    result.problems.push_back(std::move(*problem));
+    return result;
+  }
   Json doc;
-  DuplicateKeys duplicates;
+  DocumentReader watched(doc);
   try {
-    doc = Json::parse(text, std::ref(duplicates));
+    Json::sax_parse(text, &watched);
   } catch (const Json::parse_error& error) {
     result.problems.push_back(SyntaxProblem(error, text));
     return result;
@@ -587,7 +703,16 @@ ConfigurationImport ConfigurationFromJson(std::string_view text) {
     result.problems.push_back({"", WithoutExceptionId(error.what())});
     return result;
   }
-  result.problems = std::move(duplicates.problems);
+  if (watched.beyondLimits) {
+    result.problems.push_back(std::move(*watched.beyondLimits));
+    return result;
+  }
+  // A text cut at its NUL would be read as another value: nothing more is read from such a document.
+  if (!watched.nulTexts.empty()) {
+    result.problems = std::move(watched.nulTexts);
+    return result;
+  }
+  result.problems = std::move(watched.duplicates);
   Importer(result.problems).Document(doc, result.record);
   return result;
 }

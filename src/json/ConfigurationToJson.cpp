@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 #include <optional>
 
 #include "config/Cp1252.h"
@@ -12,6 +14,18 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// An object of these members, in this order, built in place. An ordered object copies every member,
+// value and all, each time it grows (its keys are const and cannot move), and a document's last
+// members come after the hundred programs: room for all is made first. `room` leaves space for members
+// added later.
+Json ObjectOf(std::initializer_list<std::pair<const char*, Json>> members, std::size_t room = 0) {
+  Json object = Json::object();
+  auto& slots = object.get_ref<Json::object_t&>();
+  slots.reserve(members.size() + room);
+  for (const auto& [key, value] : members) slots.emplace_back(key, value);
+  return object;
+}
+
 Json PidOrNull(int16_t pid) { return pid == kNoPid ? Json(nullptr) : Json(pid); }
 
 Json TypeOf(StreamKind kind, int16_t code) {
@@ -20,12 +34,12 @@ Json TypeOf(StreamKind kind, int16_t code) {
 }
 
 Json StreamOf(StreamKind kind, int16_t type, int16_t in, int16_t out) {
-  return Json{{"type", TypeOf(kind, type)}, {"in", PidOrNull(in)}, {"out", PidOrNull(out)}};
+  return ObjectOf({{"type", TypeOf(kind, type)}, {"in", PidOrNull(in)}, {"out", PidOrNull(out)}}, 1);
 }
 
 Json SubtitleOf(const DataStream& d) {
   if (d.SubtitleEnabled == 0) return nullptr;
-  Json subtitle{{"language", FieldUtf8(d.LanguageCode)}};
+  Json subtitle = ObjectOf({{"language", FieldUtf8(d.LanguageCode)}}, 1);
   // A 0x82 stream's descriptor carries a language only.
   if (d.Type == 0) {
     const std::optional<int32_t> listed = SubtitlingTypeOfNumber(d.SubtitlingType);
@@ -48,7 +62,7 @@ Json StreamList(const Stream (&slots)[N], Convert convert) {
 Json ProgramOf(const MuxConfig& cfg, int k) {
   const ProgramEntry& p = cfg.A.Programs[k];
   const ServiceEntry& s = cfg.A.Services[k];
-  Json program;
+  Json program = ObjectOf({}, 12);
   program["name"] = FieldUtf8(s.ServiceName);
   program["provider"] = FieldUtf8(s.ProviderName);
   program["input"] = cfg.A.InputOfProgram[k];
@@ -57,7 +71,8 @@ Json ProgramOf(const MuxConfig& cfg, int k) {
   program["generate_pmt"] = p.GeneratePmt != 0;
   program["eit_present_following"] = (s.EitPresentFollowing & 1) != 0;
   program["eit_schedule"] = (s.EitSchedule & 1) != 0;
-  program["pcr"] = Json{{"in", PidOrNull(p.PcrPidIn)}, {"out", PidOrNull(p.PcrPidOut)}, {"adjust", p.PcrAdjust != 0}};
+  program["pcr"] =
+      ObjectOf({{"in", PidOrNull(p.PcrPidIn)}, {"out", PidOrNull(p.PcrPidOut)}, {"adjust", p.PcrAdjust != 0}});
   program["video"] =
       p.VideoPidOut == kNoPid ? Json(nullptr) : StreamOf(StreamKind::Video, p.VideoType, p.VideoPidIn, p.VideoPidOut);
   program["audio"] =
@@ -81,7 +96,7 @@ std::optional<Pacing> PacingOfRate(int64_t rate, bool byteMode) {
 Json ConfigurationToJson(const MuxConfig& cfg) {
   const int programs = StoredProgramCount(cfg);
   const Json::number_integer_t bitRate = ActiveBitRate(cfg);
-  Json doc;
+  Json doc = ObjectOf({}, 9);
   doc["format"] = kJsonFormatName;
   doc["version"] = kJsonFormatVersion;
   doc["network_name"] = FieldUtf8(cfg.A.NetworkName);
@@ -99,6 +114,6 @@ Json ConfigurationToJson(const MuxConfig& cfg) {
   doc["ghosts"] = Json::array();
   const GhostPidTable& ghosts = cfg.B.GhostTable;
   for (int i = 0; i < StoredGhostCount(cfg); ++i)
-    doc["ghosts"].push_back(Json{{"input", ghosts.Input[i]}, {"in", ghosts.PidIn[i]}, {"out", ghosts.PidOut[i]}});
+    doc["ghosts"].push_back(ObjectOf({{"input", ghosts.Input[i]}, {"in", ghosts.PidIn[i]}, {"out", ghosts.PidOut[i]}}));
   return doc;
 }

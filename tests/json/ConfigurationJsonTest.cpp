@@ -12,6 +12,7 @@
 #include "RecordBuilders.h"
 #include "check/ConfigurationDiff.h"
 #include "config/Cp1252.h"
+#include "config/HexText.h"
 #include "config/Pacing.h"
 #include "editors/EditorMessages.h"
 #include "editors/GhostRules.h"
@@ -55,8 +56,12 @@ struct ProgramFields {
   bool pcrAdjust = true;
 };
 
-std::string PidField(int pid) { return pid == 0 ? std::string() : std::to_string(pid); }
-StreamPidTexts Texts(const StreamFields& s) { return {PidField(s.in), PidField(s.out)}; }
+// A PID typed into the program editor in its radix; 0 leaves the field empty.
+std::string PidField(int pid, PidRadix radix) {
+  if (pid == 0) return {};
+  return radix == PidRadix::Hexadecimal ? HexText(static_cast<uint64_t>(pid)) : std::to_string(pid);
+}
+StreamPidTexts Texts(const StreamFields& s, PidRadix radix) { return {PidField(s.in, radix), PidField(s.out, radix)}; }
 
 class WindowRecord {
  public:
@@ -65,13 +70,15 @@ class WindowRecord {
   MuxConfig& Record() { return *cfg_; }
   // The main window's network name, which each commit stores as the program's provider.
   void Network(const std::string& name) { network_ = *Utf8ToCp1252(name); }
+  // The radix the window shows and takes PIDs in.
+  void Radix(PidRadix radix) { radix_ = radix; }
 
   void Commit(const ProgramFields& fields) {
     ProgramEntryTexts texts;
     texts.serviceId = std::to_string(fields.serviceId);
-    texts.pmt = std::to_string(fields.pmt);
-    texts.pcr = {PidField(fields.pcrIn), PidField(fields.pcrOut)};
-    texts.video = Texts(fields.video);
+    texts.pmt = PidField(fields.pmt, radix_);
+    texts.pcr = {PidField(fields.pcrIn, radix_), PidField(fields.pcrOut, radix_)};
+    texts.video = Texts(fields.video, radix_);
     ProgramEntryChoices choices;
     choices.name = *Utf8ToCp1252(fields.name);
     choices.networkName = network_;
@@ -82,13 +89,13 @@ class WindowRecord {
     choices.generatePmt = fields.generatePmt;
     choices.pcrAdjust = fields.pcrAdjust;
     for (int j = 0; j < kAudioStreams; ++j) {
-      texts.audio[j] = Texts(fields.audio[j]);
+      texts.audio[j] = Texts(fields.audio[j], radix_);
       choices.audioTypes[j] = fields.audio[j].type;
     }
-    for (int j = 0; j < kDataStreams; ++j) texts.data[j] = Texts(fields.data[j].stream);
+    for (int j = 0; j < kDataStreams; ++j) texts.data[j] = Texts(fields.data[j].stream, radix_);
     const int16_t rows = cfg_->A.ProgramCount;
     const CommitDecision decision =
-        DecideCommit(*cfg_, {rows, -1}, texts, choices, PidRadix::Decimal, [] { return false; });
+        DecideCommit(*cfg_, {rows, -1}, texts, choices, radix_, [] { return false; });
     const auto* program = std::get_if<ProgramToWrite>(&decision);
     ASSERT_NE(program, nullptr) << fields.name;
     WriteProgram(*cfg_, *program);
@@ -108,6 +115,7 @@ class WindowRecord {
  private:
   std::unique_ptr<MuxConfig> cfg_ = std::make_unique<MuxConfig>();
   std::string network_;
+  PidRadix radix_ = PidRadix::Decimal;
 };
 
 ProgramFields Program(const std::string& name, int serviceId, int16_t input, int pmt, int pcrIn, int pcrOut) {
@@ -214,6 +222,18 @@ std::string Differences(const MuxConfig& a, const MuxConfig& b) {
 
 // ---- the round trip
 
+// Empty when the record's JSON is imported to the same record and written again to the same text;
+// otherwise what went wrong.
+std::string RoundTripFault(const MuxConfig& record) {
+  const std::string text = JsonText(ConfigurationToJson(record));
+  const auto imported = std::make_unique<ConfigurationImport>(ConfigurationFromJson(text));
+  if (!imported->Imported()) return "refused:\n" + Lines(imported->problems) + text;
+  if (const std::string differences = Differences(record, imported->record); !differences.empty())
+    return "changed:\n" + differences;
+  const std::string again = JsonText(ConfigurationToJson(imported->record));
+  return again == text ? std::string() : "written otherwise:\n" + again + "instead of\n" + text;
+}
+
 TEST(ConfigurationJson, WhatTheToolWritesComesBackWithTheSameMeaning) {
   struct Case {
     const char* name;
@@ -229,11 +249,64 @@ TEST(ConfigurationJson, WhatTheToolWritesComesBackWithTheSameMeaning) {
   cases.push_back({"read back by Get", ReadBack(*take(EveryStreamType()))});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string text = JsonText(ConfigurationToJson(*c.record));
-    const auto imported = std::make_unique<ConfigurationImport>(ConfigurationFromJson(text));
-    ASSERT_TRUE(imported->Imported()) << Lines(imported->problems) << text;
-    EXPECT_EQ(Differences(*c.record, imported->record), "");
-    EXPECT_EQ(JsonText(ConfigurationToJson(imported->record)), text);
+    EXPECT_EQ(RoundTripFault(*c.record), "");
+  }
+}
+
+// One program whose data streams close the subtitle dialog with these labels, on each data type.
+std::unique_ptr<WindowRecord> Subtitled(const std::string& languageLabel, const std::string& subtitleLabel) {
+  auto w = std::make_unique<WindowRecord>("Net");
+  ProgramFields fields = Program("Subtitled", 1, 1, 256, 100, 300);
+  fields.audio[0] = {0, 101, 301};
+  fields.data = {Data({0, 102, 302}, languageLabel, subtitleLabel), Data({1, 103, 303}, languageLabel, subtitleLabel)};
+  w->Commit(fields);
+  return w;
+}
+
+// Whatever the editors can store, and a Get can read back, is written so that import stores it again:
+// every item of the subtitle dialog's two lists, what its editable fields take when typed into, the
+// PIDs the program editor takes in hexadecimal, and names a device can hold.
+TEST(ConfigurationJson, EveryRecordTheEditorsOrAGetMakeComesBack) {
+  for (std::string_view item : kLanguageItems) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(RoundTripFault(Subtitled(std::string(TextUpToFirstBlank(item)), "0x10")->Record()), "");
+  }
+  for (std::string_view item : kSubtitleTypeItems) {
+    SCOPED_TRACE(item);
+    EXPECT_EQ(RoundTripFault(Subtitled("eng", std::string(TextUpToFirstBlank(item)))->Record()), "");
+  }
+  struct Case {
+    const char* what;
+    std::unique_ptr<MuxConfig> record;
+  };
+  std::vector<Case> cases;
+  // The dialog's fields are editable: what is typed up to its first blank is stored, Windows-1252.
+  for (const char* language : {"en", "", "x\xFF\x80", "\x81"})
+    cases.push_back({language, std::make_unique<MuxConfig>(Subtitled(language, "0x10")->Record())});
+  for (const char* type : {"7F", "0x14", "FFFFFFFF", "-1"})
+    cases.push_back({type, std::make_unique<MuxConfig>(Subtitled("eng", type)->Record())});
+  {
+    WindowRecord w("Hex");
+    w.Radix(PidRadix::Hexadecimal);
+    const int low = kLowestStoredPidHex;
+    ProgramFields fields = Program("Low PIDs", 1, 1, low, low + 1, low + 1);
+    fields.video = {0, low + 2, low + 1};
+    fields.audio[0] = {0, low + 3, low + 4};
+    fields.data[0] = Data({0, low + 5, kLowestStoredPidDecimal - 1});
+    w.Commit(fields);
+    cases.push_back({"PIDs below 30, typed in hexadecimal", std::make_unique<MuxConfig>(w.Record())});
+  }
+  {
+    // A Get stores the names' bytes as the device holds them, those Windows-1252 leaves undefined too.
+    auto w = EveryStreamType();
+    StoreName(w->Record().A.NetworkName, kNameBytes, kNameBytes, "Net\x81\x8D");
+    StoreName(w->Record().A.Services[0].ServiceName, kNameBytes, kNameBytes, "\x8F\x90\x9D \x81");
+    StoreName(w->Record().A.Services[1].ProviderName, kNameBytes, kNameBytes, "\x9D");
+    cases.push_back({"names of bytes Windows-1252 leaves undefined, read back by Get", ReadBack(w->Record())});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RoundTripFault(*c.record), "");
   }
 }
 
@@ -330,7 +403,7 @@ TEST(ConfigurationJson, EachRefusedValueIsNamedByItsPath) {
       {"PID out of range", [](Json& d) { d["programs"][3]["audio"][0]["out"] = 9000; },
        "programs[3].audio[0].out: 9000 is not a PID (0..8191)"},
       {"PID the editor does not store", [](Json& d) { d["programs"][0]["pcr"]["in"] = 17; },
-       "programs[0].pcr.in: 17 is below 30, the lowest PID a program stores"},
+       "programs[0].pcr.in: 17 is below 24, the lowest PID a program stores"},
       {"a whole object where a number belongs", [](Json& d) { d["bit_rate"] = d["programs"][0]; },
        "bit_rate: {\"name\":\"Canal 1\",\"provider\":\"Rede São\",\"input\":1,\"servi... is not a whole "
        "number"},
@@ -364,10 +437,15 @@ TEST(ConfigurationJson, EachRefusedValueIsNamedByItsPath) {
        "programs[0].audio[0].type: 5 is not an audio type (MPEG1, MPEG2, HEAAC, AAC, AC3 or 0..4)"},
       {"too many audio streams", [](Json& d) { d["programs"][1]["audio"].push_back(nullptr); },
        "programs[1].audio: 5 streams: a program has 4"},
-      {"language not in the list", [](Json& d) { d["programs"][0]["data"][0]["subtitle"]["language"] = "en"; },
-       "programs[0].data[0].subtitle.language: \"en\" is not a language code of the list (ISO 639-2)"},
+      {"language longer than the dialog stores",
+       [](Json& d) { d["programs"][0]["data"][0]["subtitle"]["language"] = "engl"; },
+       "programs[0].data[0].subtitle.language: \"engl\" is longer than 3 characters"},
       {"subtitling type not in the list", [](Json& d) { d["programs"][0]["data"][0]["subtitle"]["type"] = "0x14"; },
        "programs[0].data[0].subtitle.type: \"0x14\" is not a subtitling type of the list (0x01..0x03, 0x10..0x13, "
+       "0x20..0x23)"},
+      {"subtitling type no record holds",
+       [](Json& d) { d["programs"][0]["data"][0]["subtitle"]["type"] = uint64_t{1} << 31; },
+       "programs[0].data[0].subtitle.type: 2147483648 is not a subtitling type of the list (0x01..0x03, 0x10..0x13, "
        "0x20..0x23)"},
       {"subtitling type on a 0x82 stream", [](Json& d) { d["programs"][0]["data"][1]["subtitle"]["type"] = "0x10"; },
        "programs[0].data[1].subtitle.type: a 0x82 stream's subtitle carries a language only"},

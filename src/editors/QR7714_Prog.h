@@ -90,6 +90,8 @@ class Tfrm_CfgProg : public ui::FormDialog {
   void bt_Sub2Click();
 
  private:
+  // After a commit: what receivers will show of the program's names, when that is not what was typed.
+  void WarnOfNamesReceiversShowOtherwise(const ServiceEntry& service);
   QLayout* BuildNameRow();
   QGroupBox* BuildServiceGroup();
   QGroupBox* BuildPmtGroup();

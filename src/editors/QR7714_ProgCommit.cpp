@@ -4,6 +4,7 @@
 
 #include "config/Cp1252.h"
 #include "config/Pacing.h"
+#include "config/ReceiverText.h"
 #include "config/RecordOps.h"
 #include "editors/EditorMessageBoxes.h"
 #include "editors/QR7714_Prog.h"
@@ -68,6 +69,22 @@ void Tfrm_CfgProg::bt_OkClick() {
   pendingSubtitles_ = {};
   ShowProgramRow(program->target.slot, program->target.found);
   SetTableEmptyState(false);
+  WarnOfNamesReceiversShowOtherwise(cfg_.A.Services[program->target.slot]);
+}
+
+// The program is stored as typed; the operator learns what viewers will read of its names, since the
+// SDT carries them as Windows-1252 bytes that receivers read in DVB's default character table.
+void Tfrm_CfgProg::WarnOfNamesReceiversShowOtherwise(const ServiceEntry& service) {
+  std::string lines;
+  const auto add = [&lines](const char* what, const char* field, std::size_t capacity) {
+    const std::string_view carried = TrimBlanks(FieldText(field, capacity));
+    if (!ReceiversShowOtherwise(carried)) return;
+    lines += std::string("Receivers will show the ") + what + " \"" + Cp1252ToUtf8(carried) + "\" as \"" +
+             AsReceiversShow(carried) + "\".\n";
+  };
+  add("name", service.ServiceName, sizeof service.ServiceName);
+  add("provider", service.ProviderName, sizeof service.ProviderName);
+  if (!lines.empty()) ShowFormMessage(lines + std::string(kNamesCarriedInWindows1252));
 }
 
 void Tfrm_CfgProg::bt_DeleteClick() {

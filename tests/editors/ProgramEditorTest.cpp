@@ -48,6 +48,26 @@ class ProgramEditor : public editors_test::EditorFormTest {
   std::unique_ptr<Tfrm_CfgProg> form;
 };
 
+// A name receivers will read otherwise is stored as typed, and the commit says what they will show;
+// names they read as typed commit without a word.
+TEST_F(ProgramEditor, ACommitSaysWhatReceiversWillShowOfItsNames) {
+  mainWindow.networkName = QStringLiteral("Pa\u00eds");
+  Open({QStringLiteral("R\u00e1dio"), QStringLiteral("NEWS")});
+  dialogs.expectMessage(QString::fromStdString("Receivers will show the name \"R\u00e1dio\" as \"R\u00c6dio\".\n"
+                                               "Receivers will show the provider \"Pa\u00eds\" as \"Pa\u0166s\".\n" +
+                                               std::string(kNamesCarriedInWindows1252)),
+                        ui::kMbExclamation);
+  CommitProgram(0, QStringLiteral("100"));
+  ASSERT_EQ(Record().A.ProgramCount, 1);
+  EXPECT_STREQ(Record().A.Services[0].ServiceName, "R\xE1" "dio");
+
+  mainWindow.networkName = QStringLiteral("NET");
+  form.reset();
+  Open({QStringLiteral("R\u00e1dio"), QStringLiteral("NEWS")});
+  CommitProgram(1, QStringLiteral("101"));  // no message: a second one would fail the test
+  EXPECT_EQ(Record().A.ProgramCount, 2);
+}
+
 // A PID typed into Audio 1 Out, leaving the field, and what the commit stores.
 struct TypedPidCase {
   const char* name;

@@ -4,35 +4,20 @@
 // the rest is the capture (188-, 192- or 204-byte packets, garbage, anything). The run must end with
 // output a whole number of packets, or an error; memory and time stay bounded by the capture.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <memory>
 
 #include "RecordBuilders.h"
+#include "ScratchFile.h"
 #include "config/Pacing.h"
 #include "preview/InputRate.h"
 #include "preview/PreviewMux.h"
 
 namespace {
 
-// The temporary file, removed when the fuzzer ends.
-struct TemporaryFile {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("qr-preview-fuzz-" + std::to_string(::getpid()) + ".ts");
-  ~TemporaryFile() {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-  }
-};
-
-const std::filesystem::path& InputFile() {
-  static const TemporaryFile file;
-  return file.path;
-}
+const std::filesystem::path& InputFile() { return ScratchFile(".ts"); }
 
 // Program 1 (PMT 0x20, video and PCR 0x41) and program 2 (PMT 0x1000, video and PCR 0x100, audio
 // 0x101), both passing their input's PMT, and a ghost 0x12 -> 0x412; a low output rate keeps each
@@ -61,10 +46,7 @@ std::unique_ptr<MuxConfig> Configuration() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const std::unique_ptr<MuxConfig> cfg = Configuration();
   if (size == 0) return 0;
-  {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(InputFile().c_str(), "wb"), &std::fclose);
-    if (!file || std::fwrite(data + 1, 1, size - 1, file.get()) != size - 1) return 0;
-  }
+  if (!WriteScratchFile(InputFile(), {data + 1, size - 1})) return 0;
   constexpr int64_t kRates[] = {0, kLowestInputRate, 2'000'000};  // 0: by the capture's PCRs
   PreviewOptions options;
   options.inputs = {{1, InputFile(), kRates[data[0] % 3]}};

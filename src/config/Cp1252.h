@@ -7,6 +7,9 @@
 
 std::string Cp1252ToUtf8(std::string_view bytes);
 
+// Appends the UTF-8 bytes of a code point of the Basic Multilingual Plane.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // nullopt when the text holds a character Windows-1252 cannot encode (or is not valid UTF-8).
 std::optional<std::string> Utf8ToCp1252(std::string_view utf8);
 

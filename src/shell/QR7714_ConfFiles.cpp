@@ -1,4 +1,5 @@
 // Open and Save of .MUX files from the main window.
+#include <QFileInfo>
 #include <QListWidget>
 
 #include "config/MuxFile.h"
@@ -27,6 +28,7 @@ void Tfrm_CfgMux::bt_OpenClick() {
   MuxConfig& cfg = SharedMuxConfig();
   switch (LoadMuxFile(path->toStdString(), cfg)) {
     case MuxLoadResult::Loaded:
+      openedFile_ = *path;
       break;
     case MuxLoadResult::CannotOpen:
       ui::MessageBox("Cannot open input file.", ui::kAppCaption, ui::kMbStop);
@@ -42,6 +44,7 @@ void Tfrm_CfgMux::bt_OpenClick() {
 void Tfrm_CfgMux::ClearRecordView() {
   for (ui::Edit* edit : {txt_NetName, txt_BitRate, txt_TSID}) edit->setText(QString());
   lst_Prog->clear();
+  openedFile_.clear();
   SetListButtons(false);
   bt_Save->setEnabled(false);
   bt_Send->setEnabled(false);
@@ -67,6 +70,10 @@ void Tfrm_CfgMux::ShowRecordView() {
   }
 }
 
+QString Tfrm_CfgMux::FileNameBase() const {
+  return openedFile_.isEmpty() ? txt_NetName->text().trimmed() : QFileInfo(openedFile_).completeBaseName();
+}
+
 MuxConfig Tfrm_CfgMux::RecordAsSaved() const {
   MuxConfig saved = SharedMuxConfig();
   saved.A.TransportStreamId = static_cast<int16_t>(LeadingDecimal(txt_TSID->text().toStdString()));
@@ -75,7 +82,7 @@ MuxConfig Tfrm_CfgMux::RecordAsSaved() const {
 }
 
 void Tfrm_CfgMux::bt_SaveClick() {
-  const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, MuxFileDialog("Save"));
+  const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, MuxFileDialog("Save", FileNameBase()));
   if (!path || RefuseOutputOverInput(*path, ConfigFolderFiles(paths_))) return;
   // The two output fields are taken over only when the file was written.
   const MuxConfig saved = RecordAsSaved();
@@ -84,5 +91,6 @@ void Tfrm_CfgMux::bt_SaveClick() {
     return;
   }
   SharedMuxConfig() = saved;
+  openedFile_ = *path;
   ui::MessageBox("File save successful!", ui::kAppCaption, ui::kMbExclamation);
 }

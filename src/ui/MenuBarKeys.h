@@ -1,7 +1,7 @@
 #pragma once
-// The menu bar from the keyboard, as on the desktops where F10 and Alt always reach it: Alt pressed
-// and released alone marks the first menu (the arrows then move, Down or Return opens), and F10
-// opens the first menu. Qt does the Alt part on Linux only when the style asks for it.
+// The menu bar from the keyboard, as on the desktops where F10 always reaches it: F10 opens the
+// first menu and the arrows then move through the menus and their items. (Alt pressed and
+// released alone marks the first menu through the style, and Alt with a menu's letter opens it.)
 
 class QMainWindow;
 

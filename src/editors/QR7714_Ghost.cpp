@@ -19,6 +19,7 @@
 #include "ui/Fonts.h"
 #include "ui/ListCombo.h"
 #include "ui/PictureButton.h"
+#include "ui/TabOrder.h"
 #include "ui/ReportView.h"
 
 namespace {
@@ -80,6 +81,8 @@ Tfrm_CfgGhost::Tfrm_CfgGhost(QWidget* owner, MainWindowAccess mainWindow)
   form->addWidget(lst_Ghost);
   form->addLayout(buttons);
   form->setSizeConstraint(QLayout::SetFixedSize);
+  ui::SetTabOrder({cb_InASI, txt_PidInGhost, txt_PidOutGhost, rdg_PidEditDecimal, rdg_PidEditHexa, lst_Ghost, bt_Add,
+                   bt_Delete, bt_Clear, bt_Exit});
 }
 
 QGroupBox* Tfrm_CfgGhost::BuildGhostGroup() {

@@ -182,6 +182,7 @@ QLayout* Tfrm_CfgProg::BuildStreamRows() {
     QGroupBox* group = BuildStreamGroup(dataCaptions[j], data[j], QStringLiteral("Data%1").arg(j + 1));
     auto* button = new ui::PictureButton(ui::Picture::None, QStringLiteral("..."), QString());
     button->setObjectName(QStringLiteral("bt_Sub%1").arg(j + 1));
+    button->setAccessibleName(QStringLiteral("Subtitle of data %1").arg(j + 1));
     button->setFixedSize(kSubtitleButtonSide, kSubtitleButtonSide);
     auto* grid = static_cast<QGridLayout*>(group->layout());
     grid->addWidget(Label(QStringLiteral("Subtitle:")), 2, 0);

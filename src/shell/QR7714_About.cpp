@@ -28,6 +28,8 @@ Tfrm_About::Tfrm_About(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags)
   grp_About->setGeometry(8, 4, 320, 152);
   img_Product = new ui::PictureButton(ui::Picture::ProductLogo, QString(), QString(), grp_About);
   img_Product->place(96, 12, 128, 72);
+  img_Product->setFocusPolicy(Qt::NoFocus);  // a picture without action
+  img_Product->setAccessibleName("QR7710-4 Multiplixer 4x1");
   lbl_Product = CentredText(grp_About, "QR7710-4 Multiplixer 4x1", 92, 320);
   lbl_Product->setFont(ui::PanelCaptionFont());
   lbl_Version = CentredText(grp_About, "Version 2.0", 118, 320);

@@ -7,6 +7,7 @@
 
 #include "ui/Dialogs.h"
 #include "ui/FixedDialog.h"
+#include "ui/ListBox.h"
 #include "ui/PictureButton.h"
 
 namespace {
@@ -26,7 +27,7 @@ Tfrm_Check::Tfrm_Check(const QString& heading, QWidget* parent) : QDialog(parent
 
   lbl_Heading = new QLabel(heading, this);
   lbl_Heading->setGeometry(8, 8, kClientWidth - 16, 20);
-  lst_Lines = new QListWidget(this);
+  lst_Lines = new ui::ListBox(this);
   lst_Lines->setGeometry(8, 32, kClientWidth - 16, kClientHeight - 32 - 56);
   lst_Lines->setWordWrap(true);
   bt_Ok = new ui::PictureButton(ui::Picture::Ok, "Ok", QString(), this);

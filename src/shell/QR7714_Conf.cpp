@@ -9,6 +9,7 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTime>
 #include <cstdio>
@@ -21,14 +22,19 @@
 #include "shell/LinkMessages.h"
 #include "shell/QR7714_About.h"
 #include "shell/QR7714_Ports.h"
+#include "ui/ButtonAction.h"
+#include "ui/DialogActivation.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/FollowEnabled.h"
 #include "ui/Fonts.h"
 #include "ui/Led.h"
+#include "ui/MenuBarKeys.h"
 #include "ui/PictureButton.h"
 #include "ui/Pictures.h"
+#include "ui/RadioGroup.h"
 #include "ui/SecondTimer.h"
+#include "ui/TabOrder.h"
 
 Tfrm_CfgMux* frm_CfgMux = nullptr;
 
@@ -37,6 +43,8 @@ namespace {
 constexpr int kToolButtonWidth = 49;
 constexpr int kToolButtonHeight = 41;
 constexpr int kIconSide = 32;
+constexpr int16_t kNoPortChosen = 0;
+constexpr const char* kChoosePortHint = "No port chosen: choose one in Config > Port";
 
 QFrame* StatusPanel(QWidget* client, int left, int top, int width, int height) {
   auto* panel = new QFrame(client);
@@ -94,6 +102,9 @@ Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
   BuildProgramPanel(client);
   BuildStatusBar(client);
   BuildMenu();
+  SetTabOrder();
+  DescribeStatusBar();
+  ui::ActivateDialogsWhenShown(*this);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
   // FormCreate: a fresh record holds no programs and no ghost entries.
@@ -187,6 +198,14 @@ void Tfrm_CfgMux::BuildMenu() {
   mn_Disconnect = file->addAction("&Disconnect", this, [this] { bt_DisconnectClick(); });
   mn_Disconnect->setEnabled(false);
   file->addSeparator();
+  // The desktop's keys where it has them (Open, Save, Quit), function keys for the device; spelled
+  // out, since some platform themes leave the standard ones empty.
+  mn_Open = ui::ButtonAction(*bt_Open, "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O), *this);
+  mn_Save = ui::ButtonAction(*bt_Save, "&Save...", QKeySequence(Qt::CTRL | Qt::Key_S), *this);
+  mn_Get = ui::ButtonAction(*bt_Get, "&Get from device", QKeySequence(Qt::Key_F5), *this);
+  mn_Send = ui::ButtonAction(*bt_Send, "Se&nd to device", QKeySequence(Qt::Key_F6), *this);
+  file->addActions({mn_Open, mn_Save, mn_Get, mn_Send});
+  file->addSeparator();
   mn_ExportJson = file->addAction("&Export JSON...", this, [this] { mn_ExportJsonClick(); });
   // Export writes what Save would: it is offered exactly while Save is.
   ui::FollowEnabled(*bt_Save, *mn_ExportJson);
@@ -198,6 +217,10 @@ void Tfrm_CfgMux::BuildMenu() {
   mn_ExportTables = file->addAction("Export &tables as TS...", this, [this] { mn_ExportTablesClick(); });
   file->addSeparator();
   mn_Exit = file->addAction("E&xit", this, [this] { bt_ExitClick(); });
+  mn_Exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  bt_Exit->nameShortcut(mn_Exit->shortcut());
+
+  BuildProgramsMenu();
 
   QMenu* config = menuBar()->addMenu("&Config");
   mn_Port = config->addMenu("&Port");
@@ -215,6 +238,41 @@ void Tfrm_CfgMux::BuildMenu() {
 
   QMenu* help = menuBar()->addMenu("&Help");
   mn_About = help->addAction("&About", this, [this] { bt_AboutClick(); });
+
+  ui::ReachMenuBarByKeyboard(*this);
+}
+
+void Tfrm_CfgMux::BuildProgramsMenu() {
+  mn_Programs = menuBar()->addMenu("&Programs");
+  mn_Add = ui::ButtonAction(*bt_Add, "&Add", QKeySequence(Qt::CTRL | Qt::Key_N), *this);
+  mn_Edit = ui::ButtonAction(*bt_Edit, "&Edit...", QKeySequence(Qt::Key_Return), *this);
+  mn_Delete = ui::ButtonAction(*bt_Delete, "&Delete", QKeySequence::Delete, *this);
+  mn_Clear = ui::ButtonAction(*bt_Clear, "&Clear...", QKeySequence(), *this);
+  mn_Ghost = ui::ButtonAction(*bt_Ghost, "&Ghost...", QKeySequence(), *this);
+  mn_Programs->addActions({mn_Add, mn_Edit, mn_Delete, mn_Clear, mn_Ghost});
+  // Return and Delete belong to the list: in the name field Return adds and Delete deletes a character.
+  mn_Edit->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+  for (QAction* action : {mn_Edit, mn_Delete}) {
+    action->setShortcutContext(Qt::WidgetShortcut);
+    lst_Prog->addAction(action);
+  }
+}
+
+void Tfrm_CfgMux::SetTabOrder() {
+  // Panel by panel; inside each, left to right and top to bottom.
+  ui::SetTabOrder({bt_Connect, bt_Disconnect, bt_About, bt_Exit,
+                   txt_NetName, rdg_Mode->button(kModeByte), rdg_Mode->button(kModePack), txt_BitRate, txt_TSID,
+                   txt_NameProg, bt_Add, lst_Prog, bt_Edit, bt_Open, bt_Delete, bt_Save, bt_Clear, bt_Get, bt_Ghost,
+                   bt_Send});
+}
+
+void Tfrm_CfgMux::DescribeStatusBar() {
+  GreenLed->setAccessibleName("Connected");
+  GreenLed->setAccessibleDescription("Connection light: green while connected");
+  RedLed->setAccessibleName("Disconnected");
+  RedLed->setAccessibleDescription("Connection light: red while disconnected");
+  lbl_Timer->setAccessibleName("Clock");
+  lbl_Timer->setAccessibleDescription("Time of day");
 }
 
 bool Tfrm_CfgMux::event(QEvent* e) {
@@ -224,6 +282,7 @@ bool Tfrm_CfgMux::event(QEvent* e) {
 
 void Tfrm_CfgMux::ShowPortLabel(const char* format) {
   lbl_PortSerial->setText(QString::asprintf(format, static_cast<int>(comPort_)));
+  lbl_PortSerial->setToolTip(comPort_ == kNoPortChosen ? kChoosePortHint : QString());
 }
 
 void Tfrm_CfgMux::FormActivate() {
@@ -250,6 +309,11 @@ void Tfrm_CfgMux::mn_1Click(int port) {
 void Tfrm_CfgMux::mn_AssignDeviceClick() { AssignSerialDevice(this, DeviceFolder, paths_.configDir, comPort_); }
 
 void Tfrm_CfgMux::bt_ConnectClick() {
+  // Port 0 is no port: the user has not chosen one yet, so say where to.
+  if (comPort_ == kNoPortChosen) {
+    ui::MessageBox(kNoPortChosenMessage, ui::kAppCaption, ui::kMbExclamation);
+    return;
+  }
   if (!LinkOpen(comPort_)) return;  // the link has shown why
   mn_Connect->setEnabled(false);
   bt_Connect->setEnabled(false);
@@ -275,6 +339,7 @@ void Tfrm_CfgMux::bt_ConnectClick() {
 void Tfrm_CfgMux::bt_DisconnectClick() {
   if (LinkIsConnected()) LinkClose();
   lst_Prog->clear();
+  openedFile_.clear();
   MuxConfig& cfg = SharedMuxConfig();
   cfg.A.ProgramCount = 0;
   cfg.A.TransportStreamId = 0;

@@ -40,6 +40,10 @@ class Tfrm_CfgMux : public QMainWindow {
   static constexpr int kClientHeight = 463;
   static constexpr int kModeByte = 0;  // rdg_Mode items
   static constexpr int kModePack = 1;
+  // What Connect says while no port has been chosen (none in the port file, or 0).
+  static constexpr const char* kNoPortChosenMessage =
+      "No serial port chosen. Choose one in Config > Port (Config > Port > Assign device... links a "
+      "port to a serial device).";
 
   // The window keeps its files beside `paths.exeDir` (the executable's folder in the application).
   explicit Tfrm_CfgMux(const AppPaths& paths, QWidget* parent = nullptr);
@@ -157,6 +161,11 @@ class Tfrm_CfgMux : public QMainWindow {
   // Menu.
   QAction* mn_Connect;
   QAction* mn_Disconnect;
+  // The program list panel's file and device commands, each offered while its button is.
+  QAction* mn_Open;
+  QAction* mn_Save;
+  QAction* mn_Get;
+  QAction* mn_Send;
   QAction* mn_ExportJson;
   QAction* mn_ImportJson;  // enabled while connected, as Open
   QAction* mn_Compare;     // enabled while connected
@@ -168,6 +177,14 @@ class Tfrm_CfgMux : public QMainWindow {
   QAction* mn_Check;
   QAction* mn_Preview;
   QAction* mn_About;
+  // The Programs menu: the program list's commands, each offered while its button is. Edit also
+  // runs with Return and Delete with the Delete key, where the list has the focus.
+  QMenu* mn_Programs;
+  QAction* mn_Add;
+  QAction* mn_Edit;
+  QAction* mn_Delete;
+  QAction* mn_Clear;
+  QAction* mn_Ghost;
 
  protected:
   bool event(QEvent* event) override;
@@ -178,6 +195,10 @@ class Tfrm_CfgMux : public QMainWindow {
   void BuildProgramPanel(QWidget* client);
   void BuildStatusBar(QWidget* client);
   void BuildMenu();
+  void BuildProgramsMenu();
+  // Tab visits the window's controls in reading order, panel by panel.
+  void SetTabOrder();
+  void DescribeStatusBar();  // what a screen reader says of the lights and the clock
 
   int SelectedLine() const;  // -1 when no line of lst_Prog is selected
   void DeselectList();
@@ -190,6 +211,9 @@ class Tfrm_CfgMux : public QMainWindow {
   void ShowRecordView();
   // The record with the transport stream id and bit-rate fields taken over, as Save writes it.
   MuxConfig RecordAsSaved() const;
+  // The name the save choosers suggest, without extension: the opened or saved file's, else the
+  // network name.
+  QString FileNameBase() const;
   void FillListFromRecord();
   void ShowBitRateRange();  // the refusal of a rate outside the range of the selected mode
   // True when the bit-rate field holds a rate it refuses in the selected mode (empty or 0: none).
@@ -203,6 +227,7 @@ class Tfrm_CfgMux : public QMainWindow {
                        const std::function<void(const std::function<void(const TransferProgress&)>&)>& work);
 
   AppPaths paths_;
+  QString openedFile_;  // the .MUX file opened or saved last; empty after Disconnect
   int16_t comPort_ = 0;
   // Save and Send as a lost link left them (the record stays), for the next Connect to give back;
   // Disconnect empties the record, so nothing is given back after it.

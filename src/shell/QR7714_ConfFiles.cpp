@@ -1,4 +1,5 @@
 // Open and Save of .MUX files from the main window.
+#include <QFileInfo>
 #include <QListWidget>
 
 #include "config/MuxFile.h"
@@ -30,6 +31,7 @@ void Tfrm_CfgMux::OpenMuxFile(const QString& path) {
   MuxConfig& cfg = SharedMuxConfig();
   switch (LoadMuxFile(path.toStdString(), cfg)) {
     case MuxLoadResult::Loaded:
+      openedFile_ = *path;
       break;
     case MuxLoadResult::CannotOpen:
       ui::MessageBox("Cannot open input file.", ui::kAppCaption, ui::kMbStop);
@@ -45,6 +47,7 @@ void Tfrm_CfgMux::OpenMuxFile(const QString& path) {
 void Tfrm_CfgMux::ClearRecordView() {
   for (ui::Edit* edit : {txt_NetName, txt_BitRate, txt_TSID}) edit->setText(QString());
   lst_Prog->clear();
+  openedFile_.clear();
   SetListButtons(false);
   bt_Save->setEnabled(false);
   bt_Send->setEnabled(false);
@@ -70,6 +73,10 @@ void Tfrm_CfgMux::ShowRecordView() {
   }
 }
 
+QString Tfrm_CfgMux::FileNameBase() const {
+  return openedFile_.isEmpty() ? txt_NetName->text().trimmed() : QFileInfo(openedFile_).completeBaseName();
+}
+
 MuxConfig Tfrm_CfgMux::RecordAsSaved() const {
   MuxConfig saved = SharedMuxConfig();
   saved.A.TransportStreamId = static_cast<int16_t>(LeadingDecimal(txt_TSID->text().toStdString()));
@@ -78,7 +85,7 @@ MuxConfig Tfrm_CfgMux::RecordAsSaved() const {
 }
 
 void Tfrm_CfgMux::bt_SaveClick() {
-  const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, MuxFileDialog("Save"));
+  const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, MuxFileDialog("Save", FileNameBase()));
   if (!path || RefuseOutputOverInput(*path, ConfigFolderFiles(paths_))) return;
   // The two output fields are taken over only when the file was written.
   const MuxConfig saved = RecordAsSaved();
@@ -87,5 +94,6 @@ void Tfrm_CfgMux::bt_SaveClick() {
     return;
   }
   SharedMuxConfig() = saved;
+  openedFile_ = *path;
   ui::MessageBox("File save successful!", ui::kAppCaption, ui::kMbExclamation);
 }

@@ -33,7 +33,7 @@ void Tfrm_CfgMux::mn_ExportJsonClick() {
     ShowBitRateRange();
     return;
   }
-  const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, JsonFileDialog("Export JSON"));
+  const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, JsonFileDialog("Export JSON", FileNameBase()));
   if (!path || RefuseOutputOverInput(*path, ConfigFolderFiles(paths_))) return;
   const std::string text = JsonText(ConfigurationToJson(RecordAsSaved()));
   if (!WriteFileAtomically(path->toStdString(), {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {

@@ -83,6 +83,8 @@ void Tfrm_CfgMux::BuildOutputPanel(QWidget* client) {
 
   bt_Corvane = new ui::PictureButton(ui::Picture::MakerLogo, QString(), QString(), panel);
   bt_Corvane->place(4, 232, 241, 129);
+  bt_Corvane->setFocusPolicy(Qt::NoFocus);  // a picture without action
+  bt_Corvane->setAccessibleName("Corvane logo");
 
   // The caption font is the group's; its contents use the form's font.
   for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setFont(form);

@@ -13,6 +13,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/Fonts.h"
+#include "ui/ListBox.h"
 #include "ui/NameText.h"
 #include "ui/PictureButton.h"
 
@@ -51,7 +52,7 @@ void Tfrm_CfgMux::BuildProgramPanel(QWidget* client) {
 
   lbl_Programs = new QLabel("Programs:", panel);
   lbl_Programs->move(248, 48);
-  lst_Prog = new QListWidget(panel);
+  lst_Prog = new ui::ListBox(panel);
   lst_Prog->setGeometry(248, 64, 137, 233);
   lst_Prog->setSelectionMode(QAbstractItemView::SingleSelection);
   // A click, or moving the selection with the keys, as the user does it.

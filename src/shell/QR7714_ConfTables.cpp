@@ -19,7 +19,7 @@ void Tfrm_CfgMux::mn_ExportTablesClick() {
     ui::MessageBox(QString::fromStdString(*refusal), ui::kAppCaption, ui::kMbExclamation);
     return;
   }
-  const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, TsFileDialog("Export tables as TS"));
+  const std::optional<QString> path = ui::ChooseFile(ui::FileDialogKind::Save, TsFileDialog("Export tables as TS", FileNameBase()));
   if (!path || RefuseOutputOverInput(*path, ConfigFolderFiles(paths_))) return;
   const int nextVersion = NextPsiVersion(SharedPsiVersion());
   if (const FileResult written = WriteTableStreamFile(path->toStdString(), *cfg, nextVersion, kDefaultTableRepeats);

@@ -7,6 +7,7 @@
 #include "link/SerialPort.h"
 #include "ui/Dialogs.h"
 #include "ui/FixedDialog.h"
+#include "ui/ListBox.h"
 #include "ui/ListCombo.h"
 #include "ui/PictureButton.h"
 
@@ -35,7 +36,7 @@ Tfrm_Ports::Tfrm_Ports(std::vector<SerialDevice> devices, std::vector<ComMapping
   lbl_Mapping->setGeometry(144, 12, kClientWidth - 152, 20);
   auto* devicesLabel = new QLabel("Serial devices:", this);
   devicesLabel->setGeometry(8, 40, kClientWidth - 16, 20);
-  lst_Devices = new QListWidget(this);
+  lst_Devices = new ui::ListBox(this);
   lst_Devices->setGeometry(8, 62, kClientWidth - 16, kClientHeight - 62 - 56);
   for (const SerialDevice& device : devices_) lst_Devices->addItem(DeviceLine(device));
   if (!devices_.empty()) lst_Devices->setCurrentRow(0);

@@ -5,6 +5,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "ui/RecentFolders.h"
+
 namespace ui {
 namespace {
 
@@ -48,11 +50,12 @@ class QtDialogs final : public DialogHook {
   int showModal(QDialog& dialog) override { return dialog.exec(); }
 
   std::optional<QString> chooseFile(FileDialogKind kind, const FileDialogRequest& request) override {
-    QFileDialog dialog(DialogParent(), request.title, QString(), request.filter);
+    QFileDialog dialog(DialogParent(), request.title, request.folder, request.filter);
     dialog.setAcceptMode(kind == FileDialogKind::Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);  // neither dialog insists that the file exists
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.suggestedName.isEmpty()) dialog.selectFile(request.suggestedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front();
   }
@@ -83,8 +86,11 @@ void ShowMessage(const QString& text) { Hook().showMessage(text); }
 
 int ShowModal(QDialog& dialog) { return Hook().showModal(dialog); }
 
-std::optional<QString> ChooseFile(FileDialogKind kind, const FileDialogRequest& request) {
-  return Hook().chooseFile(kind, request);
+std::optional<QString> ChooseFile(FileDialogKind kind, FileDialogRequest request) {
+  request.folder = LastFolderOf(request.defaultSuffix);
+  std::optional<QString> chosen = Hook().chooseFile(kind, request);
+  if (chosen) RememberFolderOf(request.defaultSuffix, *chosen);
+  return chosen;
 }
 
 QString FirstLinesAndCount(const QStringList& lines, qsizetype shown) {

@@ -27,12 +27,15 @@ inline constexpr int kIdNo = 7;
 // The caption of every window and message box of the application.
 inline constexpr const char* kAppCaption = "QR7710-4 Multiplixer 4x1 - Corvane";
 
-// What a file chooser offers: its title, one filter ("Multiplexer Files (*.MUX)") and the extension
-// added to a name typed without one.
+// What a file chooser offers: its title, one filter ("Multiplexer Files (*.MUX)"), the extension
+// added to a name typed without one, which also names the kind of file, and the name it suggests.
+// ChooseFile fills in the folder it opens in: the one last used for that kind of file.
 struct FileDialogRequest {
   QString title;
   QString filter;
   QString defaultSuffix;
+  QString suggestedName;
+  QString folder;
 };
 enum class FileDialogKind { Open, Save };
 
@@ -55,7 +58,8 @@ int MessageBox(const QString& text, const QString& caption, int flags);
 void ShowMessage(const QString& text);
 // Runs `dialog` modally (QDialog::exec) and returns its result code.
 int ShowModal(QDialog& dialog);
-std::optional<QString> ChooseFile(FileDialogKind kind, const FileDialogRequest& request);
+// Opens in the folder last used for the request's kind of file and remembers the folder chosen.
+std::optional<QString> ChooseFile(FileDialogKind kind, FileDialogRequest request);
 
 // A list for a message box that has to stay on the screen: the first `shown` lines, each on a line
 // of its own, then "... and N more." for the rest.

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -318,6 +319,27 @@ TEST_F(GhostEditor, OpenGhostEditorShowsAModalEditor) {
   OpenGhostEditor(nullptr, mainWindow.Access());
   EXPECT_TRUE(mainWindow.sendEnabled);
   EXPECT_TRUE(mainWindow.saveEnabled);
+}
+
+}  // namespace
+
+namespace {
+
+// Tab goes left to right and top to bottom, through the list (not its cells) on to the buttons.
+TEST_F(GhostEditor, TabVisitsTheControlsInReadingOrder) {
+  Tfrm_CfgGhost& editor = Open();
+  editor.cb_InASI->setFocus(Qt::TabFocusReason);
+  const std::vector<const QWidget*> expected{editor.cb_InASI,  editor.txt_PidInGhost, editor.txt_PidOutGhost,
+                                             editor.rdg_PidEditDecimal, editor.lst_Ghost, editor.bt_Add,
+                                             editor.bt_Exit,   editor.cb_InASI};  // Delete and Clear are disabled
+  std::vector<const QWidget*> visited{QApplication::focusWidget()};
+  for (std::size_t i = 1; i < expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(visited, expected);
+  EXPECT_EQ(editor.lst_Ghost->rowCount(), 0) << "Tab in a PID field added an entry";
+  EXPECT_EQ(editor.bt_Exit->accessibleName(), "Exit");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -589,6 +590,38 @@ TEST_F(ProgramEditor, OpenProgramEditorShowsAModalEditor) {
     editor.bt_Exit->click();
   });
   OpenProgramEditor(nullptr, mainWindow.Access());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramEditor, ButtonsSayTheirNamesAndTabReachesThem) {
+  Tfrm_CfgProg& editor = Open();
+  struct Spoken {
+    const ui::PictureButton* button;
+    const char* name;
+    const char* description;
+  };
+  for (const Spoken& spoken : {Spoken{editor.bt_Ok, "Ok", "Insert item into Programs"},
+                               Spoken{editor.bt_Exit, "Exit", "Exit"},
+                               Spoken{editor.bt_Sub1, "Subtitle of data 1", ""},
+                               Spoken{editor.bt_Sub2, "Subtitle of data 2", ""}}) {
+    EXPECT_EQ(spoken.button->accessibleName(), spoken.name);
+    EXPECT_EQ(spoken.button->accessibleDescription(), spoken.description);
+  }
+  // From the last PID field on, Tab reaches the subtitle and command buttons, then the table.
+  editor.data[1].out->setFocus(Qt::TabFocusReason);
+  std::vector<const QWidget*> expected{editor.bt_Sub2, editor.bt_Ok};
+  for (const QWidget* button : {editor.bt_Delete, editor.bt_Clear, editor.bt_Exit})
+    if (button->isEnabled()) expected.push_back(button);
+  expected.push_back(editor.lst_Progs);
+  std::vector<const QWidget*> visited;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    visited.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(visited, expected);
 }
 
 }  // namespace

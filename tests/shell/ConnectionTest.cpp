@@ -132,10 +132,12 @@ TEST_F(MainWindowTest, EveryConnectionCaptionFitsTheVisiblePartOfItsLabel) {
 }
 
 TEST_F(MainWindowTest, ConnectToAPortThatIsNotThereShowsTheLinkMessageAndStaysDisconnected) {
-  // No port file: port 0. Then a port whose Config link leads nowhere.
+  // No port file: no port chosen, and Connect says where to choose one. Then a port whose Config
+  // link leads nowhere.
   OpenWindow();
   EXPECT_EQ(window->lbl_PortSerial->text(), " 0 ");
-  dialogs.expectMessage(QString::fromUtf8("COM0 n\u00e3o disponivel"), ui::kMbStop, ui::kIdOk, kLinkCaption);
+  EXPECT_EQ(window->lbl_PortSerial->toolTip(), "No port chosen: choose one in Config > Port");
+  dialogs.expectMessage(Tfrm_CfgMux::kNoPortChosenMessage, ui::kMbExclamation);
   window->bt_Connect->click();
   ExpectColumn(*window, kAtStart);
 
@@ -258,8 +260,12 @@ TEST_F(MainWindowTest, PortOutsideTheMenuIsShownButMarksNothingAndConnectsToNoth
     OpenWindow();
     EXPECT_EQ(window->lbl_PortSerial->text(), QStringLiteral(" %1 ").arg(port));
     for (QAction* item : window->mn_PortItems) EXPECT_FALSE(item->isChecked());
-    dialogs.expectMessage(QString::fromUtf8("COM%1 n\u00e3o disponivel").arg(port), ui::kMbStop, ui::kIdOk,
-                          kLinkCaption);
+    // A chosen port that fails is the link's message; 0 is no port chosen.
+    if (port == 0)
+      dialogs.expectMessage(Tfrm_CfgMux::kNoPortChosenMessage, ui::kMbExclamation);
+    else
+      dialogs.expectMessage(QString::fromUtf8("COM%1 n\u00e3o disponivel").arg(port), ui::kMbStop, ui::kIdOk,
+                            kLinkCaption);
     window->bt_Connect->click();
     EXPECT_TRUE(dialogs.allConsumed());
     ExpectColumn(*window, kAtStart);

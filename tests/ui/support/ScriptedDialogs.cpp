@@ -100,6 +100,7 @@ int ScriptedDialogs::showModal(QDialog& dialog) {
 }
 
 std::optional<QString> ScriptedDialogs::chooseFile(FileDialogKind kind, const FileDialogRequest& request) {
+  fileRequests_.push_back(request);
   const auto step = next(Kind::File, request.title);
   if (!step) return std::nullopt;
   EXPECT_EQ(step->fileKind, kind);

@@ -56,6 +56,8 @@ class ScriptedDialogs final : public DialogHook {
   // Every message shown so far, expected or not.
   const std::vector<ShownMessage>& messages() const { return shown_; }
   bool allConsumed() const { return script_.empty(); }
+  // Every file chooser asked for so far, as it was asked for (folder and suggested name included).
+  const std::vector<FileDialogRequest>& fileRequests() const { return fileRequests_; }
 
   int messageBox(const QString& text, const QString& caption, int flags) override;
   void showMessage(const QString& text) override;
@@ -76,6 +78,7 @@ class ScriptedDialogs final : public DialogHook {
 
   std::deque<Step> script_;
   std::vector<ShownMessage> shown_;
+  std::vector<FileDialogRequest> fileRequests_;
   DialogHook* previous_;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // User-like input for the form tests of every folder: typing key by key through the key filters,
-// leaving a field for another, clicking where a control reacts, picking from a drop-down list and
-// clicking a row of a report view.
+// leaving a field for another, clicking where a control reacts, picking from a drop-down list,
+// clicking a row of a report view, and keys pressed where the keyboard's focus is.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -58,6 +58,39 @@ inline void PickItem(QComboBox* combo, int index) {
 inline void ClickRow(ui::ReportView* list, int row) {
   const QRect cell = list->visualRect(list->model()->index(row, 1));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// Where a key pressed now arrives: the open menu, else the control that has the focus, else the
+// active window.
+inline QWidget* KeyTarget() {
+  if (QWidget* menu = QApplication::activePopupWidget()) return menu;
+  if (QWidget* focus = QApplication::focusWidget()) return focus;
+  return QApplication::activeWindow();
+}
+
+// A key pressed and released where the focus is; shortcuts see it first, as on the desktop.
+inline void PressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QWidget* target = KeyTarget();
+  ASSERT_NE(target, nullptr) << "no window takes keys";
+  QTest::keyClick(target, key, modifiers);
+}
+
+// Text typed where the focus is.
+inline void TypeHere(const QString& text) {
+  QWidget* target = KeyTarget();
+  ASSERT_NE(target, nullptr) << "no window takes keys";
+  QTest::keyClicks(target, text);
+}
+
+// Presses Tab until `control` has the focus; false when a whole round of the window never reaches it.
+inline bool TabTo(const QWidget* control, int mostPresses = 60) {
+  for (int presses = 0; presses < mostPresses; ++presses) {
+    if (QApplication::focusWidget() == control) return true;
+    QWidget* target = KeyTarget();
+    if (target == nullptr) return false;
+    QTest::keyClick(target, Qt::Key_Tab);
+  }
+  return QApplication::focusWidget() == control;
 }
 
 inline QStringList RowTexts(const ui::ReportView* list, int row) {

@@ -31,7 +31,7 @@ void Tfrm_CfgMux::OpenMuxFile(const QString& path) {
   MuxConfig& cfg = SharedMuxConfig();
   switch (LoadMuxFile(path.toStdString(), cfg)) {
     case MuxLoadResult::Loaded:
-      openedFile_ = *path;
+      openedFile_ = path;
       break;
     case MuxLoadResult::CannotOpen:
       ui::MessageBox("Cannot open input file.", ui::kAppCaption, ui::kMbStop);

@@ -267,7 +267,9 @@ TEST_F(MainWindowTest, EveryPictureButtonSaysItsNameAndHint) {
     SCOPED_TRACE(spoken.name);
     EXPECT_EQ(spoken.button->accessibleName(), spoken.name);
     EXPECT_EQ(spoken.button->accessibleDescription(), spoken.description);
-    if (*spoken.description != '\0') EXPECT_EQ(spoken.button->toolTip(), spoken.description) << "the hint names the key";
+    if (*spoken.description != '\0') {
+      EXPECT_EQ(spoken.button->toolTip(), spoken.description) << "the hint names the key";
+    }
   }
   EXPECT_EQ(window->GreenLed->accessibleName(), "Connected");
   EXPECT_EQ(window->RedLed->accessibleName(), "Disconnected");

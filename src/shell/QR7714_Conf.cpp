@@ -103,8 +103,10 @@ Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
 
   // A lost line whose reconnect failed has closed the link: a window that still shows the
   // connection shows its disconnected state, and keeps the list and fields so nothing is lost.
-  InstallLinkClosedHandler(this, [this] {
-    if (LinkIsConnected() || bt_Connect->isEnabled()) return;
+  link_.SetConfigDir(paths_.configDir);
+  InstallLinkMessageBoxes(link_);
+  InstallLinkClosedHandler(link_, this, [this] {
+    if (link_.IsConnected() || bt_Connect->isEnabled()) return;
     saveBeforeLoss_ = bt_Save->isEnabled();
     sendBeforeLoss_ = bt_Send->isEnabled();
     ShowDisconnected(*this);
@@ -123,7 +125,7 @@ Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
 Tfrm_CfgMux::~Tfrm_CfgMux() {
   if (frm_CfgMux != this) return;
   frm_CfgMux = nullptr;
-  SetLinkClosedSink({});
+  link_.SetClosedSink({});
 }
 
 void Tfrm_CfgMux::BuildToolbar(QWidget* client) {
@@ -249,7 +251,7 @@ void Tfrm_CfgMux::mn_1Click(int port) {
 void Tfrm_CfgMux::mn_AssignDeviceClick() { AssignSerialDevice(this, DeviceFolder, paths_.configDir, comPort_); }
 
 void Tfrm_CfgMux::bt_ConnectClick() {
-  if (!LinkOpen(comPort_)) return;  // the link has shown why
+  if (!link_.Open(comPort_)) return;  // the link has shown why
   mn_Connect->setEnabled(false);
   bt_Connect->setEnabled(false);
   bt_Disconnect->setEnabled(true);
@@ -271,7 +273,7 @@ void Tfrm_CfgMux::bt_ConnectClick() {
 }
 
 void Tfrm_CfgMux::bt_DisconnectClick() {
-  if (LinkIsConnected()) LinkClose();
+  if (link_.IsConnected()) link_.Close();
   lst_Prog->clear();
   MuxConfig& cfg = SharedMuxConfig();
   cfg.A.ProgramCount = 0;
@@ -281,7 +283,7 @@ void Tfrm_CfgMux::bt_DisconnectClick() {
 }
 
 void Tfrm_CfgMux::bt_ExitClick() {
-  LinkClose();
+  link_.Close();
   close();
   EndProcess();
 }

@@ -3,12 +3,12 @@
 #include <QMessageBox>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "BuildVersion.h"
 #include "config/AppPaths.h"
-#include "link/Ser350.h"
-#include "shell/LinkMessages.h"
 #include "shell/QR7714_Conf.h"
 #include "shell/SessionTrace.h"
 #include "sys/TemporaryFiles.h"
@@ -24,14 +24,14 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   try {
     const AppPaths paths = PathsOfRunningExecutable();
-    SetLinkConfigDir(paths.configDir);
-    InstallLinkMessageBoxes();
-    const ScopedLinkTrace tracing(TraceOfEnvironment());
+    std::shared_ptr<LinkTrace> trace = TraceOfEnvironment();
+    // The window's link, and with it the reader thread, ends with the window, before the process's
+    // static objects.
     Tfrm_CfgMux window(paths);
+    const ScopedLinkTrace tracing(window.Link(), std::move(trace));
     window.show();
     window.activateWindow();  // without a window manager nothing else activates it
     app.exec();
-    LinkClose();  // the reader thread must not outlive the process's static objects
   } catch (const std::exception& error) {
     QMessageBox::critical(nullptr, ui::kAppCaption, QString::fromLocal8Bit(error.what()));
   } catch (...) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/DeviceProtocol.h"
-#include "device/PacketFramer.h"
+#include "image/PacketFramer.h"
 
 namespace {
 

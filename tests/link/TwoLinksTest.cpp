@@ -32,12 +32,6 @@ struct LinkedDevice {
   std::unique_ptr<DeviceEmulator> device;
 };
 
-std::vector<uint8_t> ImageBytes(const MuxConfig& cfg) {
-  std::vector<uint8_t> image;
-  for (const DevicePacket& packet : BuildImagePackets(cfg, kPsiVersion)) image.insert(image.end(), packet.begin(), packet.end());
-  return image;
-}
-
 TEST(TwoLinksTest, TransfersOnBothAtOnceReachEachItsOwnDevice) {
   LinkedDevice first;
   LinkedDevice second;
@@ -61,8 +55,9 @@ TEST(TwoLinksTest, TransfersOnBothAtOnceReachEachItsOwnDevice) {
   one.get();
   two.get();
 
-  EXPECT_EQ(first.device->storedImage(), ImageBytes(*firstConfig));
-  EXPECT_EQ(second.device->storedImage(), ImageBytes(*secondConfig));
+  EXPECT_EQ(first.device->storedImage(), ReadBytes(first.paths.imageToSend));
+  EXPECT_EQ(second.device->storedImage(), ReadBytes(second.paths.imageToSend));
+  EXPECT_NE(first.device->storedImage(), second.device->storedImage());
   EXPECT_TRUE(first.link.IsConnected());
   EXPECT_TRUE(second.link.IsConnected());
   EXPECT_TRUE(first.messages.texts().empty());

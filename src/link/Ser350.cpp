@@ -1,6 +1,5 @@
 #include "link/Ser350.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>

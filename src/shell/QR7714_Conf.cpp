@@ -101,10 +101,11 @@ Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
   cfg.B.GhostTable.Count = 0;
   ShowPortLabel(" %d ");
 
-  // A lost line whose reconnect failed has closed the link: a window that still shows the
-  // connection shows its disconnected state, and keeps the list and fields so nothing is lost.
+  // The window's link finds COMn in the window's Config folder and shows its errors in boxes.
   link_.SetConfigDir(paths_.configDir);
   InstallLinkMessageBoxes(link_);
+  // A lost line whose reconnect failed has closed the link: a window that still shows the
+  // connection shows its disconnected state, and keeps the list and fields so nothing is lost.
   InstallLinkClosedHandler(link_, this, [this] {
     if (link_.IsConnected() || bt_Connect->isEnabled()) return;
     saveBeforeLoss_ = bt_Save->isEnabled();

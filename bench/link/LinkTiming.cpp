@@ -147,17 +147,22 @@ Floors FloorsOf(double imageBytes) {
           kReaderStartDelayMs + kCyclesPerGet * lineMs + kDrainPollMs};
 }
 
+// Link errors go to stderr as they happen.
+void PrintLinkMessages(SerialLink& link) {
+  link.SetMessageSink([](const std::string& text) { std::fprintf(stderr, "link: %s\n", text.c_str()); });
+}
+
 // Send and Get `runs` times each through the open link; false when one of them failed.
-bool TimeThroughLink(const MuxConfig& cfg, const AppPaths& paths, int runs, std::vector<double>& sends,
-                     std::vector<double>& gets) {
+bool TimeThroughLink(SerialLink& link, const MuxConfig& cfg, const AppPaths& paths, int runs,
+                     std::vector<double>& sends, std::vector<double>& gets) {
   for (int run = 0; run < runs; ++run) {
     auto start = Clock::now();
-    const TransferResult sent = BuildImage(cfg, 1, paths);
+    const TransferResult sent = BuildImage(link, cfg, 1, paths);
     sends.push_back(MsSince(start));
     auto readBack = std::make_unique<MuxConfig>();
     int version = 0;
     start = Clock::now();
-    const GetOutcome got = GetFromDevice(*readBack, version, paths);
+    const GetOutcome got = GetFromDevice(link, *readBack, version, paths);
     gets.push_back(MsSince(start));
     if (sent != TransferResult::Ok || got.receiveResult != ReceiveResult::Received) {
       std::fprintf(stderr, "through the link: Send gave %d, Get gave %d\n", TransferCode(sent),
@@ -229,6 +234,8 @@ bool TimeTransfers(int runs) {
 
   std::printf("%-9s %-5s %-8s %6s %9s %7s %6s\n", "programs", "op", "from", "bytes", "median ms", "floor", "ratio");
   bool allWithinGoal = true;
+  SerialLink link;
+  PrintLinkMessages(link);
   for (const int programs : kProgramCounts) {
     const auto cfg = BenchConfig(programs);
     if (const auto refusal = SendRefusal(*cfg)) {
@@ -240,9 +247,9 @@ bool TimeTransfers(int runs) {
     std::vector<double> freshSends;
     std::vector<double> freshGets;
     // The child processes open the device themselves: this process lets go of it meanwhile.
-    if (!LinkOpenDevice(device.ptyPath(), "COM1")) return false;
-    const bool linked = TimeThroughLink(*cfg, paths, runs, sends, gets);
-    LinkClose();
+    if (!link.OpenDevice(device.ptyPath(), "COM1")) return false;
+    const bool linked = TimeThroughLink(link, *cfg, paths, runs, sends, gets);
+    link.Close();
     if (!linked || !TimeFreshProcesses(*cfg, folder.path, device.ptyPath(), runs, freshSends, freshGets)) {
       std::fprintf(stderr, "%d programs: a transfer failed\n", programs);
       return false;
@@ -284,15 +291,16 @@ bool CheckReaderKeepsUp(int packets) {
     std::fprintf(stderr, "emulator: %s\n", error->c_str());
     return false;
   }
-  if (!LinkOpenDevice(device.ptyPath(), "COM1")) return false;
-  const uint32_t droppedBefore = LinkDroppedPackets();
+  SerialLink link;
+  PrintLinkMessages(link);
+  if (!link.OpenDevice(device.ptyPath(), "COM1")) return false;
 
   DevicePacket play{};
   play[0] = kControlSync;
   play[7] = 0xFF;
   play[8] = 0x1F;
   play[9] = 0x20;
-  LinkSendPacket(play.data());
+  link.SendPacket(play);
 
   int received = 0;
   int outOfOrder = 0;
@@ -301,7 +309,7 @@ bool CheckReaderKeepsUp(int packets) {
                       std::chrono::milliseconds(static_cast<int>(packets * kPacketSize / kLineBytesPerMs * 2));
   DevicePacket p;
   while (received < packets && Clock::now() < giveUp) {
-    if (!LinkTakePacket(p.data())) {
+    if (!link.TakePacket(p)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       continue;
     }
@@ -314,12 +322,12 @@ bool CheckReaderKeepsUp(int packets) {
   stop[0] = kControlSync;
   stop[7] = 0xFF;
   stop[8] = 0x1F;
-  LinkSendPacket(stop.data());
-  LinkClose();
+  link.SendPacket(stop);
+  link.Close();
 
   const double lineMs = (received - 1) * static_cast<double>(kPacketSize) / kLineBytesPerMs;
   std::printf("play-back of %d packets at the line rate: received %d, out of order %d, dropped by the ring %u\n",
-              packets, received, outOfOrder, LinkDroppedPackets() - droppedBefore);
+              packets, received, outOfOrder, link.DroppedPackets());
   std::printf("  %.0f ms for what the line carries in %.0f ms (%.3f x)\n", elapsed, lineMs, elapsed / lineMs);
   return received == packets && outOfOrder == 0;
 }
@@ -352,7 +360,6 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  SetLinkMessageSink([](const std::string& text) { std::fprintf(stderr, "link: %s\n", text.c_str()); });
   const bool timed = TimeTransfers(runs);
   const bool keptUp = CheckReaderKeepsUp(playbackPackets);
   return timed && keptUp ? 0 : 1;

@@ -48,10 +48,10 @@ std::optional<LinkTarget> TargetOf(const char* subcommand, const LinkArguments& 
 // Link errors are printed as they happen; a failed open adds the device and the system's cause
 // after the port's own message (which already gives the remedy for a port the user may not open),
 // and then where to look next.
-bool OpenLink(const LinkTarget& target) {
-  SetLinkMessageSink([](const std::string& text) { std::cerr << text << '\n'; });
+bool OpenLink(SerialLink& link, const LinkTarget& target) {
+  link.SetMessageSink([](const std::string& text) { std::cerr << text << '\n'; });
   const LinkOpenResult opened =
-      target.device.empty() ? LinkOpen(target.port) : LinkOpenDevice(target.device, target.device);
+      target.device.empty() ? link.Open(target.port) : link.OpenDevice(target.device, target.device);
   if (opened) return true;
   std::cerr << opened.device.string() << ": " << opened.failure->Reason() << '\n';
   // The next step: where the devices present are listed, and how a port is given one.
@@ -91,7 +91,7 @@ bool ReadBackWhole(const GetOutcome& outcome, const AppPaths& paths) {
 class CommandTrace {
  public:
   // False, after saying why, when --trace names a file that cannot take the trace.
-  bool Open(const char* subcommand, const LinkArguments& args, const LinkTarget& target) {
+  bool Open(const char* subcommand, const LinkArguments& args, const LinkTarget& target, SerialLink& link) {
     if (args.trace.empty()) return true;
     path_ = args.trace;
     const std::string on = target.device.empty() ? ComPortName(target.port) : target.device;
@@ -101,7 +101,7 @@ class CommandTrace {
       std::cerr << path_.string() << ": Cannot open the trace file. (" << why << ")\n";
       return false;
     }
-    installed_.emplace(trace_);
+    installed_.emplace(link, trace_);
     return true;
   }
   ~CommandTrace() {
@@ -116,28 +116,24 @@ class CommandTrace {
   std::optional<ScopedLinkTrace> installed_;
 };
 
-// Closes the link however the command ends.
-struct LinkSession {
-  ~LinkSession() { LinkClose(); }
-};
-
 // What a command needs to talk to the device: the working folder, the trace and the open link, opened
-// in that order. The link is declared after the trace, so it is closed before the trace is finished.
+// in that order. However the command ends, the link is closed before the trace is finished.
 class DeviceSession {
  public:
+  ~DeviceSession() { link_.Close(); }
+
   // False, after saying why, when the Config folder, the trace or the link cannot be opened.
   bool Open(const char* subcommand, const LinkArguments& args, const LinkTarget& target) {
     paths_ = WorkingPaths();
-    if (!paths_ || !trace_.Open(subcommand, args, target) || !OpenLink(target)) return false;
-    link_.emplace();
-    return true;
+    return paths_ && trace_.Open(subcommand, args, target, link_) && OpenLink(link_, target);
   }
   const AppPaths& paths() const { return *paths_; }
+  SerialLink& link() { return link_; }
 
  private:
+  SerialLink link_;  // declared first: the trace installed on it goes before it
   std::optional<AppPaths> paths_;
   CommandTrace trace_;
-  std::optional<LinkSession> link_;
 };
 
 int RunSend(const LinkArguments& args) {
@@ -154,7 +150,7 @@ int RunSend(const LinkArguments& args) {
   }
   DeviceSession session;
   if (!session.Open("send", args, *target)) return kExitFailure;
-  const TransferResult result = BuildImage(*cfg, static_cast<int>(args.patVersion), session.paths());
+  const TransferResult result = BuildImage(session.link(), *cfg, static_cast<int>(args.patVersion), session.paths());
   if (result != TransferResult::Ok) {
     PrintTransferError(result);
     return kExitFailure;
@@ -174,7 +170,7 @@ int RunGet(const LinkArguments& args) {
   DeviceSession session;
   if (!session.Open("get", args, *target)) return kExitFailure;
   int psiVersion = 0;
-  const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, session.paths());
+  const GetOutcome outcome = GetFromDevice(session.link(), *cfg, psiVersion, session.paths());
   if (!ReadBackWhole(outcome, session.paths())) return kExitFailure;
   if (!SaveRecord(args.output, *cfg)) return kExitFailure;
   ReportStreamBeside(args.output) << "PAT version " << psiVersion << ", " << outcome.parsed.programCount << " programs\n";
@@ -195,7 +191,7 @@ int RunVerify(const LinkArguments& args) {
   if (!session.Open("verify", args, *target)) return kExitUsage;
   auto device = std::make_unique<MuxConfig>();
   int psiVersion = 0;
-  if (!ReadBackWhole(GetFromDevice(*device, psiVersion, session.paths()), session.paths())) return kExitUsage;
+  if (!ReadBackWhole(GetFromDevice(session.link(), *device, psiVersion, session.paths()), session.paths())) return kExitUsage;
   const std::vector<Difference> differences = DiffConfigurations(*cfg, *device, DiffScope::WhatGetReadsBack);
   if (differences.empty()) {
     std::cout << "The device holds this configuration.\n";

@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "device/DeviceProtocol.h"
-#include "device/PacketFramer.h"
 #include "device/PseudoTerminal.h"
+#include "image/PacketFramer.h"
 #include "sys/AtomicFile.h"
 #include "sys/WakeEvent.h"
 

@@ -12,6 +12,8 @@ inline constexpr uint8_t kControlSync = 0xB8;  // device control packet; byte 1 
 
 using DevicePacket = std::array<uint8_t, kPacketSize>;
 static_assert(sizeof(DevicePacket) == kPacketSize, "images are written as arrays of packets");
+// One packet's bytes wherever they are held, to read.
+using PacketView = std::span<const uint8_t, kPacketSize>;
 
 // The bytes of consecutive packets, as an image file or a transport stream holds them.
 inline std::span<const uint8_t> PacketBytes(std::span<const DevicePacket> packets) {

@@ -76,6 +76,18 @@ int ReadInputMaps(std::span<const uint8_t> image, MuxConfig& cfg) {
   return badPackets;
 }
 
+// Program k from its PMT packet. Whatever the packet holds, the program takes its service ID from the
+// packet's program_number bytes and its streams' work flags are cleared; the rest comes only from a
+// PMT that reads whole.
+void StorePmt(std::span<const uint8_t> packets, MuxConfig& cfg, int k) {
+  if (!PacketIn(packets, 0)) return;
+  ProgramEntry& program = cfg.A.Programs[k];
+  program.ServiceId = PmtProgramNumber(packets);
+  for (AudioStream& a : program.Audio) a.Claimed = 0;
+  for (DataStream& d : program.Data) d.Claimed = 0;
+  if (const std::optional<ProgramEntry> read = ReadPmt(packets, cfg.A.PmtPidOfProgram[k], program)) program = *read;
+}
+
 void ReadPcrList(const PacketReader& p, MuxConfig& cfg, int n) {
   for (int j = 0; j < n && j < kPcrListBCapacity; ++j) {
     const std::size_t at = kPcrListBOffset + kPcrEntrySize * static_cast<std::size_t>(j);
@@ -112,16 +124,15 @@ ParsedImage ParsePlayedBackImage(std::span<const uint8_t> image, MuxConfig& cfg,
   }
   const int n = layout.programs;
 
-  const std::optional<PacketReader> nit = PacketIn(image, layout.NitIndex());
-  if (const std::optional<std::string> name = nit ? ReadNetworkName(*nit) : std::nullopt) {
+  if (const std::optional<std::string> name = ReadNetworkName(PacketsFrom(image, layout.NitIndex()))) {
     std::memset(cfg.A.NetworkName, 0, sizeof cfg.A.NetworkName);
     std::memcpy(cfg.A.NetworkName, name->data(), name->size());
     result.networkNameText = *name;
   }
   if (n > 0) {
-    ReadSdt(PacketsFrom(image, layout.SdtIndex()), n, cfg);
-    for (int k = 0; k < n; ++k)
-      if (const std::optional<PacketReader> pmt = PacketIn(image, layout.PmtIndex(k))) ReadPmt(*pmt, cfg, k);
+    if (const auto services = ReadSdt(PacketsFrom(image, layout.SdtIndex()), n))
+      std::copy(services->begin(), services->end(), cfg.A.Services);
+    for (int k = 0; k < n; ++k) StorePmt(PacketsFrom(image, layout.PmtIndex(k)), cfg, k);
   }
   if (headerFound) ReadHeader(*header, cfg, n);
   result.badMapPackets = ReadInputMaps(image, cfg);
@@ -132,6 +143,7 @@ ParsedImage ParsePlayedBackImage(std::span<const uint8_t> image, MuxConfig& cfg,
 }
 
 bool TableSectionsIntact(std::span<const uint8_t> image) {
+  // The PAT's reader takes only sections that hold their CRC: every section is checked by then.
   const std::optional<PatContent> pat = ReadPat(PacketsFrom(image, kPatIndex));
   if (!pat) return !PacketIn(image, kPatIndex);
   const PsiLayout layout{static_cast<int>(pat->pmtPids.size()), pat->sections,
@@ -140,8 +152,6 @@ bool TableSectionsIntact(std::span<const uint8_t> image) {
     const std::optional<PacketReader> packet = PacketIn(image, index);
     return packet && SectionCrcHolds(packet->Bytes(0, kPacketSize));
   };
-  for (int s = 0; s < layout.patSections; ++s)
-    if (!packetHolds(kPatIndex + s)) return false;
   if (!packetHolds(layout.NitIndex())) return false;
   if (layout.programs == 0) return true;
   const std::optional<std::vector<uint8_t>> sdt =

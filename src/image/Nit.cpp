@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "image/ImageLayout.h"
 #include "image/PsiSection.h"
 
 namespace {
@@ -39,10 +40,13 @@ DevicePacket BuildNit(const MuxConfig& cfg) {
   return packet;
 }
 
-std::optional<std::string> ReadNetworkName(const PacketReader& packet) {
+std::optional<std::string> ReadNetworkName(std::span<const uint8_t> packets) {
+  const std::optional<PacketReader> packet = PacketIn(packets, 0);
   // A NIT of another network (table_id 0x41) or another table on PID 16 names no network of ours.
-  if (!IsTablePacket(packet, kNitPid) || packet.U8(kSectionOffset) != kNitActualTableId) return std::nullopt;
-  ByteReader r(packet, kSectionBodyAt);
+  if (!packet || !IsTablePacket(*packet, kNitPid) ||
+      !SectionIsWhole(packet->Bytes(0, kPacketSize), kNitActualTableId))
+    return std::nullopt;
+  ByteReader r(*packet, kSectionBodyAt);
   r.Skip(2 + 1);  // network_descriptors_length and descriptor_tag: the name is the only descriptor
   const uint8_t nameLength = r.U8();
   const std::span<const uint8_t> bytes = r.Bytes(nameLength);

@@ -24,6 +24,10 @@ void ReadEntries(const PacketReader& packet, ByteReader& r, std::vector<int16_t>
   }
 }
 
+bool IsPatSection(const PacketReader& packet) {
+  return IsTablePacket(packet, kPatPid) && SectionIsWhole(packet.Bytes(0, kPacketSize), kPatTableId);
+}
+
 }  // namespace
 
 std::vector<DevicePacket> BuildPat(const MuxConfig& cfg, int psiVersion) {
@@ -50,7 +54,7 @@ std::vector<DevicePacket> BuildPat(const MuxConfig& cfg, int psiVersion) {
 
 std::optional<PatContent> ReadPat(std::span<const uint8_t> packets) {
   const std::optional<PacketReader> first = PacketIn(packets, 0);
-  if (!first || !IsTablePacket(*first, kPatPid) || !SectionFitsPacket(*first)) return std::nullopt;
+  if (!first || !IsPatSection(*first)) return std::nullopt;
   ByteReader r(*first, kSectionOffset);
   const SectionHead head = ReadSectionHead(r);
   PatContent pat;
@@ -62,10 +66,9 @@ std::optional<PatContent> ReadPat(std::span<const uint8_t> packets) {
 
   for (int s = 1; s < pat.sections && static_cast<int>(pat.pmtPids.size()) < kMaxPrograms; ++s) {
     const std::optional<PacketReader> next = PacketIn(packets, s);
-    if (!next || !IsTablePacket(*next, kPatPid) || !SectionFitsPacket(*next)) return std::nullopt;
+    if (!next || !IsPatSection(*next)) return std::nullopt;
     ByteReader rest(*next, kSectionOffset);
-    const SectionHead nextHead = ReadSectionHead(rest);
-    if (nextHead.tableId != kPatTableId || nextHead.number != s) return std::nullopt;
+    if (ReadSectionHead(rest).number != s) return std::nullopt;
     ReadEntries(*next, rest, pat.pmtPids);
   }
   return pat;

@@ -21,6 +21,6 @@ struct PatContent {
 };
 
 // The PAT whose first section is the first packet of `packets`, the others following it. The PAT is
-// one table: when any of its sections is missing or malformed there is none, since the packets after
-// it could not be found.
+// one table: when any of its sections is missing, malformed, not a PAT section or fails its CRC there
+// is none, since the packets after it could not be found.
 std::optional<PatContent> ReadPat(std::span<const uint8_t> packets);

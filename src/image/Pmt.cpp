@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "config/StreamTypes.h"
+#include "image/ImageLayout.h"
 #include "image/PsiSection.h"
 
 namespace {
@@ -142,13 +143,17 @@ DevicePacket BuildPmt(const MuxConfig& cfg, int k) {
   return packet;
 }
 
-void ReadPmt(const PacketReader& p, MuxConfig& cfg, int k) {
-  ProgramEntry& program = cfg.A.Programs[k];
-  // Streams go into the first free slots in PMT order; the claims are this parse's scratch state.
+uint16_t PmtProgramNumber(std::span<const uint8_t> packets) {
+  return PacketReader(packets).U16(kSectionOffset + kSectionHeaderSize);
+}
+
+std::optional<ProgramEntry> ReadPmt(std::span<const uint8_t> packets, int16_t pmtPid, ProgramEntry program) {
+  const std::optional<PacketReader> packet = PacketIn(packets, 0);
+  if (!packet) return std::nullopt;
+  const PacketReader& p = *packet;
+  // Streams go into the first free slots in PMT order; the claims are this read's scratch state.
   std::array<bool, 4> audioClaimed{};
   std::array<bool, 2> dataClaimed{};
-  for (AudioStream& a : program.Audio) a.Claimed = 0;
-  for (DataStream& d : program.Data) d.Claimed = 0;
 
   int16_t pid = p.SectionPid(kTsPidAt);
   uint8_t generate = 1;
@@ -156,15 +161,16 @@ void ReadPmt(const PacketReader& p, MuxConfig& cfg, int k) {
     pid = p.SectionPid(kPmtPidTailAt);
     generate = 0;
   }
+  if (p.U8(0) != kTsSync || pid != pmtPid || !SectionIsWhole(p.Bytes(0, kPacketSize), kPmtTableId))
+    return std::nullopt;
   ByteReader r(p, kSectionOffset);
   program.ServiceId = ReadSectionHead(r).extension;
-  if (p.U8(0) != kTsSync || cfg.A.PmtPidOfProgram[k] != pid || !SectionFitsPacket(p)) return;
   const int16_t pcrPid = r.SectionPid();
   // The program descriptors are skipped whatever their length; a length that runs past the section
   // leaves the whole PMT unread, as a section that runs past its packet does.
   const auto programInfoLength = static_cast<std::size_t>(r.Length12());
   const std::size_t loopEnd = SectionCrcOffset(p.Bytes(0, kPacketSize));
-  if (r.Position() > loopEnd || programInfoLength > loopEnd - r.Position()) return;
+  if (r.Position() > loopEnd || programInfoLength > loopEnd - r.Position()) return std::nullopt;
   r.Skip(programInfoLength);
   program.GeneratePmt = generate;
   program.PmtPid = pid;
@@ -200,4 +206,5 @@ void ReadPmt(const PacketReader& p, MuxConfig& cfg, int k) {
         break;
     }
   }
+  return program;
 }

@@ -3,10 +3,12 @@
 // same section on the null PID, with its PMT PID in the packet's last two bytes.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 
 #include "config/MuxConfig.h"
 #include "image/DevicePacket.h"
-#include "image/PacketReader.h"
 
 // An elementary stream's entry in the PMT's loop before its descriptors: stream_type, elementary_PID
 // and ES_info_length.
@@ -15,7 +17,11 @@ inline constexpr std::size_t kEsInfoLengthAt = 3;  // within the entry
 
 DevicePacket BuildPmt(const MuxConfig& cfg, int k);
 
-// Reads program k's PMT back from `packet`: service_id always, the rest only when the packet carries
-// the PMT PID the PAT gave program k and a section that fits it. Streams go into the first free
-// slots of their kind, in PMT order.
-void ReadPmt(const PacketReader& packet, MuxConfig& cfg, int k);
+// The program_number bytes of the PMT packet that starts `packets`, whatever else the packet holds.
+uint16_t PmtProgramNumber(std::span<const uint8_t> packets);
+
+// `program` as the PMT that is the first packet of `packets` describes it: its streams in the first
+// slots of their kind, in PMT order, the other slots as they were. Nothing when that packet does not
+// carry `pmtPid` (the PID the PAT gave the program) or is not a whole PMT section (table_id, length,
+// CRC, descriptor loops inside it).
+std::optional<ProgramEntry> ReadPmt(std::span<const uint8_t> packets, int16_t pmtPid, ProgramEntry program);

@@ -38,8 +38,8 @@ bool IsTablePacket(const PacketReader& packet, int16_t pid) {
   return packet.U8(0) == kTsSync && packet.U8(kTsPidAt + 1) == (pid & 0xFF);
 }
 
-bool SectionFitsPacket(const PacketReader& packet) {
-  return packet.Length12(kSectionOffset + 1) <= kMaxSectionLengthInPacket;
+bool SectionIsWhole(std::span<const uint8_t> buffer, uint8_t tableId) {
+  return buffer.size() > kSectionOffset && buffer[kSectionOffset] == tableId && SectionCrcHolds(buffer);
 }
 
 SectionHead ReadSectionHead(ByteReader& section) {

@@ -39,8 +39,6 @@ inline constexpr std::size_t kSectionBodyAt = kSectionOffset + kSectionHeaderSiz
 inline constexpr std::size_t kCrcSize = 4;
 inline constexpr std::size_t kDescriptorHeaderSize = 2;  // descriptor_tag, descriptor_length
 inline constexpr std::size_t kMaxSectionLength = 0x0FFF;  // section_length is 12 bits
-// The most a section may announce and still end inside one packet.
-inline constexpr int kMaxSectionLengthInPacket = static_cast<int>(kPacketSize - kSectionOffset - kSectionHeaderSize);
 
 inline constexpr uint8_t kPayloadOnlyCc0 = 0x10;  // not scrambled, payload only, continuity_counter 0
 inline constexpr uint8_t kUnitStart = 0x40;
@@ -77,8 +75,10 @@ void FinishSection(std::span<uint8_t> buffer, const ByteWriter& body);
 // A packet on `pid` as far as the sync byte and the PID's low byte tell.
 bool IsTablePacket(const PacketReader& packet, int16_t pid);
 
-// The section announces no more than its packet holds.
-bool SectionFitsPacket(const PacketReader& packet);
+// What every table reader checks of each section before it takes a field: the section at
+// kSectionOffset of `buffer` (one packet, or the SDT's rejoined buffer) carries `tableId`, ends
+// inside the buffer and holds its CRC.
+bool SectionIsWhole(std::span<const uint8_t> buffer, uint8_t tableId);
 
 // The head of a section, read from `section` placed at kSectionOffset; leaves it at kSectionBodyAt.
 SectionHead ReadSectionHead(ByteReader& section);

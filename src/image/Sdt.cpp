@@ -94,16 +94,15 @@ std::vector<DevicePacket> SdtPackets(std::span<const uint8_t> buffer) {
   return packets;
 }
 
-void ReadSdt(std::span<const uint8_t> packets, int programs, MuxConfig& cfg) {
+std::optional<std::vector<ServiceEntry>> ReadSdt(std::span<const uint8_t> packets, int programs) {
   const std::optional<std::vector<uint8_t>> buffer = JoinSdtPackets(packets, SdtContinuationPackets(programs));
-  if (!buffer) return;
+  if (!buffer) return std::nullopt;
   const PacketReader sdt(*buffer);
   // An SDT of another transport stream (table_id 0x46) or another table on PID 17: no service of ours.
-  if (!IsTablePacket(sdt, kSdtPid) || sdt.U8(kSectionOffset) != kSdtActualTableId) return;
+  if (!IsTablePacket(sdt, kSdtPid) || !SectionIsWhole(*buffer, kSdtActualTableId)) return std::nullopt;
   ByteReader r(sdt, kSectionBodyAt);
   r.Skip(2 + 1);  // original_network_id, reserved_future_use
-  for (int k = 0; k < programs; ++k) {
-    if (!sdt.Holds(r.Position(), kServiceSize)) return;
-    ReadService(r, cfg.A.Services[k]);
-  }
+  std::vector<ServiceEntry> services;
+  for (int k = 0; k < programs && sdt.Holds(r.Position(), kServiceSize); ++k) ReadService(r, services.emplace_back());
+  return services;
 }

@@ -26,7 +26,7 @@ inline std::vector<DevicePacket> BuildSdt(const MuxConfig& cfg) { return SdtPack
 // BuildSdtBuffer made; nothing unless all of them are present.
 std::optional<std::vector<uint8_t>> JoinSdtPackets(std::span<const uint8_t> packets, int continuations);
 
-// The services of `programs` programs from the SDT that starts at the first packet of `packets`,
-// into the record's first `programs` service slots. Nothing is read unless every packet the SDT of
-// that many programs takes is present.
-void ReadSdt(std::span<const uint8_t> packets, int programs, MuxConfig& cfg);
+// The services of the first `programs` programs, in order, from the SDT that starts at the first
+// packet of `packets`, as far as its buffer holds them; nothing unless every packet the SDT of that
+// many programs takes is present and the section is a whole SDT actual (PID, table_id, CRC).
+std::optional<std::vector<ServiceEntry>> ReadSdt(std::span<const uint8_t> packets, int programs);

@@ -35,16 +35,16 @@ std::optional<std::string> GhostPidProblem(const MuxConfig& cfg) {
 // every poll so a window can repaint; tells the link's message sink why when it cannot have them.
 class ImageFilesTurn {
  public:
-  ImageFilesTurn(const AppPaths& paths, TransferPhase phase, const TransferProgressFn& progress)
+  ImageFilesTurn(SerialLink& link, const AppPaths& paths, TransferPhase phase, const TransferProgressFn& progress)
       : lock_(paths.configDir / kLockFileName) {
     if (!lock_.result()) {
-      LinkMessage("The image files in the Config folder cannot be locked: " + lock_.result().Reason() + ".");
+      link.Message("The image files in the Config folder cannot be locked: " + lock_.result().Reason() + ".");
       return;
     }
     const auto giveUp = std::chrono::steady_clock::now() + kImageFilesWait;
     while (!(held_ = lock_.TryLock())) {
       if (std::chrono::steady_clock::now() >= giveUp) {
-        LinkMessage(kImageFilesBusy);
+        link.Message(kImageFilesBusy);
         return;
       }
       if (progress) progress({phase, 0, 0});
@@ -74,22 +74,22 @@ std::optional<std::string> TableExportRefusal(const MuxConfig& cfg) {
 
 InputBytes ReadPlayedBackImage(const std::filesystem::path& path) { return ReadInputFile(path, kLargestImageFile); }
 
-TransferResult BuildImage(const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
+TransferResult BuildImage(SerialLink& link, const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
                           const TransferProgressFn& progress) {
-  const ImageFilesTurn turn(paths, TransferPhase::Loading, progress);
+  const ImageFilesTurn turn(link, paths, TransferPhase::Loading, progress);
   if (!turn.held() || !WriteImageFile(paths.imageToSend, cfg, psiVersion)) return TransferResult::ImageNotReadable;
-  return TransferImage(paths.imageToSend, paths.imageReadBack, progress);
+  return TransferImage(link, paths.imageToSend, paths.imageReadBack, progress);
 }
 
-GetOutcome GetFromDevice(MuxConfig& cfg, int& psiVersion, const AppPaths& paths,
+GetOutcome GetFromDevice(SerialLink& link, MuxConfig& cfg, int& psiVersion, const AppPaths& paths,
                          const TransferProgressFn& progress) {
   GetOutcome outcome;
-  const ImageFilesTurn turn(paths, TransferPhase::PlayingBack, progress);
+  const ImageFilesTurn turn(link, paths, TransferPhase::PlayingBack, progress);
   if (!turn.held()) {
     outcome.receiveResult = ReceiveResult::ReadBackNotCreated;
     return outcome;
   }
-  outcome.receiveResult = ReceiveConfirmedImageFile(paths.imageReadBack, progress);
+  outcome.receiveResult = ReceiveConfirmedImageFile(link, paths.imageReadBack, progress);
   if (outcome.receiveResult != ReceiveResult::Received) return outcome;
   const InputBytes image = ReadPlayedBackImage(paths.imageReadBack);
   if (!image.result) return outcome;

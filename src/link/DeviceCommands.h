@@ -42,8 +42,8 @@ inline constexpr const char* kImageFilesBusy =
 // Writes the image to paths.imageToSend and runs the load-and-verify transfer; ImageNotReadable
 // when the image file cannot be written (or the image files stay busy), otherwise the transfer's
 // result.
-TransferResult BuildImage(const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
-               const TransferProgressFn& progress = {});
+TransferResult BuildImage(SerialLink& link, const MuxConfig& cfg, int psiVersion, const AppPaths& paths,
+                          const TransferProgressFn& progress = {});
 
 struct GetOutcome {
   // Anything but Received: "Mux memory is empty!", nothing changed (Damaged included: no record is
@@ -56,5 +56,5 @@ struct GetOutcome {
 // Plays the device's image back into paths.imageReadBack, confirmed by a second cycle and the CRCs,
 // and parses it into `cfg`. receiveResult is
 // ReadBackNotCreated when the image files stay busy.
-GetOutcome GetFromDevice(MuxConfig& cfg, int& psiVersion, const AppPaths& paths,
+GetOutcome GetFromDevice(SerialLink& link, MuxConfig& cfg, int& psiVersion, const AppPaths& paths,
                          const TransferProgressFn& progress = {});

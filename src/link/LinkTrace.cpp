@@ -95,9 +95,9 @@ std::shared_ptr<LinkTrace> LinkTrace::Open(const std::filesystem::path& path, co
   return trace;
 }
 
-void LinkTrace::Record(LinkDirection direction, const uint8_t* packet, std::chrono::steady_clock::time_point when) {
+void LinkTrace::Record(LinkDirection direction, PacketView packet, std::chrono::steady_clock::time_point when) {
   DevicePacket bytes;
-  std::copy_n(packet, kPacketSize, bytes.begin());
+  std::copy(packet.begin(), packet.end(), bytes.begin());
   const std::string line = LinkTraceLine(direction, bytes, when - start_);
   std::lock_guard guard(lock_);
   WriteLineLocked(line);
@@ -124,13 +124,14 @@ bool LinkTrace::WriteLineLocked(const std::string& text) {
   return true;
 }
 
-ScopedLinkTrace::ScopedLinkTrace(std::shared_ptr<LinkTrace> trace) : installed_(trace != nullptr) {
+ScopedLinkTrace::ScopedLinkTrace(SerialLink& link, std::shared_ptr<LinkTrace> trace)
+    : link_(link), installed_(trace != nullptr) {
   if (!trace) return;
-  SetLinkTraceSink([trace](LinkDirection direction, const uint8_t* packet, std::chrono::steady_clock::time_point when) {
+  link_.SetTraceSink([trace](LinkDirection direction, PacketView packet, std::chrono::steady_clock::time_point when) {
     trace->Record(direction, packet, when);
   });
 }
 
 ScopedLinkTrace::~ScopedLinkTrace() {
-  if (installed_) SetLinkTraceSink({});
+  if (installed_) link_.SetTraceSink({});
 }

@@ -37,7 +37,7 @@ class LinkTrace {
                                          std::string& why);
 
   // Thread-safe; holds its lock only for the one write of the line.
-  void Record(LinkDirection direction, const uint8_t* packet, std::chrono::steady_clock::time_point when);
+  void Record(LinkDirection direction, PacketView packet, std::chrono::steady_clock::time_point when);
   // The first failed write (the trace stops there), or success.
   FileResult WriteResult() const;
 
@@ -52,14 +52,16 @@ class LinkTrace {
 };
 
 // The link's packets go to `trace` while this lives (nowhere with a null trace); the link's trace
-// sink is cleared when it ends, and the file closes when the last holder of the trace lets go.
+// sink is cleared when it ends, and the file closes when the last holder of the trace lets go. The
+// link must outlive it.
 class ScopedLinkTrace {
  public:
-  explicit ScopedLinkTrace(std::shared_ptr<LinkTrace> trace);
+  ScopedLinkTrace(SerialLink& link, std::shared_ptr<LinkTrace> trace);
   ~ScopedLinkTrace();
   ScopedLinkTrace(const ScopedLinkTrace&) = delete;
   ScopedLinkTrace& operator=(const ScopedLinkTrace&) = delete;
 
  private:
+  SerialLink& link_;
   bool installed_;
 };

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 
 #include "image/DevicePacket.h"
 
@@ -18,9 +19,9 @@ inline constexpr uint32_t kReceiveRingSlots = 2000;
 class ReceiveRing {
  public:
   // Producer side. False when the ring is full and the packet was dropped.
-  bool Push(const uint8_t* packet);
+  bool Push(PacketView packet);
   // Consumer side. False when the ring is empty; `destination` is then left untouched.
-  bool Take(uint8_t* destination);
+  bool Take(std::span<uint8_t, kPacketSize> destination);
 
   uint32_t droppedPackets() const { return dropped_.load(std::memory_order_relaxed); }
 

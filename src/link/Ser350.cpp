@@ -1,6 +1,5 @@
 #include "link/Ser350.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -11,7 +10,7 @@
 #include <thread>
 
 #include "config/AppPaths.h"
-#include "image/DevicePacket.h"
+#include "image/PacketFramer.h"
 #include "link/ReceiveRing.h"
 #include "link/SerialPort.h"
 #include "sys/WakeEvent.h"
@@ -25,16 +24,18 @@ constexpr auto kReaderPause = 1ms;          // per packet and per empty read
 constexpr auto kReadTimeoutConstant = 50ms;
 constexpr auto kTimeoutPerByte = 1ms;  // reads and writes alike
 
-// What LinkOpen was asked to open; every reconnect opens it again.
+// What Open was asked to open; every reconnect opens it again.
 struct LinkTarget {
   std::optional<int> port;         // "COM<port>" through the Config folder rule
   std::filesystem::path device;    // or this device path
   std::string name;                // the name messages use
 };
 
-struct LinkState {
-  std::atomic<bool> stopping{true};  // closed until the first LinkOpen
-  std::atomic<int> connected{0};
+}  // namespace
+
+struct SerialLinkState {
+  std::atomic<bool> stopping{true};  // closed until the first Open
+  std::atomic<bool> connected{false};
 
   std::mutex lock;  // every read, write, close-on-error and reconnect on the port
   // Shared so that a read waiting outside the lock keeps its descriptor open even when a writer
@@ -43,7 +44,7 @@ struct LinkState {
   LinkTarget target;                 // guarded by `lock`
   std::filesystem::path configDir;   // guarded by `lock`; empty until set or first needed
 
-  std::thread reader;  // started and joined on the user-interface thread only
+  std::thread reader;  // started and joined on the user's thread only
   WakeEvent wake;      // signalled when the link stops, so the reader's waits end at once
   ReceiveRing ring;
 
@@ -55,21 +56,19 @@ struct LinkState {
   LinkTraceSink traceSink;  // guarded by `traceLock`
 };
 
-// Never destroyed: a reader still running at process exit must not find its state gone.
-LinkState& Link() {
-  static LinkState& state = *new LinkState;
-  return state;
-}
+namespace {
 
-thread_local bool tOnReaderThread = false;
+using State = SerialLinkState;
+
+// The link whose reader runs on this thread, if any: only that link's Close must not wait for it.
+thread_local const State* tReaderOf = nullptr;
 
 std::string NotAvailableText(const std::string& name) { return name + " não disponivel"; }
 std::string SettingsRefusedText(const std::string& name) { return "Erro de configuracao de " + name; }
 
 // Hands `text` to the message sink (stderr without one). The sink is copied under the lock and
 // called outside it, so it may itself call into the link.
-void Deliver(const std::string& text) {
-  LinkState& s = Link();
+void Deliver(State& s, const std::string& text) {
   LinkMessageSink sink;
   {
     std::lock_guard guard(s.sinkLock);
@@ -82,24 +81,43 @@ void Deliver(const std::string& text) {
   }
 }
 
-void Trace(LinkDirection direction, const uint8_t* packet) {
-  LinkState& s = Link();
+void Trace(State& s, LinkDirection direction, PacketView packet) {
   std::lock_guard guard(s.traceLock);
   if (s.traceSink) s.traceSink(direction, packet, std::chrono::steady_clock::now());
 }
 
-std::filesystem::path DevicePathLocked(LinkState& s) {
+void Close(State& s) {
+  s.stopping = true;
+  s.wake.Signal();
+  if (tReaderOf != &s && s.reader.joinable()) s.reader.join();
+  std::lock_guard guard(s.lock);
+  s.port.reset();
+  s.connected = false;
+}
+
+void Error(State& s, const std::string& text) {
+  Close(s);
+  LinkClosedSink closedSink;  // copied under the lock and called outside it, as Deliver does
+  {
+    std::lock_guard guard(s.sinkLock);
+    closedSink = s.closedSink;
+  }
+  if (closedSink) closedSink();
+  Deliver(s, text);
+}
+
+std::filesystem::path DevicePathLocked(State& s) {
   if (!s.target.port) return s.target.device;
   if (s.configDir.empty()) s.configDir = PathsOfRunningExecutable().configDir;
   return ComPortDevicePath(s.configDir, *s.target.port);
 }
 
 // Opens the saved target with `lock` held. On failure the link is stopped and closed there and
-// then; the caller hands the message to LinkError once the lock is released, so the sink never
-// runs under the lock.
-LinkOpenResult ReopenLocked(LinkState& s) {
+// then; the caller hands the message to Error once the lock is released, so the sink never runs
+// under the lock.
+LinkOpenResult ReopenLocked(State& s) {
   s.port.reset();
-  s.connected = 0;
+  s.connected = false;
   LinkOpenResult result{std::nullopt, DevicePathLocked(s)};
   PortOpenFailure why;
   std::unique_ptr<SerialPort> port = SerialPort::Open(result.device, why);
@@ -110,17 +128,17 @@ LinkOpenResult ReopenLocked(LinkState& s) {
     return result;
   }
   s.port = std::move(port);
-  s.connected = 1;
+  s.connected = true;
   return result;
 }
 
 // Closes after a failed read or write on `failed`, unless a reconnect already replaced it, then
 // reconnects when the link is not stopping. Lock held.
-std::optional<std::string> RecoverLocked(LinkState& s, const std::shared_ptr<SerialPort>& failed) {
+std::optional<std::string> RecoverLocked(State& s, const std::shared_ptr<SerialPort>& failed) {
   if (failed) failed->ReleaseExclusiveUse();
   if (failed && s.port == failed) {
     s.port.reset();
-    s.connected = 0;
+    s.connected = false;
   }
   if (s.connected || s.stopping) return std::nullopt;
   const LinkOpenResult reopened = ReopenLocked(s);
@@ -128,42 +146,100 @@ std::optional<std::string> RecoverLocked(LinkState& s, const std::shared_ptr<Ser
   return PortOpenFailureText(s.target.name, *reopened.failure);
 }
 
-// Frames the next packet into `packet`: fills 188 bytes, drops whatever precedes the first 0x47 or
-// 0xB8 and reads only the bytes then missing. A packet is accepted on its first byte alone. False
-// when the link stops during the fill: a partial packet never reaches the ring.
-bool ReadPacket(LinkState& s, DevicePacket& packet) {
-  const auto isSync = [](uint8_t b) { return b == kTsSync || b == kControlSync; };
-  std::size_t have = 0;
-  for (;;) {
-    while (have < kPacketSize) {
-      if (s.stopping) return false;
-      const int got = LinkReadBytes(packet.data() + have, static_cast<int>(kPacketSize - have));
-      have += static_cast<std::size_t>(got);
-      if (got == 0) s.wake.WaitFor(kReaderPause);
+// The locked primitive with reconnect, on the reader thread only: bytes moved into `buffer`, 0 on
+// any failure or reconnect. A read of n bytes returns after at most 50 + n ms with what arrived.
+std::size_t ReadBytes(State& s, std::span<uint8_t> buffer) {
+  std::shared_ptr<SerialPort> port;
+  std::optional<std::string> failure;
+  {
+    std::lock_guard guard(s.lock);
+    if (s.connected) {
+      port = s.port;
+    } else {
+      failure = RecoverLocked(s, nullptr);
     }
-    const auto sync = std::find_if(packet.begin(), packet.end(), isSync);
-    if (sync == packet.begin()) return true;
-    std::copy(sync, packet.end(), packet.begin());
-    have = static_cast<std::size_t>(packet.end() - sync);
+  }
+  if (failure) Error(s, *failure);
+  if (!port) return 0;
+
+  // The wait for bytes runs outside the lock so a writer never waits out a read's time-out; only
+  // moving the bytes takes the lock.
+  const int count = static_cast<int>(buffer.size());
+  const PollDeadline deadline(kReadTimeoutConstant + count * kTimeoutPerByte);
+  int got = 0;
+  bool lost = false;
+  while (got < count && !lost) {
+    const SerialPort::Wait wait = port->WaitReadable(deadline, s.wake.fd());
+    if (wait == SerialPort::Wait::TimedOut || wait == SerialPort::Wait::Woken) break;
+    if (wait == SerialPort::Wait::Lost) {
+      lost = true;
+      break;
+    }
+    std::lock_guard guard(s.lock);
+    const SerialPort::Transfer moved = port->ReadAvailable(buffer.data() + got, count - got);
+    got += moved.count;
+    lost = moved.lost;
+  }
+  if (!lost) return static_cast<std::size_t>(got);
+  {
+    std::lock_guard guard(s.lock);
+    failure = RecoverLocked(s, port);
+  }
+  if (failure) Error(s, *failure);
+  return 0;
+}
+
+// The locked primitive with reconnect: a write of n bytes gives up after n ms.
+void WriteBytes(State& s, std::span<const uint8_t> bytes) {
+  if (s.stopping) return;
+  std::optional<std::string> failure;
+  {
+    std::lock_guard guard(s.lock);
+    std::shared_ptr<SerialPort> port = s.connected && !s.stopping ? s.port : nullptr;
+    if (port) {
+      const int count = static_cast<int>(bytes.size());
+      const SerialPort::Transfer moved = port->Write(bytes.data(), count, count * kTimeoutPerByte);
+      if (moved.lost) failure = RecoverLocked(s, port);
+    } else {
+      failure = RecoverLocked(s, nullptr);
+    }
+  }
+  if (failure) Error(s, *failure);
+}
+
+// Frames the next packet, reading only the bytes the packet begun still misses, so nothing of the
+// packet after it is taken. Nothing when the link stops first: a partial packet never reaches the
+// ring.
+std::optional<DevicePacket> ReadPacket(State& s, PacketFramer& framer) {
+  DevicePacket bytes;
+  for (;;) {
+    if (s.stopping) return std::nullopt;
+    const std::size_t got = ReadBytes(s, std::span(bytes).first(framer.missing()));
+    std::optional<DevicePacket> framed;
+    framer.Feed(std::span(bytes).first(got), [&framed](const DevicePacket& packet) {
+      framed = packet;
+      return true;
+    });
+    if (framed) return framed;
+    if (got == 0) s.wake.WaitFor(kReaderPause);
   }
 }
 
-void ReaderLoop() {
-  tOnReaderThread = true;
-  LinkState& s = Link();
+void ReaderLoop(State& s) {
+  tReaderOf = &s;
   s.wake.WaitFor(kReaderStartDelay);
+  PacketFramer framer;
   while (!s.stopping) {
     s.wake.WaitFor(kReaderPause);
-    DevicePacket packet;
-    if (!ReadPacket(s, packet)) continue;
-    Trace(LinkDirection::Received, packet.data());
-    if (!s.ring.Push(packet.data())) Trace(LinkDirection::Dropped, packet.data());
+    const std::optional<DevicePacket> packet = ReadPacket(s, framer);
+    if (!packet) continue;
+    Trace(s, LinkDirection::Received, *packet);
+    if (!s.ring.Push(*packet)) Trace(s, LinkDirection::Dropped, *packet);
   }
 }
 
-LinkOpenResult OpenTarget(LinkTarget target) {
-  LinkState& s = Link();
-  LinkClose();
+LinkOpenResult OpenTarget(State& s, LinkTarget target) {
+  Close(s);
   s.wake.Clear();
   LinkOpenResult result;
   std::string failureText;
@@ -175,10 +251,10 @@ LinkOpenResult OpenTarget(LinkTarget target) {
     if (!result) failureText = PortOpenFailureText(s.target.name, *result.failure);
   }
   if (!result) {
-    LinkError(failureText);
+    Error(s, failureText);
     return result;
   }
-  s.reader = std::thread(ReaderLoop);
+  s.reader = std::thread([&s] { ReaderLoop(s); });
   return result;
 }
 
@@ -191,138 +267,57 @@ std::string PortOpenFailureText(const std::string& portName, const PortOpenFailu
   return NotAvailableText(portName) + (denied ? "\npermission denied: add your user to the dialout group" : "");
 }
 
-void SetLinkMessageSink(LinkMessageSink sink) {
-  LinkState& s = Link();
-  std::lock_guard guard(s.sinkLock);
-  s.sink = std::move(sink);
+SerialLink::SerialLink() : state_(std::make_unique<State>()) {}
+
+SerialLink::~SerialLink() { Close(); }
+
+void SerialLink::SetMessageSink(LinkMessageSink sink) {
+  std::lock_guard guard(state_->sinkLock);
+  state_->sink = std::move(sink);
 }
 
-void SetLinkClosedSink(LinkClosedSink sink) {
-  LinkState& s = Link();
-  std::lock_guard guard(s.sinkLock);
-  s.closedSink = std::move(sink);
+void SerialLink::SetClosedSink(LinkClosedSink sink) {
+  std::lock_guard guard(state_->sinkLock);
+  state_->closedSink = std::move(sink);
 }
 
-void SetLinkTraceSink(LinkTraceSink sink) {
-  LinkState& s = Link();
-  std::lock_guard guard(s.traceLock);
-  s.traceSink = std::move(sink);
+void SerialLink::SetTraceSink(LinkTraceSink sink) {
+  std::lock_guard guard(state_->traceLock);
+  state_->traceSink = std::move(sink);
 }
 
-void SetLinkConfigDir(const std::filesystem::path& configDir) {
-  LinkState& s = Link();
-  std::lock_guard guard(s.lock);
-  s.configDir = configDir;
+void SerialLink::SetConfigDir(const std::filesystem::path& configDir) {
+  std::lock_guard guard(state_->lock);
+  state_->configDir = configDir;
 }
 
-LinkOpenResult LinkOpen(int port) { return OpenTarget(LinkTarget{port, {}, ComPortName(port)}); }
+LinkOpenResult SerialLink::Open(int port) { return OpenTarget(*state_, LinkTarget{port, {}, ComPortName(port)}); }
 
-LinkOpenResult LinkOpenDevice(const std::filesystem::path& device, const std::string& portName) {
-  return OpenTarget(LinkTarget{std::nullopt, device, portName});
+LinkOpenResult SerialLink::OpenDevice(const std::filesystem::path& device, const std::string& portName) {
+  return OpenTarget(*state_, LinkTarget{std::nullopt, device, portName});
 }
 
-void LinkClose() {
-  LinkState& s = Link();
-  s.stopping = true;
-  s.wake.Signal();
-  if (!tOnReaderThread && s.reader.joinable()) s.reader.join();
-  std::lock_guard guard(s.lock);
-  s.port.reset();
-  s.connected = 0;
+void SerialLink::Close() { ::Close(*state_); }
+
+bool SerialLink::IsConnected() const { return state_->connected; }
+
+void SerialLink::SendPacket(PacketView packet) {
+  if (state_->stopping) return;
+  Trace(*state_, LinkDirection::Sent, packet);
+  WriteBytes(*state_, packet);
 }
 
-int LinkIsConnected() { return Link().connected; }
-
-void LinkSendPacket(const uint8_t* packet) {
-  if (Link().stopping) return;
-  Trace(LinkDirection::Sent, packet);
-  LinkWriteBytes(packet, static_cast<int>(kPacketSize));
+bool SerialLink::TakePacket(std::span<uint8_t, kPacketSize> destination) {
+  return state_->ring.Take(destination);
 }
 
-int LinkTakePacket(uint8_t* destination) { return Link().ring.Take(destination) ? 1 : 0; }
-
-int LinkBytesWaiting() {
-  LinkState& s = Link();
-  std::lock_guard guard(s.lock);
-  return s.connected && s.port ? s.port->BytesWaiting() : 0;
+int SerialLink::BytesWaiting() const {
+  std::lock_guard guard(state_->lock);
+  return state_->connected && state_->port ? state_->port->BytesWaiting() : 0;
 }
 
-uint32_t LinkDroppedPackets() { return Link().ring.droppedPackets(); }
+uint32_t SerialLink::DroppedPackets() const { return state_->ring.droppedPackets(); }
 
-int LinkReadBytes(uint8_t* buffer, int count) {
-  LinkState& s = Link();
-  std::shared_ptr<SerialPort> port;
-  std::optional<std::string> failure;
-  {
-    std::lock_guard guard(s.lock);
-    if (s.connected) {
-      port = s.port;
-    } else {
-      failure = RecoverLocked(s, nullptr);
-    }
-  }
-  if (failure) LinkError(*failure);
-  if (!port) return 0;
+void SerialLink::Error(const std::string& text) { ::Error(*state_, text); }
 
-  // The wait for bytes runs outside the lock so a writer never waits out a read's time-out; only
-  // moving the bytes takes the lock.
-  const PollDeadline deadline(kReadTimeoutConstant + count * kTimeoutPerByte);
-  int got = 0;
-  bool lost = false;
-  while (got < count && !lost) {
-    const SerialPort::Wait wait = port->WaitReadable(deadline, s.wake.fd());
-    if (wait == SerialPort::Wait::TimedOut || wait == SerialPort::Wait::Woken) break;
-    if (wait == SerialPort::Wait::Lost) {
-      lost = true;
-      break;
-    }
-    std::lock_guard guard(s.lock);
-    const SerialPort::Transfer moved = port->ReadAvailable(buffer + got, count - got);
-    got += moved.count;
-    lost = moved.lost;
-  }
-  if (!lost) return got;
-  {
-    std::lock_guard guard(s.lock);
-    failure = RecoverLocked(s, port);
-  }
-  if (failure) LinkError(*failure);
-  return 0;
-}
-
-int LinkWriteBytes(const uint8_t* buffer, int count) {
-  LinkState& s = Link();
-  if (s.stopping) return 0;
-  int written = 0;
-  std::optional<std::string> failure;
-  {
-    std::lock_guard guard(s.lock);
-    std::shared_ptr<SerialPort> port = s.connected && !s.stopping ? s.port : nullptr;
-    if (port) {
-      const SerialPort::Transfer moved = port->Write(buffer, count, count * kTimeoutPerByte);
-      if (moved.lost) {
-        failure = RecoverLocked(s, port);
-      } else {
-        written = moved.count;
-      }
-    } else {
-      failure = RecoverLocked(s, nullptr);
-    }
-  }
-  if (failure) LinkError(*failure);
-  return written;
-}
-
-void LinkError(const std::string& text) {
-  LinkState& s = Link();
-  LinkClose();
-  LinkClosedSink closedSink;  // copied under the lock and called outside it, as Deliver does
-  {
-    std::lock_guard guard(s.sinkLock);
-    closedSink = s.closedSink;
-  }
-  if (closedSink) closedSink();
-  Deliver(text);
-}
-
-void LinkMessage(const std::string& text) { Deliver(text); }
+void SerialLink::Message(const std::string& text) { Deliver(*state_, text); }

@@ -41,8 +41,8 @@ constexpr int kLongestDrainPolls =
                      static_cast<double>(kDrainPoll.count())) +
     1;
 
-void SendRepeated(const DevicePacket& packet, int times) {
-  for (int i = 0; i < times; ++i) LinkSendPacket(packet.data());
+void SendRepeated(SerialLink& link, const DevicePacket& packet, int times) {
+  for (int i = 0; i < times; ++i) link.SendPacket(packet);
 }
 
 // Tells the caller where the operation stands, once per poll, sleep slice and packet.
@@ -75,23 +75,22 @@ class Progress {
 // in the port's driver. Each poll takes
 // every packet waiting, so the packets already on the line when the stop went out cost no poll
 // each; the drain still ends at the first poll after the device has fallen silent.
-void Drain(const Progress& progress) {
-  const DevicePacket stop = CommandPacket(CommandAction::Stop);
-  LinkSendPacket(stop.data());
+void Drain(SerialLink& link, const Progress& progress) {
+  link.SendPacket(CommandPacket(CommandAction::Stop));
   DevicePacket discarded;
   for (int poll = 0; poll < kLongestDrainPolls; ++poll) {
     progress.Sleep(kDrainPoll);
     // Bytes still in the driver are packets the reader has not framed yet, not a silent line.
-    if (!LinkTakePacket(discarded.data()) && LinkBytesWaiting() == 0) return;
-    while (LinkTakePacket(discarded.data())) {
+    if (!link.TakePacket(discarded) && link.BytesWaiting() == 0) return;
+    while (link.TakePacket(discarded)) {
     }
   }
 }
 
 // The next packet of a read-back; false after 300 attempts in a row found the ring empty.
-bool WaitForPacket(DevicePacket& packet, const Progress& progress) {
+bool WaitForPacket(SerialLink& link, DevicePacket& packet, const Progress& progress) {
   for (int empty = 0;;) {
-    if (LinkTakePacket(packet.data())) return true;
+    if (link.TakePacket(packet)) return true;
     if (++empty == kReadBackEmptyPolls) return false;
     progress.Sleep(kReadBackPoll);
   }
@@ -102,7 +101,7 @@ bool WaitForPacket(DevicePacket& packet, const Progress& progress) {
 // tail of an earlier cycle) are skipped.
 class CycleReader {
  public:
-  explicit CycleReader(Progress& progress) : progress_(progress) {}
+  CycleReader(SerialLink& link, Progress& progress) : link_(link), progress_(progress) {}
 
   // The next cycle into `cycle`; TimedOut, with what arrived, when the device falls silent or plays
   // longer than a stored image can be without a header.
@@ -119,7 +118,7 @@ class CycleReader {
       if (cycle.size() == static_cast<std::size_t>(kLongestCyclePackets)) return ReceiveResult::TimedOut;
       cycle.push_back(packet);
       progress_.PacketDone();
-      if (!WaitForPacket(packet, progress_)) return ReceiveResult::TimedOut;
+      if (!WaitForPacket(link_, packet, progress_)) return ReceiveResult::TimedOut;
       if (IsControlPacket(packet.data(), ControlType::Header)) {
         nextHeader_ = packet;
         return ReceiveResult::Received;
@@ -130,12 +129,13 @@ class CycleReader {
  private:
   bool SkipToHeader(DevicePacket& packet) {
     for (int skipped = 0; skipped <= kLongestCyclePackets; ++skipped) {
-      if (!WaitForPacket(packet, progress_)) return false;
+      if (!WaitForPacket(link_, packet, progress_)) return false;
       if (IsControlPacket(packet.data(), ControlType::Header)) return true;
     }
     return false;
   }
 
+  SerialLink& link_;
   Progress& progress_;
   std::optional<DevicePacket> nextHeader_;  // the header that ended the last cycle
 };
@@ -164,20 +164,20 @@ ReceiveResult ConfirmedCycle(CycleReader& reader, std::vector<DevicePacket>& cyc
 // The file replaces the previous read-back only once it is written whole; after a time-out it holds
 // what arrived, after damage it stays as it was.
 using TakeCycle = ReceiveResult (*)(CycleReader& reader, std::vector<DevicePacket>& cycle);
-ReceiveResult PlayBackInto(const std::filesystem::path& readBack, const TransferProgressFn& progressFn,
-                           TakeCycle take) {
+ReceiveResult PlayBackInto(SerialLink& link, const std::filesystem::path& readBack,
+                           const TransferProgressFn& progressFn, TakeCycle take) {
   Progress progress(progressFn, TransferPhase::PlayingBack);
-  Drain(progress);
+  Drain(link, progress);
   ReceiveResult result = ReceiveResult::ReadBackNotCreated;
   if (AtomicFileWriter file(readBack); file.result()) {
-    SendRepeated(CommandPacket(CommandAction::PlayBack), kCommandRepeats);
-    CycleReader reader(progress);
+    SendRepeated(link, CommandPacket(CommandAction::PlayBack), kCommandRepeats);
+    CycleReader reader(link, progress);
     std::vector<DevicePacket> cycle;
     result = take(reader, cycle);
     if (result != ReceiveResult::Damaged && !(file.Write(PacketBytes(cycle)) && file.Commit()))
       result = ReceiveResult::ReadBackNotCreated;
   }
-  Drain(progress);
+  Drain(link, progress);
   return result;
 }
 
@@ -187,38 +187,41 @@ std::unique_ptr<uint8_t[]> TryAllocate(std::size_t size) {
 
 }  // namespace
 
-void DrainInput(const TransferProgressFn& progress) { Drain(Progress(progress, TransferPhase::Loading)); }
+void DrainInput(SerialLink& link, const TransferProgressFn& progress) {
+  Drain(link, Progress(progress, TransferPhase::Loading));
+}
 
-SendResult SendImageFile(const std::filesystem::path& image, const TransferProgressFn& progressFn) {
+SendResult SendImageFile(SerialLink& link, const std::filesystem::path& image, const TransferProgressFn& progressFn) {
   const StdioFile file = OpenStdioFile(image, "rb");
   if (!file) {
-    DrainInput(progressFn);
+    DrainInput(link, progressFn);
     return SendResult::ImageNotReadable;
   }
   const long size = StdioFileSize(file.get());
   Progress progress(progressFn, TransferPhase::Loading,
                     size > 0 ? static_cast<int>(size / static_cast<long>(kPacketSize)) : 0);
-  SendRepeated(CommandPacket(CommandAction::Stop), kCommandRepeats);
-  Drain(progress);
-  const DevicePacket load = ControlPacket(ControlType::Load);
-  LinkSendPacket(load.data());
+  SendRepeated(link, CommandPacket(CommandAction::Stop), kCommandRepeats);
+  Drain(link, progress);
+  link.SendPacket(ControlPacket(ControlType::Load));
   progress.Sleep(kLoadPause);
 
   DevicePacket packet;
   while (std::fread(packet.data(), 1, kPacketSize, file.get()) == kPacketSize) {
-    LinkSendPacket(packet.data());
+    link.SendPacket(packet);
     progress.PacketDone();
   }
-  Drain(progress);
+  Drain(link, progress);
   return SendResult::Sent;
 }
 
-ReceiveResult ReceiveImageFile(const std::filesystem::path& readBack, const TransferProgressFn& progress) {
-  return PlayBackInto(readBack, progress, FirstCycle);
+ReceiveResult ReceiveImageFile(SerialLink& link, const std::filesystem::path& readBack,
+                               const TransferProgressFn& progress) {
+  return PlayBackInto(link, readBack, progress, FirstCycle);
 }
 
-ReceiveResult ReceiveConfirmedImageFile(const std::filesystem::path& readBack, const TransferProgressFn& progress) {
-  return PlayBackInto(readBack, progress, ConfirmedCycle);
+ReceiveResult ReceiveConfirmedImageFile(SerialLink& link, const std::filesystem::path& readBack,
+                                        const TransferProgressFn& progress) {
+  return PlayBackInto(link, readBack, progress, ConfirmedCycle);
 }
 
 CompareResult CompareImageFiles(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -240,13 +243,13 @@ CompareResult CompareImageFiles(const std::filesystem::path& a, const std::files
   return std::memcmp(bufferA.get(), bufferB.get(), length) == 0 ? CompareResult::Equal : CompareResult::ContentsDiffer;
 }
 
-TransferResult TransferImage(const std::filesystem::path& image, const std::filesystem::path& readBack,
-                             const TransferProgressFn& progress) {
-  TransferResult result = TransferResultOf(SendImageFile(image, progress));
-  if (!LinkIsConnected()) result = TransferResult::LinkDown;
+TransferResult TransferImage(SerialLink& link, const std::filesystem::path& image,
+                             const std::filesystem::path& readBack, const TransferProgressFn& progress) {
+  TransferResult result = TransferResultOf(SendImageFile(link, image, progress));
+  if (!link.IsConnected()) result = TransferResult::LinkDown;
   if (result == TransferResult::Ok) {
-    result = TransferResultOf(ReceiveImageFile(readBack, progress));
-    if (!LinkIsConnected()) result = TransferResult::LinkDown;
+    result = TransferResultOf(ReceiveImageFile(link, readBack, progress));
+    if (!link.IsConnected()) result = TransferResult::LinkDown;
   }
   if (result != TransferResult::Ok) return result;
   Progress(progress, TransferPhase::Verifying).Report();

@@ -30,8 +30,8 @@ void ShowLinkMessage(const QString& text) {
 
 }  // namespace
 
-void InstallLinkMessageBoxes() {
-  SetLinkMessageSink([](const std::string& bytes) {
+void InstallLinkMessageBoxes(SerialLink& link) {
+  link.SetMessageSink([](const std::string& bytes) {
     const QString text = ui::TextFromMessageBytes(bytes);
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return;
@@ -43,16 +43,16 @@ void InstallLinkMessageBoxes() {
   });
 }
 
-bool LinkConnectedOrSaySo() {
-  if (LinkIsConnected()) return true;
+bool LinkConnectedOrSaySo(const SerialLink& link) {
+  if (link.IsConnected()) return true;
   ui::MessageBox(QString::fromUtf8("Sem comunica\u00e7\u00e3o serial."), ui::kAppCaption, ui::kMbStop);
   return false;
 }
 
-void InstallLinkClosedHandler(QObject* receiver, std::function<void()> onClosed) {
+void InstallLinkClosedHandler(SerialLink& link, QObject* receiver, std::function<void()> onClosed) {
   // Always posted, also from the UI thread: the window changes once the handler that was using
   // the link has returned.
-  SetLinkClosedSink([guard = QPointer<QObject>(receiver), onClosed = std::move(onClosed)] {
+  link.SetClosedSink([guard = QPointer<QObject>(receiver), onClosed = std::move(onClosed)] {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return;
     QMetaObject::invokeMethod(

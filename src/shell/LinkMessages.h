@@ -6,13 +6,14 @@
 #include <functional>
 
 class QObject;
+class SerialLink;
 
-void InstallLinkMessageBoxes();
+void InstallLinkMessageBoxes(SerialLink& link);
 
 // Whether the link is connected; when it is not, says "Sem comunicação serial." in a stop box, so
 // an action that needs the device is refused with the reason.
-bool LinkConnectedOrSaySo();
+bool LinkConnectedOrSaySo(const SerialLink& link);
 
 // Runs `onClosed` on the UI thread, later, whenever an error has closed the link; never while a
 // transfer's progress window is up, and not at all once `receiver` is gone.
-void InstallLinkClosedHandler(QObject* receiver, std::function<void()> onClosed);
+void InstallLinkClosedHandler(SerialLink& link, QObject* receiver, std::function<void()> onClosed);

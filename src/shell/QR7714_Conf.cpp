@@ -113,10 +113,13 @@ Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
   cfg.B.GhostTable.Count = 0;
   ShowPortLabel(" %d ");
 
+  // The window's link finds COMn in the window's Config folder and shows its errors in boxes.
+  link_.SetConfigDir(paths_.configDir);
+  InstallLinkMessageBoxes(link_);
   // A lost line whose reconnect failed has closed the link: a window that still shows the
   // connection shows its disconnected state, and keeps the list and fields so nothing is lost.
-  InstallLinkClosedHandler(this, [this] {
-    if (LinkIsConnected() || bt_Connect->isEnabled()) return;
+  InstallLinkClosedHandler(link_, this, [this] {
+    if (link_.IsConnected() || bt_Connect->isEnabled()) return;
     saveBeforeLoss_ = bt_Save->isEnabled();
     sendBeforeLoss_ = bt_Send->isEnabled();
     ShowDisconnected(*this);
@@ -135,7 +138,7 @@ Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
 Tfrm_CfgMux::~Tfrm_CfgMux() {
   if (frm_CfgMux != this) return;
   frm_CfgMux = nullptr;
-  SetLinkClosedSink({});
+  link_.SetClosedSink({});
 }
 
 void Tfrm_CfgMux::BuildToolbar(QWidget* client) {
@@ -314,7 +317,7 @@ void Tfrm_CfgMux::bt_ConnectClick() {
     ui::MessageBox(kNoPortChosenMessage, ui::kAppCaption, ui::kMbExclamation);
     return;
   }
-  if (!LinkOpen(comPort_)) return;  // the link has shown why
+  if (!link_.Open(comPort_)) return;  // the link has shown why
   mn_Connect->setEnabled(false);
   bt_Connect->setEnabled(false);
   bt_Disconnect->setEnabled(true);
@@ -337,7 +340,7 @@ void Tfrm_CfgMux::bt_ConnectClick() {
 }
 
 void Tfrm_CfgMux::bt_DisconnectClick() {
-  if (LinkIsConnected()) LinkClose();
+  if (link_.IsConnected()) link_.Close();
   lst_Prog->clear();
   openedFile_.clear();
   MuxConfig& cfg = SharedMuxConfig();
@@ -348,7 +351,7 @@ void Tfrm_CfgMux::bt_DisconnectClick() {
 }
 
 void Tfrm_CfgMux::bt_ExitClick() {
-  LinkClose();
+  link_.Close();
   close();
   EndProcess();
 }

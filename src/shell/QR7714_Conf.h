@@ -12,6 +12,7 @@
 
 #include "config/AppPaths.h"
 #include "editors/EditorHost.h"
+#include "link/Ser350.h"
 #include "link/SerialPort.h"
 
 class QAction;
@@ -51,6 +52,8 @@ class Tfrm_CfgMux : public QMainWindow {
 
   const AppPaths& Paths() const { return paths_; }
   int16_t ComPort() const { return comPort_; }
+  // The window's link to the device, open while it shows itself connected.
+  SerialLink& Link() { return link_; }
   // What the program and ghost editors reach of this window.
   MainWindowAccess EditorAccess();
 
@@ -229,6 +232,7 @@ class Tfrm_CfgMux : public QMainWindow {
   AppPaths paths_;
   QString openedFile_;  // the .MUX file opened or saved last; empty after Disconnect
   int16_t comPort_ = 0;
+  SerialLink link_;
   // Save and Send as a lost link left them (the record stays), for the next Connect to give back;
   // Disconnect empties the record, so nothing is given back after it.
   bool saveBeforeLoss_ = false;

@@ -14,14 +14,14 @@
 void Tfrm_CfgMux::mn_CheckClick() { ShowFindings(this, CheckConfiguration(SharedMuxConfig())); }
 
 void Tfrm_CfgMux::mn_CompareClick() {
-  if (!LinkConnectedOrSaySo()) return;
+  if (!LinkConnectedOrSaySo(link_)) return;
   // The device's configuration goes into a scratch record with its own PAT version: the window's
   // record and the version Send counts on stay as they are.
   auto device = std::make_unique<MuxConfig>();
   int devicePsiVersion = 0;
   GetOutcome outcome;
   RunWithProgress("Compare with device", [&](const TransferProgressFn& progress) {
-    outcome = GetFromDevice(*device, devicePsiVersion, paths_, progress);
+    outcome = GetFromDevice(link_, *device, devicePsiVersion, paths_, progress);
   });
   if (outcome.receiveResult != ReceiveResult::Received) {
     ui::MessageBox("Mux memory is empty!", ui::kAppCaption, ui::kMbExclamation);

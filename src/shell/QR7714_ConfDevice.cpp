@@ -42,7 +42,7 @@ void Tfrm_CfgMux::RunWithProgress(const QString& title,
 }
 
 void Tfrm_CfgMux::bt_SendClick() {
-  if (!LinkConnectedOrSaySo()) return;
+  if (!LinkConnectedOrSaySo(link_)) return;
   MuxConfig& cfg = SharedMuxConfig();
   // What the image cannot carry is refused before anything changes or goes on the link.
   if (const std::optional<std::string> refusal = SendRefusal(cfg)) {
@@ -65,7 +65,7 @@ void Tfrm_CfgMux::bt_SendClick() {
 
   TransferResult result = TransferResult::Ok;
   RunWithProgress("Send Mux", [&](const TransferProgressFn& progress) {
-    result = BuildImage(cfg, psiVersion, paths_, progress);
+    result = BuildImage(link_, cfg, psiVersion, paths_, progress);
   });
   if (result == TransferResult::Ok)
     ui::MessageBox("Process successful!", ui::kAppCaption, ui::kMbInformation);
@@ -77,7 +77,7 @@ void Tfrm_CfgMux::bt_GetClick() {
   MuxConfig& cfg = SharedMuxConfig();
   GetOutcome outcome;
   RunWithProgress("Get", [&](const TransferProgressFn& progress) {
-    outcome = GetFromDevice(cfg, SharedPsiVersion(), paths_, progress);
+    outcome = GetFromDevice(link_, cfg, SharedPsiVersion(), paths_, progress);
   });
   if (outcome.receiveResult != ReceiveResult::Received) {
     ui::MessageBox("Mux memory is empty!", ui::kAppCaption, ui::kMbExclamation);

@@ -3,11 +3,11 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <utility>
 #include <variant>
 
 #include "config/AppPaths.h"
-#include "link/Ser350.h"
-#include "shell/LinkMessages.h"
 #include "shell/QR7714_Conf.h"
 #include "shell/SessionTrace.h"
 #include "shell/WindowCommandLine.h"
@@ -43,15 +43,15 @@ int main(int argc, char** argv) {
   if (const auto* answer = std::get_if<CommandLineAnswer>(&parsed)) return Answer(*answer);
   try {
     const AppPaths paths = PathsOfRunningExecutable();
-    SetLinkConfigDir(paths.configDir);
-    InstallLinkMessageBoxes();
-    const ScopedLinkTrace tracing(TraceOfEnvironment());
+    std::shared_ptr<LinkTrace> trace = TraceOfEnvironment();
+    // The window's link, and with it the reader thread, ends with the window, before the process's
+    // static objects.
     Tfrm_CfgMux window(paths);
+    const ScopedLinkTrace tracing(window.Link(), std::move(trace));
     if (const std::optional<QString>& file = std::get<WindowStart>(parsed).muxFile) window.OpenAtFirstConnect(*file);
     window.show();
     window.activateWindow();  // without a window manager nothing else activates it
     app.exec();
-    LinkClose();  // the reader thread must not outlive the process's static objects
   } catch (const std::exception& error) {
     QMessageBox::critical(nullptr, ui::kAppCaption, QString::fromLocal8Bit(error.what()));
   } catch (...) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/DeviceProtocol.h"
-#include "device/PacketFramer.h"
+#include "image/PacketFramer.h"
 
 namespace {
 
@@ -207,6 +207,14 @@ TEST(PacketFramerTest, NoiseIsDroppedAndPacketsComeOutWhole) {
   EXPECT_TRUE(framer.Feed(std::span(bytes).first(static_cast<std::size_t>(half)), collect));
   EXPECT_TRUE(framer.Feed(std::span(bytes).subspan(static_cast<std::size_t>(half)), collect));
   EXPECT_EQ(out, (std::vector<DevicePacket>{a, b}));
+
+  // What completes the packet begun: a reader that asks for no more never takes the next packet's bytes.
+  EXPECT_EQ(framer.missing(), kPacketSize);
+  EXPECT_TRUE(framer.Feed(std::vector<uint8_t>{0x10, 0x20, kTsSync, 0x01, 0x02}, collect));
+  EXPECT_EQ(framer.missing(), kPacketSize - 3);
+  EXPECT_TRUE(framer.Feed(std::vector<uint8_t>(kPacketSize - 3, 0x05), collect));
+  EXPECT_EQ(framer.missing(), kPacketSize);
+  EXPECT_EQ(out.size(), 3u);
 
   // A callback that ends the line stops the feed.
   std::vector<uint8_t> two(a.begin(), a.end());

@@ -267,11 +267,13 @@ TEST(BadImage, NameLengthPointingOutsideThePacketKeepsTheOldName) {
   SetNetworkName(*stale, "Old");
   for (int length : {172, 255}) {
     PacketAt(image, nit)[16] = static_cast<uint8_t>(length);
+    Recrc(image, nit);
     const Parsed back = Parse(image, stale.get());
     EXPECT_STREQ(back.cfg->A.NetworkName, "Old");
     EXPECT_EQ(back.result.networkNameText, "");
   }
   PacketAt(image, nit)[16] = 171;  // up to the packet's last byte: read, cut to the field
+  Recrc(image, nit);
   const Parsed back = Parse(image, stale.get());
   EXPECT_EQ(back.result.networkNameText.size(), sizeof cfg->A.NetworkName - 1);
   EXPECT_EQ(back.cfg->A.NetworkName[sizeof cfg->A.NetworkName - 1], '\0');

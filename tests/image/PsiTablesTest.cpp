@@ -157,7 +157,7 @@ TEST(Nit, OnlyANitActualGivesItsName) {
                                {0x00, std::nullopt}}) {
     const DevicePacket nit = HandMadeTablePacket(
         {0x47, 0x40, 0x10, 0x10, 0x00, tableId, 0xF0, 0x00, 0x00, 0x05, 0xC1, 0x00, 0x00, 0xF0, 0x04, 0x40, 0x02, 'T', 'V', 0xF0, 0x00});
-    EXPECT_EQ(ReadNetworkName(PacketReader(nit)), name) << "table_id " << int{tableId};
+    EXPECT_EQ(ReadNetworkName(nit), name) << "table_id " << int{tableId};
   }
 }
 
@@ -220,7 +220,7 @@ TEST(Sdt, OnlyAnSdtActualGivesItsServices) {
         {0x47, 0x40, 0x11, 0x10, 0x00, tableId, 0xF0, 0x00, 0x12, 0x34, 0xC1, 0x00, 0x00, 0x12, 0x34, 0xFF,
          0xAB, 0xCD, 0xF2, 0x00, 0x19, 0x48, 0x17, 0x01, 0x0A, 'N',  'e',  't',  0,    0,    0,    0,
          0,    0,    0,    0x0A, 'N',  'e',  'w',  's',  0,    0,    0,    0,    0,    0});
-    ReadSdt(sdt, 1, *cfg);
+    if (const auto services = ReadSdt(sdt, 1)) cfg->A.Services[0] = services->at(0);
     EXPECT_STREQ(cfg->A.Services[0].ServiceName, name) << "table_id " << int{tableId};
   }
 }
@@ -370,9 +370,9 @@ TEST_P(PmtProgramInfo, StreamsAreReadAfterTheProgramDescriptors) {
   auto cfg = NewConfig();
   AddProgram(*cfg, 1, 0x100, 1, "P").PmtPid = kNoPid;  // as the parser leaves a slot before its PMT
 
-  ReadPmt(PacketReader(pmt), *cfg, 0);
-  const ProgramEntry& p = cfg->A.Programs[0];
-  EXPECT_EQ(p.ServiceId, 0x0203);
+  ProgramEntry& p = cfg->A.Programs[0];
+  if (const auto read = ReadPmt(pmt, 0x100, p)) p = *read;
+  EXPECT_EQ(PmtProgramNumber(pmt), 0x0203);
   const int16_t expectPmt = GetParam().read ? 0x100 : kNoPid;
   const int16_t expectVideo = GetParam().read ? 0x101 : kNoPid;
   const int16_t expectAudio = GetParam().read ? 0x102 : kNoPid;
@@ -396,5 +396,75 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramInfoCase{"OneBytePastTheLoop", {0xF0, 0x0B}, false},
         ProgramInfoCase{"LongestLength", {0xFF, 0xFF}, false}),
     [](const ::testing::TestParamInfo<ProgramInfoCase>& c) { return std::string(c.param.what); });
+
+
+// ---- what every table reader checks
+
+std::vector<uint8_t> Joined(const std::vector<DevicePacket>& packets) {
+  const std::span<const uint8_t> bytes = PacketBytes(packets);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Whether each reader takes the table that starts at the first packet of `bytes`.
+constexpr int kReaderPrograms = 45;  // two PAT sections, an SDT with continuation packets
+bool PatRead(std::span<const uint8_t> bytes) { return ReadPat(bytes).has_value(); }
+bool NitRead(std::span<const uint8_t> bytes) { return ReadNetworkName(bytes).has_value(); }
+bool SdtRead(std::span<const uint8_t> bytes) { return ReadSdt(bytes, kReaderPrograms).has_value(); }
+bool PmtRead(std::span<const uint8_t> bytes) {
+  const auto cfg = VariedConfig(kReaderPrograms);
+  return ReadPmt(bytes, cfg->A.PmtPidOfProgram[7], cfg->A.Programs[7]).has_value();
+}
+
+// A table is read only when every one of its sections is on the table's PID, carries the table's
+// table_id and holds its CRC: a section damaged on the line, or another table in its place, leaves
+// the table's fields as they were.
+TEST(TableReaders, EverySectionMustCarryTheTablesIdAndHoldItsCrc) {
+  const auto cfg = VariedConfig(kReaderPrograms);
+  const std::vector<DevicePacket> pat = BuildPat(*cfg, 3);
+  ASSERT_EQ(pat.size(), 2u);
+  const std::vector<uint8_t> sdt = BuildSdtBuffer(*cfg);
+  using Reader = bool (*)(std::span<const uint8_t>);
+  // A byte of a section's body flipped: the CRC fails.
+  const auto flipped = [](std::vector<uint8_t> bytes, std::size_t at) {
+    bytes[at] ^= 0x01;
+    return bytes;
+  };
+  // The section at `packet` given another table_id, its CRC made anew to match.
+  const auto retagged = [](std::vector<uint8_t> bytes, std::size_t packet, uint8_t tableId) {
+    const std::span<uint8_t> section = std::span(bytes).subspan(PacketOffset(static_cast<int>(packet)), kPacketSize);
+    section[kSectionOffset] = tableId;
+    SetSectionCrc(section);
+    return bytes;
+  };
+  std::vector<uint8_t> sdtRetagged = sdt;
+  sdtRetagged[kSectionOffset] = 0x46;  // SDT other
+  SetSectionCrc(sdtRetagged);
+  struct Case {
+    const char* what;
+    Reader reads;
+    std::vector<uint8_t> bytes;
+    bool read;
+  };
+  const Case cases[] = {
+      {"the PAT as built", PatRead, Joined(pat), true},
+      {"the PAT's first section damaged", PatRead, flipped(Joined(pat), kSectionBodyAt + 6), false},
+      {"the PAT's second section damaged", PatRead, flipped(Joined(pat), kPacketSize + kSectionBodyAt + 6), false},
+      {"a PMT's table_id in the PAT's first section", PatRead, retagged(Joined(pat), 0, kPmtTableId), false},
+      {"a PMT's table_id in the PAT's second section", PatRead, retagged(Joined(pat), 1, kPmtTableId), false},
+      {"the NIT as built", NitRead, Joined({BuildNit(*cfg)}), true},
+      {"the NIT damaged", NitRead, flipped(Joined({BuildNit(*cfg)}), kSectionBodyAt + 5), false},
+      {"the SDT as built", SdtRead, Joined(SdtPackets(sdt)), true},
+      {"the SDT's first packet damaged", SdtRead, flipped(Joined(SdtPackets(sdt)), kSectionBodyAt + 8), false},
+      {"an SDT continuation damaged", SdtRead, flipped(Joined(SdtPackets(sdt)), 2 * kPacketSize + 40), false},
+      {"an SDT other", SdtRead, Joined(SdtPackets(sdtRetagged)), false},
+      {"the PMT as built", PmtRead, Joined({BuildPmt(*cfg, 7)}), true},
+      {"the PMT damaged", PmtRead, flipped(Joined({BuildPmt(*cfg, 7)}), kSectionBodyAt + 3), false},
+      {"a PAT's table_id in the PMT", PmtRead, retagged(Joined({BuildPmt(*cfg, 7)}), 0, kPatTableId), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.reads(c.bytes), c.read);
+  }
+}
 
 }  // namespace

@@ -27,13 +27,13 @@ class DrainTest : public HandPlayedDeviceTest {
     // Wait until the reader is past its start delay, so what the test writes is framed at once.
     WriteAll(pty->master(), TestPacket(kTsSync, 0));
     DevicePacket first;
-    ASSERT_TRUE(TakePacketWithin(first, kArrival));
+    ASSERT_TRUE(TakePacketWithin(link, first, kArrival));
   }
 
   // Times one DrainInput.
-  static Clock::duration TimedDrain() {
+  Clock::duration TimedDrain() {
     const auto start = Clock::now();
-    DrainInput();
+    DrainInput(link);
     return Clock::now() - start;
   }
 
@@ -67,7 +67,7 @@ TEST_F(DrainTest, PacketsWaitingInTheRingCostNoPollEach) {
   const auto took = TimedDrain();
   EXPECT_LT(took, 25 * kDrainPoll);
   DevicePacket left;
-  EXPECT_FALSE(LinkTakePacket(left.data()));
+  EXPECT_FALSE(link.TakePacket(left));
   const DevicePacket stop = CommandPacket(CommandAction::Stop);
   EXPECT_EQ(SentToDevice(), stop);
   EXPECT_TRUE(messages.texts().empty());
@@ -91,7 +91,7 @@ TEST_F(DrainTest, ADeviceThatNeverStopsCannotHoldTheDrainForGood) {
   // The drain gives up once the line could have brought a full ring and the longest play-back
   // cycle (about 3 s), where one packet per poll would have taken more than 20 s.
   EXPECT_LT(took, 10s);
-  EXPECT_EQ(LinkIsConnected(), 1);
+  EXPECT_TRUE(link.IsConnected());
 }
 
 }  // namespace

@@ -30,10 +30,10 @@ class FramingTest : public HandPlayedDeviceTest {
  protected:
   void SetUp() override {
     HandPlayedDeviceTest::SetUp();
-    if (!HasFatalFailure()) DiscardReceivedPackets();
+    if (!HasFatalFailure()) DiscardReceivedPackets(link);
   }
 
-  ConfigFolder folder;
+  ConfigFolder folder{link};
 };
 
 TEST_F(FramingTest, PacketsAreCutOutOfNoise) {
@@ -56,11 +56,11 @@ TEST_F(FramingTest, PacketsAreCutOutOfNoise) {
     WriteAll(pty->master(), c.bytes);
     for (const DevicePacket& want : c.expected) {
       DevicePacket got;
-      ASSERT_TRUE(TakePacketWithin(got, kArrival));
+      ASSERT_TRUE(TakePacketWithin(link, got, kArrival));
       EXPECT_EQ(got, want);
     }
     DevicePacket extra;
-    EXPECT_FALSE(LinkTakePacket(extra.data()));
+    EXPECT_FALSE(link.TakePacket(extra));
   }
   EXPECT_TRUE(messages.texts().empty());
 }
@@ -69,28 +69,28 @@ TEST_F(FramingTest, NothingIsReadDuringTheFirstSecond) {
   WriteAll(pty->master(), TestPacket(kTsSync, 3));
   std::this_thread::sleep_for(500ms);
   DevicePacket got;
-  EXPECT_FALSE(LinkTakePacket(got.data()));
-  ASSERT_TRUE(TakePacketWithin(got, kArrival));
+  EXPECT_FALSE(link.TakePacket(got));
+  ASSERT_TRUE(TakePacketWithin(link, got, kArrival));
   EXPECT_EQ(got, TestPacket(kTsSync, 3));
 }
 
 TEST_F(FramingTest, AStopInTheMiddleOfAPacketStoresNothing) {
   WriteAll(pty->master(), TestPacket(kTsSync, 4));
   DevicePacket got;
-  ASSERT_TRUE(TakePacketWithin(got, kArrival));  // the reader is past its start delay
+  ASSERT_TRUE(TakePacketWithin(link, got, kArrival));  // the reader is past its start delay
 
   const DevicePacket half = TestPacket(kTsSync, 5);
   WriteAll(pty->master(), std::span(half).first(kPacketSize / 2));
   std::this_thread::sleep_for(100ms);  // the reader holds the half packet
-  LinkClose();
-  EXPECT_FALSE(LinkTakePacket(got.data()));
-  EXPECT_EQ(LinkIsConnected(), 0);
+  link.Close();
+  EXPECT_FALSE(link.TakePacket(got));
+  EXPECT_FALSE(link.IsConnected());
 }
 
 TEST_F(FramingTest, SendAfterCloseWritesNothingAndDoesNotReconnect) {
-  LinkClose();
-  LinkSendPacket(TestPacket(kControlSync, 6).data());
-  EXPECT_EQ(LinkIsConnected(), 0);
+  link.Close();
+  link.SendPacket(TestPacket(kControlSync, 6));
+  EXPECT_FALSE(link.IsConnected());
   uint8_t byte = 0;
   EXPECT_EQ(read(pty->master(), &byte, 1), -1);  // nothing arrived
   EXPECT_TRUE(messages.texts().empty());
@@ -98,7 +98,7 @@ TEST_F(FramingTest, SendAfterCloseWritesNothingAndDoesNotReconnect) {
 
 TEST_F(FramingTest, SentPacketsReachTheDeviceWhole) {
   const DevicePacket sent = TestPacket(kControlSync, 7);
-  LinkSendPacket(sent.data());
+  link.SendPacket(sent);
   DevicePacket arrived{};
   std::size_t have = 0;
   const auto end = std::chrono::steady_clock::now() + kArrival;

@@ -17,8 +17,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Where the link looks for COMn while no test folder is set: every COMn there is a symlink to a
-// path that does not exist, so a stray open or reconnect reports "not available" and never falls
+// Where a test's link looks for COMn while no test folder is set: every COMn there is a symlink to
+// a path that does not exist, so a stray open or reconnect reports "not available" and never falls
 // back to a real serial device of this machine.
 const fs::path& SafeConfigDir() {
   static const TempDir dir;
@@ -32,29 +32,24 @@ const fs::path& SafeConfigDir() {
   return dir.path();
 }
 
-const bool kSafeFromTheStart = [] {
-  SetLinkConfigDir(SafeConfigDir());
-  return true;
-}();
-
 }  // namespace
 
 // The sinks share what they collect, so a report that the reader thread is still handing over
 // while the test ends lands in storage that outlives the collector.
-CapturedMessages::CapturedMessages() : reports_(std::make_shared<Reports>()) {
-  SetLinkMessageSink([reports = reports_](const std::string& text) {
+CapturedMessages::CapturedMessages(SerialLink& link) : link_(link), reports_(std::make_shared<Reports>()) {
+  link_.SetMessageSink([reports = reports_](const std::string& text) {
     std::lock_guard guard(reports->lock);
     reports->texts.push_back(text);
   });
-  SetLinkClosedSink([reports = reports_] {
+  link_.SetClosedSink([reports = reports_] {
     std::lock_guard guard(reports->lock);
     ++reports->closedNotices;
   });
 }
 
 CapturedMessages::~CapturedMessages() {
-  SetLinkMessageSink([](const std::string&) {});
-  SetLinkClosedSink({});
+  link_.SetMessageSink([](const std::string&) {});
+  link_.SetClosedSink({});
 }
 
 int CapturedMessages::closedNotices() const {
@@ -67,15 +62,14 @@ std::vector<std::string> CapturedMessages::texts() const {
   return reports_->texts;
 }
 
-ConfigFolder::ConfigFolder() : config_(root_.path() / "Config") {
-  (void)kSafeFromTheStart;
+ConfigFolder::ConfigFolder(SerialLink& link) : link_(link), config_(root_.path() / "Config") {
   fs::create_directory(config_);
-  SetLinkConfigDir(config_);
+  link_.SetConfigDir(config_);
 }
 
 ConfigFolder::~ConfigFolder() {
-  LinkClose();
-  SetLinkConfigDir(SafeConfigDir());
+  link_.Close();
+  link_.SetConfigDir(SafeConfigDir());
 }
 
 fs::path ConfigFolder::comEntry(int port) const { return ComEntryPath(config_, port); }
@@ -108,18 +102,18 @@ void WriteAll(int fd, std::span<const uint8_t> bytes) {
   }
 }
 
-bool TakePacketWithin(DevicePacket& packet, std::chrono::milliseconds timeout) {
+bool TakePacketWithin(SerialLink& link, DevicePacket& packet, std::chrono::milliseconds timeout) {
   const auto end = std::chrono::steady_clock::now() + timeout;
   do {
-    if (LinkTakePacket(packet.data())) return true;
+    if (link.TakePacket(packet)) return true;
     std::this_thread::sleep_for(2ms);
   } while (std::chrono::steady_clock::now() < end);
   return false;
 }
 
-void DiscardReceivedPackets() {
+void DiscardReceivedPackets(SerialLink& link) {
   DevicePacket packet;
-  while (LinkTakePacket(packet.data())) {
+  while (link.TakePacket(packet)) {
   }
 }
 
@@ -193,7 +187,8 @@ void HandPlayedDeviceTest::SetUp() {
   std::string error;
   pty = PseudoTerminal::Open(error);
   ASSERT_TRUE(pty) << error;
-  ASSERT_TRUE(LinkOpenDevice(pty->slavePath(), "COM3"));
+  link.SetConfigDir(SafeConfigDir());
+  ASSERT_TRUE(link.OpenDevice(pty->slavePath(), "COM3"));
 }
 
-void HandPlayedDeviceTest::TearDown() { LinkClose(); }
+void HandPlayedDeviceTest::TearDown() { link.Close(); }

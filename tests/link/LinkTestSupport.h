@@ -20,12 +20,14 @@
 #include "device/DeviceEmulator.h"
 #include "device/PseudoTerminal.h"
 #include "image/DevicePacket.h"
+#include "link/Ser350.h"
 
-// Collects what the link reports through its message and closed sinks (from any thread).
+// Collects what a link reports through its message and closed sinks (from any thread). The link
+// must outlive it.
 class CapturedMessages {
  public:
-  CapturedMessages();   // installs itself as the link's sinks
-  ~CapturedMessages();  // installs sinks that drop what comes
+  explicit CapturedMessages(SerialLink& link);  // installs itself as the link's sinks
+  ~CapturedMessages();                          // installs sinks that drop what comes
   std::vector<std::string> texts() const;
   int closedNotices() const;  // how often an error closed the link
 
@@ -35,21 +37,24 @@ class CapturedMessages {
     std::vector<std::string> texts;
     int closedNotices = 0;
   };
+  SerialLink& link_;
   std::shared_ptr<Reports> reports_;
 };
 
 // The test's own end of a link: a port opened through a COM<n> entry of a temporary Config folder,
-// set as the link's config folder. Closes the link before anything else goes.
+// set as the link's config folder. Closes the link before anything else goes; the link must outlive
+// it.
 inline constexpr int kTestPort = 3;
 class ConfigFolder {
  public:
-  ConfigFolder();
+  explicit ConfigFolder(SerialLink& link);
   ~ConfigFolder();
   std::filesystem::path comEntry(int port = kTestPort) const;
   AppPaths paths() const;  // the image files inside the folder
   const std::filesystem::path& dir() const { return config_; }
 
  private:
+  SerialLink& link_;
   TempDir root_;
   std::filesystem::path config_;
 };
@@ -61,7 +66,8 @@ class HandPlayedDeviceTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  CapturedMessages messages;
+  SerialLink link;
+  CapturedMessages messages{link};
   std::unique_ptr<PseudoTerminal> pty;
 };
 
@@ -71,10 +77,10 @@ std::unique_ptr<DeviceEmulator> StartEmulator(const ConfigFolder& folder, Emulat
 // Writes every byte to a non-blocking descriptor, waiting for room.
 void WriteAll(int fd, std::span<const uint8_t> bytes);
 
-// The next packet from the receive ring, waiting up to `timeout`; false when none came.
-bool TakePacketWithin(DevicePacket& packet, std::chrono::milliseconds timeout);
-// Empties the receive ring.
-void DiscardReceivedPackets();
+// The next packet from the link's receive ring, waiting up to `timeout`; false when none came.
+bool TakePacketWithin(SerialLink& link, DevicePacket& packet, std::chrono::milliseconds timeout);
+// Empties the link's receive ring.
+void DiscardReceivedPackets(SerialLink& link);
 
 // A packet with sync byte `sync` whose other bytes spell `seed` (no sync byte among them).
 DevicePacket TestPacket(uint8_t sync, int seed);

@@ -115,7 +115,7 @@ TEST_F(LinkTraceFileTest, StartsWithItsTitleAndAppendsToAnEarlierTrace) {
   for (const char* purpose : {"first run", "second run"}) {
     const auto trace = LinkTrace::Open(path, purpose, why);
     ASSERT_TRUE(trace) << why;
-    trace->Record(LinkDirection::Sent, ControlPacket(ControlType::Load).data(), std::chrono::steady_clock::now());
+    trace->Record(LinkDirection::Sent, ControlPacket(ControlType::Load), std::chrono::steady_clock::now());
     EXPECT_TRUE(trace->WriteResult());
   }
   const std::vector<std::string> lines = Lines(path);
@@ -158,9 +158,9 @@ TEST_F(LinkTraceFileTest, AWriteThatFailsIsKeptAndEndsTheTrace) {
   const auto size = fs::file_size(Path("link.trace"));
   {
     FullDiskAfter full(size + 40);  // room for part of a line
-    trace->Record(LinkDirection::Sent, ControlPacket(ControlType::Load).data(), std::chrono::steady_clock::now());
+    trace->Record(LinkDirection::Sent, ControlPacket(ControlType::Load), std::chrono::steady_clock::now());
   }
-  trace->Record(LinkDirection::Sent, ControlPacket(ControlType::Load).data(), std::chrono::steady_clock::now());
+  trace->Record(LinkDirection::Sent, ControlPacket(ControlType::Load), std::chrono::steady_clock::now());
   EXPECT_EQ(trace->WriteResult().error, EFBIG);
   EXPECT_EQ(fs::file_size(Path("link.trace")), size + 40) << "written to after the failure";
 }
@@ -171,7 +171,7 @@ class LinkTracingTest : public HandPlayedDeviceTest {
   void SetUp() override {
     HandPlayedDeviceTest::SetUp();
     if (HasFatalFailure()) return;
-    DiscardReceivedPackets();
+    DiscardReceivedPackets(link);
     std::string error;
     trace = LinkTrace::Open(folder.dir() / "link.trace", "test", error);
     ASSERT_TRUE(trace) << error;
@@ -188,23 +188,23 @@ class LinkTracingTest : public HandPlayedDeviceTest {
     return parsed;
   }
 
-  ConfigFolder folder;
+  ConfigFolder folder{link};
   std::shared_ptr<LinkTrace> trace;
 };
 
 TEST_F(LinkTracingTest, EveryPacketEachWayGetsALineInOrder) {
   {
-    ScopedLinkTrace tracing(trace);
-    LinkSendPacket(CommandPacket(CommandAction::Stop).data());
-    LinkSendPacket(ControlPacket(ControlType::Load).data());
+    ScopedLinkTrace tracing(link, trace);
+    link.SendPacket(CommandPacket(CommandAction::Stop));
+    link.SendPacket(ControlPacket(ControlType::Load));
     std::vector<uint8_t> played;
     for (const DevicePacket& p : {CommandPacket(CommandAction::PlayBack), BuildSpareMapPacket()})
       played.insert(played.end(), p.begin(), p.end());
     WriteAll(pty->master(), played);
     DevicePacket got;
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(TakePacketWithin(got, 3000ms));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(TakePacketWithin(link, got, 3000ms));
   }
-  LinkSendPacket(CommandPacket(CommandAction::Stop).data());  // after the trace has ended
+  link.SendPacket(CommandPacket(CommandAction::Stop));  // after the trace has ended
 
   const std::vector<TraceLine> lines = TracedLines(4);
   ASSERT_EQ(lines.size(), 4u);
@@ -224,17 +224,17 @@ TEST_F(LinkTracingTest, EveryPacketEachWayGetsALineInOrder) {
 
 // Packets that find the ring full are traced as received and then as dropped.
 TEST_F(LinkTracingTest, PacketsTheFullRingDropsAreTracedAsDropped) {
-  ScopedLinkTrace tracing(trace);
+  ScopedLinkTrace tracing(link, trace);
   const int sent = static_cast<int>(kReceiveRingSlots) + 1;  // the ring holds one fewer than its slots
   std::vector<uint8_t> bytes;
   for (int i = 0; i < sent; ++i) {
     const DevicePacket p = TestPacket(kTsSync, i);
     bytes.insert(bytes.end(), p.begin(), p.end());
   }
-  const uint32_t droppedBefore = LinkDroppedPackets();
+  const uint32_t droppedBefore = link.DroppedPackets();
   WriteAll(pty->master(), bytes);
   const std::vector<TraceLine> lines = TracedLines(static_cast<std::size_t>(sent) + 2);
-  EXPECT_EQ(LinkDroppedPackets() - droppedBefore, 2u);
+  EXPECT_EQ(link.DroppedPackets() - droppedBefore, 2u);
   const auto count = [&lines](const char* direction) {
     return std::count_if(lines.begin(), lines.end(),
                          [direction](const TraceLine& l) { return l.direction == direction; });

@@ -71,8 +71,9 @@ TEST(PortOpenFailureTest, APortTheUserMayNotOpenNamesTheDialoutGroup) {
 
 class PortTest : public ::testing::Test {
  protected:
-  ConfigFolder folder;
-  CapturedMessages messages;
+  SerialLink link;
+  ConfigFolder folder{link};
+  CapturedMessages messages{link};
 };
 
 // The window says only "não disponivel"; the open's result keeps the cause for callers that say more.
@@ -95,12 +96,12 @@ TEST_F(PortTest, APortThatIsNoTerminalIsNotAvailable) {
     fs::remove(folder.comEntry());
     fs::create_symlink(c.target, folder.comEntry());
     const std::size_t before = messages.texts().size();
-    const LinkOpenResult opened = LinkOpen(kTestPort);
+    const LinkOpenResult opened = link.Open(kTestPort);
     ASSERT_FALSE(opened);
     EXPECT_EQ(opened.failure->step, PortOpenStep::NotAvailable);
     EXPECT_EQ(opened.failure->error, c.error) << std::strerror(opened.failure->error);
     EXPECT_EQ(opened.device, folder.comEntry());
-    EXPECT_EQ(LinkIsConnected(), 0);
+    EXPECT_FALSE(link.IsConnected());
     const auto texts = messages.texts();
     ASSERT_EQ(texts.size(), before + 1);
     EXPECT_EQ(texts.back(), "COM3 não disponivel");
@@ -111,7 +112,7 @@ TEST_F(PortTest, APortThatIsNoTerminalIsNotAvailable) {
 
 TEST_F(PortTest, AnExplicitDeviceIsNamedAsTheCallerSays) {
   WriteBytes(folder.dir() / "plain-file", TestImage(1));
-  EXPECT_FALSE(LinkOpenDevice(folder.dir() / "plain-file", "COM7"));
+  EXPECT_FALSE(link.OpenDevice(folder.dir() / "plain-file", "COM7"));
   ASSERT_EQ(messages.texts().size(), 1u);
   EXPECT_EQ(messages.texts()[0], "COM7 não disponivel");
 }
@@ -125,15 +126,15 @@ TEST_F(PortTest, APortInUseIsNotAvailable) {
   auto otherProgram = SerialPort::Open(pty->slavePath(), why);
   ASSERT_TRUE(otherProgram);
 
-  const LinkOpenResult opened = LinkOpen(kTestPort);
+  const LinkOpenResult opened = link.Open(kTestPort);
   ASSERT_FALSE(opened);
   EXPECT_EQ(opened.failure->error, EBUSY);
   EXPECT_EQ(opened.failure->Reason(), "in use by another program");
-  EXPECT_EQ(LinkIsConnected(), 0);
+  EXPECT_FALSE(link.IsConnected());
   EXPECT_EQ(messages.texts(), std::vector<std::string>{"COM3 não disponivel"});
 
   otherProgram.reset();  // the other program lets go
-  EXPECT_TRUE(LinkOpen(kTestPort));
+  EXPECT_TRUE(link.Open(kTestPort));
   EXPECT_EQ(messages.texts().size(), 1u);
 }
 
@@ -142,7 +143,7 @@ TEST_F(PortTest, AHungUpLineReconnectsToTheSameDevice) {
   const auto pty = PseudoTerminal::Open(error);
   ASSERT_TRUE(pty) << error;
   fs::create_symlink(pty->slavePath(), folder.comEntry());
-  ASSERT_TRUE(LinkOpen(kTestPort));
+  ASSERT_TRUE(link.Open(kTestPort));
   std::this_thread::sleep_for(1100ms);  // the reader is reading
 
   // Every descriptor of the line is hung up; the device itself stays.
@@ -155,11 +156,11 @@ TEST_F(PortTest, AHungUpLineReconnectsToTheSameDevice) {
   bool heard = false;
   for (int attempt = 0; attempt < 10 && !heard; ++attempt) {
     WriteAll(pty->master(), TestPacket(kTsSync, 11));
-    heard = TakePacketWithin(got, 300ms);
+    heard = TakePacketWithin(link, got, 300ms);
   }
   ASSERT_TRUE(heard);
   EXPECT_EQ(got, TestPacket(kTsSync, 11));
-  EXPECT_EQ(LinkIsConnected(), 1);
+  EXPECT_TRUE(link.IsConnected());
   EXPECT_TRUE(messages.texts().empty());
 }
 
@@ -169,8 +170,8 @@ TEST_F(PortTest, ALostLineReconnectsThroughTheSavedPort) {
   auto second = PseudoTerminal::Open(error);
   ASSERT_TRUE(first && second) << error;
   fs::create_symlink(first->slavePath(), folder.comEntry());
-  ASSERT_TRUE(LinkOpen(kTestPort));
-  DiscardReceivedPackets();
+  ASSERT_TRUE(link.Open(kTestPort));
+  DiscardReceivedPackets(link);
 
   // The adapter comes back under another name, as a USB adapter does, and the old line drops.
   const fs::path staged = folder.dir() / "COM3.new";
@@ -180,9 +181,9 @@ TEST_F(PortTest, ALostLineReconnectsThroughTheSavedPort) {
 
   WriteAll(second->master(), TestPacket(kTsSync, 9));
   DevicePacket got;
-  ASSERT_TRUE(TakePacketWithin(got, 3000ms));
+  ASSERT_TRUE(TakePacketWithin(link, got, 3000ms));
   EXPECT_EQ(got, TestPacket(kTsSync, 9));
-  EXPECT_EQ(LinkIsConnected(), 1);
+  EXPECT_TRUE(link.IsConnected());
   EXPECT_TRUE(messages.texts().empty());
   EXPECT_EQ(messages.closedNotices(), 0);  // a reconnect that worked is no closed link
 }
@@ -192,7 +193,7 @@ TEST_F(PortTest, AFailedReconnectClosesTheLinkAndSaysWhy) {
   auto pty = PseudoTerminal::Open(error);
   ASSERT_TRUE(pty) << error;
   fs::create_symlink(pty->slavePath(), folder.comEntry());
-  ASSERT_TRUE(LinkOpen(kTestPort));
+  ASSERT_TRUE(link.Open(kTestPort));
   std::this_thread::sleep_for(1100ms);  // the reader is reading
   fs::remove(folder.comEntry());
   fs::create_symlink(folder.dir() / "unplugged", folder.comEntry());
@@ -201,11 +202,11 @@ TEST_F(PortTest, AFailedReconnectClosesTheLinkAndSaysWhy) {
   const auto end = std::chrono::steady_clock::now() + 3000ms;
   while (messages.texts().empty() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
   ASSERT_EQ(messages.texts(), std::vector<std::string>{"COM3 não disponivel"});
-  EXPECT_EQ(LinkIsConnected(), 0);
+  EXPECT_FALSE(link.IsConnected());
   EXPECT_EQ(messages.closedNotices(), 1);  // a window learns it is disconnected
-  LinkSendPacket(TestPacket(kControlSync, 1).data());  // dropped: the link is stopped
+  link.SendPacket(TestPacket(kControlSync, 1));  // dropped: the link is stopped
   EXPECT_EQ(messages.texts().size(), 1u);
-  LinkClose();  // closing a closed link is no error
+  link.Close();  // closing a closed link is no error
   EXPECT_EQ(messages.closedNotices(), 1);
 }
 
@@ -214,25 +215,25 @@ TEST_F(PortTest, ConnectingAHundredTimesLeavesNoThreadOrDescriptor) {
   const auto pty = PseudoTerminal::Open(error);
   ASSERT_TRUE(pty) << error;
   fs::create_symlink(pty->slavePath(), folder.comEntry());
-  ASSERT_TRUE(LinkOpen(kTestPort));  // the link's own lasting resources exist from here on
-  LinkClose();
+  ASSERT_TRUE(link.Open(kTestPort));  // the link's own lasting resources exist from here on
+  link.Close();
   const int descriptors = OpenDescriptorCount();
   const int threads = ThreadCount();
   for (int i = 0; i < 100; ++i) {
-    ASSERT_TRUE(LinkOpen(kTestPort));
-    EXPECT_EQ(LinkIsConnected(), 1);
-    LinkClose();
+    ASSERT_TRUE(link.Open(kTestPort));
+    EXPECT_TRUE(link.IsConnected());
+    link.Close();
   }
-  EXPECT_EQ(LinkIsConnected(), 0);
+  EXPECT_FALSE(link.IsConnected());
   EXPECT_EQ(OpenDescriptorCount(), descriptors);
   EXPECT_EQ(ThreadCount(), threads);
 
   // Opening an open link replaces it: still one port and one reader.
-  ASSERT_TRUE(LinkOpen(kTestPort));
-  ASSERT_TRUE(LinkOpen(kTestPort));
+  ASSERT_TRUE(link.Open(kTestPort));
+  ASSERT_TRUE(link.Open(kTestPort));
   EXPECT_EQ(OpenDescriptorCount(), descriptors + 1);
   EXPECT_EQ(ThreadCount(), threads + 1);
-  LinkClose();
+  link.Close();
   EXPECT_EQ(ThreadCount(), threads);
   EXPECT_TRUE(messages.texts().empty());
 }

@@ -18,7 +18,7 @@ class ReceiveRingTest : public ::testing::Test {
 TEST_F(ReceiveRingTest, TakeOnAnEmptyRingLeavesTheDestinationAlone) {
   DevicePacket destination;
   destination.fill(0x5A);
-  EXPECT_FALSE(ring->Take(destination.data()));
+  EXPECT_FALSE(ring->Take(destination));
   DevicePacket untouched;
   untouched.fill(0x5A);
   EXPECT_EQ(destination, untouched);
@@ -31,14 +31,14 @@ TEST_F(ReceiveRingTest, PacketsComeOutInOrderAcrossSeveralWraps) {
   int taken = 0;
   DevicePacket out;
   for (int sent = 0; sent < kPackets; ++sent) {
-    ASSERT_TRUE(ring->Push(TestPacket(kTsSync, sent).data()));
+    ASSERT_TRUE(ring->Push(TestPacket(kTsSync, sent)));
     if (sent >= kLag) {
-      ASSERT_TRUE(ring->Take(out.data()));
+      ASSERT_TRUE(ring->Take(out));
       ASSERT_EQ(out, TestPacket(kTsSync, taken)) << "packet " << taken;
       ++taken;
     }
   }
-  while (ring->Take(out.data())) {
+  while (ring->Take(out)) {
     ASSERT_EQ(out, TestPacket(kTsSync, taken));
     ++taken;
   }
@@ -48,18 +48,18 @@ TEST_F(ReceiveRingTest, PacketsComeOutInOrderAcrossSeveralWraps) {
 
 TEST_F(ReceiveRingTest, AFullRingDropsNewPacketsAndKeepsTheWaitingOnes) {
   const int capacity = static_cast<int>(kReceiveRingSlots) - 1;  // equal indices mean empty
-  for (int k = 0; k < capacity; ++k) ASSERT_TRUE(ring->Push(TestPacket(kTsSync, k).data()));
-  EXPECT_FALSE(ring->Push(TestPacket(kControlSync, 0).data()));
+  for (int k = 0; k < capacity; ++k) ASSERT_TRUE(ring->Push(TestPacket(kTsSync, k)));
+  EXPECT_FALSE(ring->Push(TestPacket(kControlSync, 0)));
   EXPECT_EQ(ring->droppedPackets(), 1u);
 
   DevicePacket out;
   for (int k = 0; k < capacity; ++k) {
-    ASSERT_TRUE(ring->Take(out.data()));
+    ASSERT_TRUE(ring->Take(out));
     ASSERT_EQ(out, TestPacket(kTsSync, k));
   }
-  EXPECT_FALSE(ring->Take(out.data()));
+  EXPECT_FALSE(ring->Take(out));
   // Room again once taken.
-  EXPECT_TRUE(ring->Push(TestPacket(kControlSync, 1).data()));
+  EXPECT_TRUE(ring->Push(TestPacket(kControlSync, 1)));
 }
 
 }  // namespace

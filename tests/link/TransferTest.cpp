@@ -78,13 +78,14 @@ class EmulatedDeviceTest : public ::testing::Test {
  protected:
   void Connect(EmulatorOptions options) {
     device = StartEmulator(folder, std::move(options));
-    ASSERT_TRUE(LinkOpen(kTestPort));
-    DiscardReceivedPackets();
+    ASSERT_TRUE(link.Open(kTestPort));
+    DiscardReceivedPackets(link);
   }
-  void TearDown() override { LinkClose(); }  // before the device goes
+  void TearDown() override { link.Close(); }  // before the device goes
 
-  ConfigFolder folder;
-  CapturedMessages messages;
+  SerialLink link;
+  ConfigFolder folder{link};
+  CapturedMessages messages{link};
   AppPaths paths = folder.paths();
   std::unique_ptr<DeviceEmulator> device;
 };
@@ -95,7 +96,7 @@ TEST_F(EmulatedDeviceTest, SendLoadsTheImageAndVerifiesIt) {
     SCOPED_TRACE(std::to_string(programs) + " programs");
     const auto cfg = TestConfig(programs);
     ASSERT_FALSE(SendRefusal(*cfg));
-    EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), TransferResult::Ok);
+    EXPECT_EQ(BuildImage(link, *cfg, kPsiVersion, paths), TransferResult::Ok);
     EXPECT_EQ(device->storedImage(), ReadBytes(paths.imageToSend));
     EXPECT_EQ(ReadBytes(paths.imageReadBack), ReadBytes(paths.imageToSend));
   }
@@ -105,11 +106,11 @@ TEST_F(EmulatedDeviceTest, SendLoadsTheImageAndVerifiesIt) {
 TEST_F(EmulatedDeviceTest, GetBringsTheRecordBack) {
   const auto sent = TestConfig(12, 5);
   Connect(Device(kUnpaced));
-  ASSERT_EQ(BuildImage(*sent, kPsiVersion, paths), TransferResult::Ok);
+  ASSERT_EQ(BuildImage(link, *sent, kPsiVersion, paths), TransferResult::Ok);
 
   auto received = std::make_unique<MuxConfig>();
   int psiVersion = 0;
-  const GetOutcome outcome = GetFromDevice(*received, psiVersion, paths);
+  const GetOutcome outcome = GetFromDevice(link, *received, psiVersion, paths);
   EXPECT_EQ(outcome.receiveResult, ReceiveResult::Received);
   EXPECT_TRUE(outcome.fileRead);
   EXPECT_EQ(outcome.parsed.programCount, 12);
@@ -125,7 +126,7 @@ TEST_F(EmulatedDeviceTest, TheTransferReportsItsProgress) {
   WriteBytes(paths.imageToSend, TestImage(6));
   std::vector<TransferProgress> reports;
   const auto record = [&](const TransferProgress& p) { reports.push_back(p); };
-  ASSERT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack, record), TransferResult::Ok);
+  ASSERT_EQ(TransferImage(link, paths.imageToSend, paths.imageReadBack, record), TransferResult::Ok);
 
   const auto last = [&](TransferPhase phase) {
     const auto it = std::find_if(reports.rbegin(), reports.rend(), [&](const auto& p) { return p.phase == phase; });
@@ -157,30 +158,30 @@ TEST_F(EmulatedDeviceTest, EveryDeviceFaultGivesItsCode) {
     SCOPED_TRACE(std::string(EmulatorFaultName(c.fault)));
     Connect(Device(kUnpaced, c.fault));
     WriteBytes(paths.imageToSend, TestImage(4));
-    EXPECT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack), c.result);
+    EXPECT_EQ(TransferImage(link, paths.imageToSend, paths.imageReadBack), c.result);
     EXPECT_EQ(device->storedImage(), TestImage(4));
-    LinkClose();
+    link.Close();
   }
 }
 
 TEST_F(EmulatedDeviceTest, AHangUpSaysThePortIsGone) {
   Connect(Device(kUnpaced, EmulatorFault::HangUpAfterLoad));
   WriteBytes(paths.imageToSend, TestImage(4));
-  EXPECT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack), TransferResult::LinkDown);
+  EXPECT_EQ(TransferImage(link, paths.imageToSend, paths.imageReadBack), TransferResult::LinkDown);
   EXPECT_EQ(messages.texts(), std::vector<std::string>{"COM3 não disponivel"});
-  EXPECT_EQ(LinkIsConnected(), 0);
+  EXPECT_FALSE(link.IsConnected());
 }
 
 TEST_F(EmulatedDeviceTest, ALinkLostMidTransferEndsWithACodeAndAllowsANewConnect) {
   Connect(Device(kPaced, EmulatorFault::LinkLostMidLoad));
   const auto cfg = TestConfig(41);
-  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), TransferResult::LinkDown);
+  EXPECT_EQ(BuildImage(link, *cfg, kPsiVersion, paths), TransferResult::LinkDown);
   EXPECT_TRUE(device->lineDropped());
-  EXPECT_EQ(LinkIsConnected(), 0);
+  EXPECT_FALSE(link.IsConnected());
 
   Connect(Device(kUnpaced));  // the device is back
-  EXPECT_EQ(LinkIsConnected(), 1);
-  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), TransferResult::Ok);
+  EXPECT_TRUE(link.IsConnected());
+  EXPECT_EQ(BuildImage(link, *cfg, kPsiVersion, paths), TransferResult::Ok);
 }
 
 TEST_F(EmulatedDeviceTest, ASilentDeviceGivesAFailedPlayBack) {
@@ -188,7 +189,7 @@ TEST_F(EmulatedDeviceTest, ASilentDeviceGivesAFailedPlayBack) {
   auto cfg = TestConfig(2);
   const auto before = *cfg;
   int psiVersion = 9;
-  const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, paths);
+  const GetOutcome outcome = GetFromDevice(link, *cfg, psiVersion, paths);
   EXPECT_EQ(outcome.receiveResult, ReceiveResult::TimedOut);
   EXPECT_FALSE(outcome.fileRead);
   EXPECT_EQ(psiVersion, 9);
@@ -223,7 +224,7 @@ TEST_F(EmulatedDeviceTest, GetNeverStoresADamagedPlayBack) {
     auto cfg = TestConfig(2);
     const auto before = *cfg;
     int psiVersion = 9;
-    const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, paths);
+    const GetOutcome outcome = GetFromDevice(link, *cfg, psiVersion, paths);
     EXPECT_EQ(outcome.receiveResult, c.result);
     if (c.result == ReceiveResult::Received) {
       EXPECT_EQ(ReadBytes(paths.imageReadBack), c.image);
@@ -234,22 +235,22 @@ TEST_F(EmulatedDeviceTest, GetNeverStoresADamagedPlayBack) {
       EXPECT_EQ(std::memcmp(cfg.get(), &before, sizeof before), 0) << "the record changed";
       EXPECT_EQ(ReadBytes(paths.imageReadBack), previousReadBack);
     }
-    EXPECT_EQ(LinkIsConnected(), 1);
-    LinkClose();
+    EXPECT_TRUE(link.IsConnected());
+    link.Close();
   }
 }
 
 TEST_F(EmulatedDeviceTest, FilesThatCannotBeUsedGiveTheirCodesAndStopTheDevice) {
   Connect(Device(kUnpaced, EmulatorFault::None, TestImage(3)));
-  EXPECT_EQ(TransferImage(folder.dir() / "missing.img", paths.imageReadBack), TransferResult::ImageNotReadable);
+  EXPECT_EQ(TransferImage(link, folder.dir() / "missing.img", paths.imageReadBack), TransferResult::ImageNotReadable);
   WriteBytes(paths.imageToSend, TestImage(3));
-  EXPECT_EQ(TransferImage(paths.imageToSend, folder.dir() / "no-folder" / "back.img"),
+  EXPECT_EQ(TransferImage(link, paths.imageToSend, folder.dir() / "no-folder" / "back.img"),
             TransferResult::ReadBackNotCreated);
   // An image with a trailing partial packet: the part is not sent, so the sizes differ.
   std::vector<uint8_t> ragged = TestImage(3);
   ragged.resize(ragged.size() + 100, 0x11);
   WriteBytes(paths.imageToSend, ragged);
-  EXPECT_EQ(TransferImage(paths.imageToSend, paths.imageReadBack), TransferResult::VerifySizesDiffer);
+  EXPECT_EQ(TransferImage(link, paths.imageToSend, paths.imageReadBack), TransferResult::VerifySizesDiffer);
   // Every operation ends with a stop, so the device is left silent.
   // (The device may take a moment to read the last stop; one that never got it plays for ever.)
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
@@ -273,8 +274,8 @@ TEST_F(EmulatedDeviceTest, AReadBackFileThatCannotBeWrittenIsAFailure) {
   TransferResult transferred = TransferResult::Ok;
   {
     const FullDiskAfter fullDisk(1000);
-    outcome = GetFromDevice(*cfg, psiVersion, paths);
-    transferred = TransferImage(paths.imageToSend, paths.imageReadBack);
+    outcome = GetFromDevice(link, *cfg, psiVersion, paths);
+    transferred = TransferImage(link, paths.imageToSend, paths.imageReadBack);
   }
   EXPECT_EQ(outcome.receiveResult, ReceiveResult::ReadBackNotCreated);
   EXPECT_FALSE(outcome.fileRead);
@@ -292,9 +293,9 @@ TEST_F(EmulatedDeviceTest, APlayBackWithoutAHeaderEndsInsteadOfRunningForever) {
     headerless.insert(headerless.end(), table.begin(), table.end());
   }
   Connect(Device(kUnpaced, EmulatorFault::None, headerless));
-  EXPECT_EQ(ReceiveImageFile(paths.imageReadBack), ReceiveResult::TimedOut);
+  EXPECT_EQ(ReceiveImageFile(link, paths.imageReadBack), ReceiveResult::TimedOut);
   EXPECT_TRUE(ReadBytes(paths.imageReadBack).empty());
-  EXPECT_EQ(LinkIsConnected(), 1);
+  EXPECT_TRUE(link.IsConnected());
 }
 
 // Another transfer of this installation (another process in real life) holds the image files: this
@@ -310,7 +311,7 @@ TEST_F(EmulatedDeviceTest, ATransferWaitsWhileAnotherHoldsTheImageFiles) {
     return touched;
   });
   const auto cfg = TestConfig(3);
-  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), TransferResult::Ok);
+  EXPECT_EQ(BuildImage(link, *cfg, kPsiVersion, paths), TransferResult::Ok);
   EXPECT_FALSE(release.get()) << "an image file was written while another transfer held them";
   EXPECT_EQ(device->storedImage(), ReadBytes(paths.imageToSend));
   EXPECT_TRUE(messages.texts().empty());
@@ -321,10 +322,10 @@ TEST_F(EmulatedDeviceTest, ImageFilesThatCannotBeLockedLeaveTheLinkConnected) {
   Connect(Device(kUnpaced));
   fs::create_symlink(folder.dir() / "elsewhere", folder.dir() / "CONF_QR7710-4.lock");  // cannot be opened
   const auto cfg = TestConfig(3);
-  EXPECT_EQ(BuildImage(*cfg, kPsiVersion, paths), TransferResult::ImageNotReadable);
+  EXPECT_EQ(BuildImage(link, *cfg, kPsiVersion, paths), TransferResult::ImageNotReadable);
   ASSERT_EQ(messages.texts().size(), 1u);
   EXPECT_EQ(messages.texts()[0].rfind("The image files in the Config folder cannot be locked: ", 0), 0u);
-  EXPECT_EQ(LinkIsConnected(), 1);
+  EXPECT_TRUE(link.IsConnected());
   EXPECT_EQ(messages.closedNotices(), 0);
 }
 
@@ -338,7 +339,7 @@ class HandPlayedGetTest : public HandPlayedDeviceTest {
     // Wait until the reader is past its start delay, so the play-back is framed as it comes.
     WriteAll(pty->master(), TestPacket(kTsSync, 0));
     DevicePacket first;
-    ASSERT_TRUE(TakePacketWithin(first, std::chrono::milliseconds(3000)));
+    ASSERT_TRUE(TakePacketWithin(link, first, std::chrono::milliseconds(3000)));
   }
 
   // Answers the first play-back command from now on with `playBack`; what the tool sent before (the
@@ -402,14 +403,14 @@ TEST_F(HandPlayedGetTest, GetReadsOnUntilTwoCyclesInARowAreEqual) {
     auto cfg = TestConfig(1);
     const auto before = *cfg;
     int psiVersion = 9;
-    const GetOutcome outcome = GetFromDevice(*cfg, psiVersion, paths);
+    const GetOutcome outcome = GetFromDevice(link, *cfg, psiVersion, paths);
     device.join();
     EXPECT_EQ(outcome.receiveResult, c.result);
     if (c.result == ReceiveResult::Received)
       EXPECT_EQ(BuildImagePackets(*cfg, psiVersion), BuildImagePackets(*stored, kPsiVersion));
     else
       EXPECT_EQ(std::memcmp(cfg.get(), &before, sizeof before), 0) << "the record changed";
-    DiscardReceivedPackets();
+    DiscardReceivedPackets(link);
   }
 }
 
@@ -458,10 +459,11 @@ TEST(SendRefusalTest, OnlyWhatTheImageCanCarryIsSent) {
 }
 
 TEST(BuildImageTest, AnImageFileThatCannotBeCreatedGivesOne) {
-  const ConfigFolder folder;
+  SerialLink link;
+  const ConfigFolder folder(link);
   AppPaths paths = folder.paths();
   paths.imageToSend = folder.dir() / "no-folder" / "image";
-  EXPECT_EQ(BuildImage(*TestConfig(1), kPsiVersion, paths), TransferResult::ImageNotReadable);
+  EXPECT_EQ(BuildImage(link, *TestConfig(1), kPsiVersion, paths), TransferResult::ImageNotReadable);
 }
 
 }  // namespace

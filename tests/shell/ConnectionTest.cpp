@@ -80,7 +80,7 @@ TEST_F(MainWindowTest, StateTableAtStartAfterConnectAndAfterDisconnect) {
 
   ConnectToDevice();
   ExpectColumn(*window, kAfterConnect);
-  EXPECT_TRUE(LinkIsConnected());
+  EXPECT_TRUE(window->Link().IsConnected());
 
   // Disconnect after a loaded configuration: list and fields emptied, ghost table kept.
   MuxConfig& cfg = SharedMuxConfig();
@@ -92,7 +92,7 @@ TEST_F(MainWindowTest, StateTableAtStartAfterConnectAndAfterDisconnect) {
     edit->setText("1");
   window->bt_Disconnect->click();
   ExpectColumn(*window, kAfterDisconnect);
-  EXPECT_FALSE(LinkIsConnected());
+  EXPECT_FALSE(window->Link().IsConnected());
   EXPECT_EQ(window->lbl_Status->text(), "Disconnected!");
   EXPECT_EQ(window->lst_Prog->count(), 0);
   for (ui::Edit* edit : {window->txt_NameProg, window->txt_NetName, window->txt_TSID, window->txt_BitRate})
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, LostDeviceIsReportedFromTheReaderThreadOnTheUiThread) {
   device->stop();
   dialogs.expectMessage(QString::fromUtf8("COM3 n\u00e3o disponivel"), ui::kMbStop, ui::kIdOk, kLinkCaption);
   EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.allConsumed(); }, 5000));
-  EXPECT_FALSE(LinkIsConnected());
+  EXPECT_FALSE(window->Link().IsConnected());
 }
 
 // Message boxes as they come, in whatever order: a link message raised on the reader thread and
@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, ALinkClosedByAnErrorLeavesTheWindowDisconnected) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return messages.shown(portGone); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->lbl_Status->text() == "Disconnected!"; }, 2000));
     ExpectColumn(*window, kAfterDisconnect);
-    EXPECT_FALSE(LinkIsConnected());
+    EXPECT_FALSE(window->Link().IsConnected());
     // Nothing the user made is lost with the line.
     EXPECT_EQ(ListLines(), (QStringList{"One", "Two"}));
     EXPECT_EQ(SharedMuxConfig().A.ProgramCount, 2);
@@ -299,7 +299,7 @@ TEST_F(MainWindowTest, ExitClosesTheLinkAndEndsTheProcess) {
   OpenWindow();
   ConnectToDevice();
   window->bt_Exit->click();
-  EXPECT_FALSE(LinkIsConnected());
+  EXPECT_FALSE(window->Link().IsConnected());
   EXPECT_TRUE(processEnded);
   EXPECT_FALSE(window->isVisible());
 }

@@ -173,7 +173,7 @@ class StoredImage : public DeviceTransfer {
     ASSERT_FALSE(device->start().has_value());
     window->mn_PortItems[kDevicePort - 1]->trigger();
     window->bt_Connect->click();
-    ASSERT_TRUE(LinkIsConnected());
+    ASSERT_TRUE(window->Link().IsConnected());
   }
 };
 

@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "config/SharedRecord.h"
-#include "link/Ser350.h"
-#include "shell/LinkMessages.h"
 #include "ui/BusyDialog.h"
 #include "ui/Edit.h"
 
@@ -15,15 +13,12 @@ void MainWindowTest::SetUp() {
   ASSERT_TRUE(dir.isValid());
   paths = PathsBeside(dir.path().toStdString());
   ASSERT_TRUE(EnsureConfigDir(paths));
-  SetLinkConfigDir(paths.configDir);
-  InstallLinkMessageBoxes();
   SharedMuxConfig() = MuxConfig{};
   SharedPsiVersion() = 0;
 }
 
 void MainWindowTest::TearDown() {
-  LinkClose();
-  window.reset();
+  window.reset();  // its link closes before the device goes
   if (device) device->stop();
   QApplication::processEvents();
 }

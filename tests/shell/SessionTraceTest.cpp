@@ -23,8 +23,8 @@ class SessionTrace : public MainWindowTest {};
 TEST_F(SessionTrace, EveryPacketOfASendIsTracedUnderTheWindowsTitle) {
   const QString path = PathInDir("session.trace");
   const TraceVariable variable(path);
-  const ScopedLinkTrace tracing(TraceOfEnvironment());
   OpenWindow();
+  const ScopedLinkTrace tracing(window->Link(), TraceOfEnvironment());
   ConnectToDevice();
   ConfigureTwoPrograms("5");
   dialogs.expectMessage("Process successful!", ui::kMbInformation);

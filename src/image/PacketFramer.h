@@ -1,8 +1,10 @@
 #pragma once
 // Cuts a byte stream into 188-byte packets as the device does: bytes before a 0x47 or 0xB8 are
 // dropped, and a packet is the sync byte with the 187 bytes that follow it. The callback returns
-// false to stop taking bytes (the line has gone); Feed then returns false too.
+// false to stop taking bytes (the line has gone); Feed then returns false too. The tool's link and
+// the device emulator frame with it alike.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -22,6 +24,10 @@ class PacketFramer {
     }
     return true;
   }
+
+  // The bytes that complete the packet begun (a whole packet when none is): a reader that asks for
+  // no more never takes bytes of the packet after it.
+  std::size_t missing() const { return kPacketSize - have_; }
 
  private:
   DevicePacket pending_{};

@@ -76,7 +76,7 @@ TEST_F(FileChoosers, TheFolderLastUsedLastsIntoTheNextSessionUnlessItIsGone) {
   window->bt_SaveClick();
 
   // A new window, as the next start of the program.
-  LinkClose();
+  window->Link().Close();
   window.reset();
   OpenWindow();
   dialogs.expectFileChoice(ui::FileDialogKind::Open, std::nullopt);

@@ -24,10 +24,7 @@ class DrainTest : public HandPlayedDeviceTest {
   void SetUp() override {
     HandPlayedDeviceTest::SetUp();
     if (HasFatalFailure()) return;
-    // Wait until the reader is past its start delay, so what the test writes is framed at once.
-    WriteAll(pty->master(), TestPacket(kTsSync, 0));
-    DevicePacket first;
-    ASSERT_TRUE(TakePacketWithin(link, first, kArrival));
+    AwaitReader();
   }
 
   // Times one DrainInput.

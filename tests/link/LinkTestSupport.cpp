@@ -192,3 +192,10 @@ void HandPlayedDeviceTest::SetUp() {
 }
 
 void HandPlayedDeviceTest::TearDown() { link.Close(); }
+
+void HandPlayedDeviceTest::AwaitReader() {
+  constexpr auto kReaderStarted = std::chrono::milliseconds(3000);  // covers its one-second start delay
+  WriteAll(pty->master(), TestPacket(kTsSync, 0));
+  DevicePacket first;
+  ASSERT_TRUE(TakePacketWithin(link, first, kReaderStarted));
+}

@@ -65,6 +65,9 @@ class HandPlayedDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Waits until the reader is past its start delay (a first packet comes through), so that what the
+  // test writes from then on is framed as it comes.
+  void AwaitReader();
 
   SerialLink link;
   CapturedMessages messages{link};

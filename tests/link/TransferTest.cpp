@@ -336,10 +336,7 @@ class HandPlayedGetTest : public HandPlayedDeviceTest {
   void SetUp() override {
     HandPlayedDeviceTest::SetUp();
     if (HasFatalFailure()) return;
-    // Wait until the reader is past its start delay, so the play-back is framed as it comes.
-    WriteAll(pty->master(), TestPacket(kTsSync, 0));
-    DevicePacket first;
-    ASSERT_TRUE(TakePacketWithin(link, first, std::chrono::milliseconds(3000)));
+    AwaitReader();
   }
 
   // Answers the first play-back command from now on with `playBack`; what the tool sent before (the

@@ -1,10 +1,8 @@
 #pragma once
-// Config > Preview output...: the captures of the inputs the configuration
-// uses, each with the rate that times it when it carries no PCRs, chosen once
-// per session; the run on a worker thread under a progress window with Cancel;
-// and the summary of the preview made from them: a table per program, a bar of
-// the output's bit rate by program, tables and null packets, and Save to keep
-// the stream as a .ts file.
+// Config > Preview output...: the captures of the inputs the configuration uses, each with the rate
+// that times it when it carries no PCRs, chosen once per session. The main window runs the preview
+// from them on a worker thread under a progress window with Cancel (QR7714_ConfPreview) and shows
+// its summary (QR7714_PreviewSummary).
 
 #include <QDialog>
 #include <QString>
@@ -12,39 +10,12 @@
 #include <map>
 #include <vector>
 
-#include "config/MuxConfig.h"
-#include "preview/PreviewMux.h"
-#include "shell/OutputChoice.h"
-
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
 
 namespace ui {
 class Edit;
 }
-
-// One part of the output's bit rate, as the bar draws it.
-struct RateShare {
-  QString label;
-  double bitRate = 0;
-};
-
-// The stacked bar of the output's bit rate: one coloured part per share, a
-// legend below.
-class PreviewRateBar : public QWidget {
- public:
-  explicit PreviewRateBar(QWidget* parent);
-  void setShares(std::vector<RateShare> shares);
-  const std::vector<RateShare>& shares() const { return shares_; }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
- private:
-  std::vector<RateShare> shares_;
-};
 
 // The capture of one input, and the constant rate that times it (0: its PCRs).
 struct CaptureChoice {
@@ -72,25 +43,4 @@ class Tfrm_Preview : public QDialog {
 
  private:
   std::vector<int> inputs_;
-};
-
-// What the preview made: the stream waits in `streamPath` until Save copies it, to any file but
-// one of the `captures` it was made from.
-class Tfrm_PreviewSummary : public QDialog {
-  Q_OBJECT
- public:
-  Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, const PreviewReport& report, QString streamPath,
-                      std::vector<NamedInput> captures);
-
-  void bt_SaveClick();
-
-  QLabel* lbl_Headline;
-  QTableWidget* tbl_Programs;
-  PreviewRateBar* img_Rates;
-  QPushButton* bt_Save;
-  QPushButton* bt_Close;
-
- private:
-  QString streamPath_;
-  std::vector<NamedInput> captures_;
 };

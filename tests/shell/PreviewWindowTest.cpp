@@ -18,6 +18,7 @@
 #include "config/Pacing.h"
 #include "config/SharedRecord.h"
 #include "shell/QR7714_Preview.h"
+#include "shell/QR7714_PreviewSummary.h"
 #include "ui/CancellableProgress.h"
 #include "ui/Edit.h"
 
@@ -217,6 +218,18 @@ TEST_F(PreviewWindow, NamesAProgramLeftWithoutItsPmt) {
   });
   window->mn_Preview->trigger();
   EXPECT_TRUE(dialogs.allConsumed());
+}
+
+// An overflow is told below the errors, never in their place: a program without its PMT stays named.
+TEST_F(PreviewWindow, TheHeadlineKeepsTheErrorsAboveTheOverflow) {
+  PreviewReport report;
+  report.bitRate = 1000000;
+  report.faults = {"program \"Two\" (service 2) has no PMT"};
+  report.droppedPerPid[300] = 5;
+  Tfrm_PreviewSummary summary(nullptr, SharedMuxConfig(), report, QString(), {});
+  EXPECT_TRUE(summary.lbl_Headline->text().startsWith(
+      "Error: program \"Two\" (service 2) has no PMT.\nOverflow: 5 packets dropped"))
+      << summary.lbl_Headline->text().toStdString();
 }
 
 // An input without a capture is named before anything runs; a capture that

@@ -13,8 +13,9 @@ void BM_MainWindowBuildAndPaint(benchmark::State& state) {
   QTemporaryDir dir;
   const AppPaths paths = PathsBeside(dir.path().toStdString());
   EnsureConfigDir(paths);
+  MuxConfig record{};
   for (auto _ : state) {
-    Tfrm_CfgMux window(paths);
+    Tfrm_CfgMux window(record, paths);
     benchmark::DoNotOptimize(window.grab());
   }
 }

@@ -4,12 +4,12 @@
 #include "editors/QR7714_Prog.h"
 #include "ui/Dialogs.h"
 
-void OpenProgramEditor(QWidget* owner, const MainWindowAccess& mainWindow) {
-  Tfrm_CfgProg editor(owner, mainWindow);
+void OpenProgramEditor(QWidget* owner, MuxConfig& record, const MainWindowAccess& mainWindow) {
+  Tfrm_CfgProg editor(owner, record, mainWindow);
   ui::ShowModal(editor);
 }
 
-void OpenGhostEditor(QWidget* owner, const MainWindowAccess& mainWindow) {
-  Tfrm_CfgGhost editor(owner, mainWindow);
+void OpenGhostEditor(QWidget* owner, MuxConfig& record, const MainWindowAccess& mainWindow) {
+  Tfrm_CfgGhost editor(owner, record, mainWindow);
   ui::ShowModal(editor);
 }

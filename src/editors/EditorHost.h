@@ -7,6 +7,7 @@
 #include <functional>
 
 class QWidget;
+struct MuxConfig;
 
 struct MainWindowAccess {
   std::function<QStringList()> programNames;  // the lines of lst_Prog, in order
@@ -15,5 +16,5 @@ struct MainWindowAccess {
   std::function<void()> enableSave;           // enables bt_Save
 };
 
-void OpenProgramEditor(QWidget* owner, const MainWindowAccess& mainWindow);  // bt_EditClick
-void OpenGhostEditor(QWidget* owner, const MainWindowAccess& mainWindow);    // bt_GhostClick
+void OpenProgramEditor(QWidget* owner, MuxConfig& record, const MainWindowAccess& mainWindow);  // bt_EditClick
+void OpenGhostEditor(QWidget* owner, MuxConfig& record, const MainWindowAccess& mainWindow);    // bt_GhostClick

@@ -11,7 +11,6 @@
 
 #include "config/Pacing.h"
 #include "config/RecordOps.h"
-#include "config/SharedRecord.h"
 #include "editors/CommandButton.h"
 #include "editors/EditorMessageBoxes.h"
 #include "ui/Dialogs.h"
@@ -38,8 +37,8 @@ QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-Tfrm_CfgGhost::Tfrm_CfgGhost(QWidget* owner, MainWindowAccess mainWindow)
-    : ui::FormDialog(owner, ui::EscapeKey::Ignored), mainWindow_(std::move(mainWindow)), cfg_(SharedMuxConfig()) {
+Tfrm_CfgGhost::Tfrm_CfgGhost(QWidget* owner, MuxConfig& record, MainWindowAccess mainWindow)
+    : ui::FormDialog(owner, ui::EscapeKey::Ignored), mainWindow_(std::move(mainWindow)), cfg_(record) {
   setWindowTitle(ui::kAppCaption);
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
   setFont(ui::FormFont());

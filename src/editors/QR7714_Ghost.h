@@ -22,7 +22,8 @@ class ReportView;
 class Tfrm_CfgGhost : public ui::FormDialog {
   Q_OBJECT
  public:
-  Tfrm_CfgGhost(QWidget* owner, MainWindowAccess mainWindow);
+  // Edits `record`, the configuration the main window shows.
+  Tfrm_CfgGhost(QWidget* owner, MuxConfig& record, MainWindowAccess mainWindow);
 
   ui::ListCombo* cb_InASI;
   QGroupBox* rdg_PidEdit;

@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "config/SharedRecord.h"
 #include "editors/CommandButton.h"
 #include "editors/EditorMessageBoxes.h"
 #include "editors/ProgramTableRows.h"
@@ -34,8 +33,8 @@ QLabel* Label(const QString& text) { return new QLabel(text); }
 
 }  // namespace
 
-Tfrm_CfgProg::Tfrm_CfgProg(QWidget* owner, MainWindowAccess mainWindow)
-    : ui::FormDialog(owner, ui::EscapeKey::Ignored), mainWindow_(std::move(mainWindow)), cfg_(SharedMuxConfig()) {
+Tfrm_CfgProg::Tfrm_CfgProg(QWidget* owner, MuxConfig& record, MainWindowAccess mainWindow)
+    : ui::FormDialog(owner, ui::EscapeKey::Ignored), mainWindow_(std::move(mainWindow)), cfg_(record) {
   setWindowTitle(ui::kAppCaption);
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
   setFont(ui::FormFont());

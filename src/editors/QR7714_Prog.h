@@ -33,7 +33,8 @@ struct StreamPidFields {
 class Tfrm_CfgProg : public ui::FormDialog {
   Q_OBJECT
  public:
-  Tfrm_CfgProg(QWidget* owner, MainWindowAccess mainWindow);
+  // Edits `record`, the configuration the main window shows.
+  Tfrm_CfgProg(QWidget* owner, MuxConfig& record, MainWindowAccess mainWindow);
 
   // Entry controls.
   ui::ListCombo* cb_NameProg;

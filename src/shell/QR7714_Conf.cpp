@@ -17,7 +17,6 @@
 #include <utility>
 
 #include "config/MuxFile.h"
-#include "config/SharedRecord.h"
 #include "link/Ser350.h"
 #include "shell/LinkMessages.h"
 #include "shell/QR7714_About.h"
@@ -79,13 +78,14 @@ void ShowDisconnected(Tfrm_CfgMux& w) {
 
 }  // namespace
 
-Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
+Tfrm_CfgMux::Tfrm_CfgMux(MuxConfig& record, const AppPaths& paths, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       EndProcess([] {
         std::fflush(nullptr);
         std::_Exit(0);
       }),
+      record_(record),
       paths_(paths) {
   frm_CfgMux = this;
   // The port choice must last and Send must be able to write its image: make the folder now.
@@ -108,7 +108,7 @@ Tfrm_CfgMux::Tfrm_CfgMux(const AppPaths& paths, QWidget* parent)
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
   // FormCreate: a fresh record holds no programs and no ghost entries.
-  MuxConfig& cfg = SharedMuxConfig();
+  MuxConfig& cfg = record_;
   cfg.A.ProgramCount = 0;
   cfg.B.GhostTable.Count = 0;
   ShowPortLabel(" %d ");
@@ -343,7 +343,7 @@ void Tfrm_CfgMux::bt_DisconnectClick() {
   if (link_.IsConnected()) link_.Close();
   lst_Prog->clear();
   openedFile_.clear();
-  MuxConfig& cfg = SharedMuxConfig();
+  MuxConfig& cfg = record_;
   cfg.A.ProgramCount = 0;
   cfg.A.TransportStreamId = 0;
   for (ui::Edit* edit : {txt_NameProg, txt_NetName, txt_TSID, txt_BitRate}) edit->setText(QString());

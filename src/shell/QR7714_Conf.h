@@ -46,8 +46,9 @@ class Tfrm_CfgMux : public QMainWindow {
       "No serial port chosen. Choose one in Config > Port (Config > Port > Assign device... links a "
       "port to a serial device).";
 
-  // The window keeps its files beside `paths.exeDir` (the executable's folder in the application).
-  explicit Tfrm_CfgMux(const AppPaths& paths, QWidget* parent = nullptr);
+  // The window shows and edits `record` (the process's one configuration), and hands it to the
+  // dialogs it opens; it keeps its files beside `paths.exeDir` (the executable's folder).
+  Tfrm_CfgMux(MuxConfig& record, const AppPaths& paths, QWidget* parent = nullptr);
   ~Tfrm_CfgMux() override;
 
   const AppPaths& Paths() const { return paths_; }
@@ -229,6 +230,7 @@ class Tfrm_CfgMux : public QMainWindow {
   void RunWithProgress(const QString& title,
                        const std::function<void(const std::function<void(const TransferProgress&)>&)>& work);
 
+  MuxConfig& record_;
   AppPaths paths_;
   QString openedFile_;  // the .MUX file opened or saved last; empty after Disconnect
   int16_t comPort_ = 0;

@@ -4,14 +4,13 @@
 
 #include "check/ConfigurationCheck.h"
 #include "check/ConfigurationDiff.h"
-#include "config/SharedRecord.h"
 #include "link/DeviceCommands.h"
 #include "shell/LinkMessages.h"
 #include "shell/QR7714_Check.h"
 #include "shell/QR7714_Conf.h"
 #include "ui/Dialogs.h"
 
-void Tfrm_CfgMux::mn_CheckClick() { ShowFindings(this, CheckConfiguration(SharedMuxConfig())); }
+void Tfrm_CfgMux::mn_CheckClick() { ShowFindings(this, CheckConfiguration(record_)); }
 
 void Tfrm_CfgMux::mn_CompareClick() {
   if (!LinkConnectedOrSaySo(link_)) return;
@@ -38,7 +37,7 @@ void Tfrm_CfgMux::mn_CompareClick() {
       ui::MessageBox("Error in file.", ui::kAppCaption, ui::kMbStop);
     return;
   }
-  auto window = std::make_unique<MuxConfig>(SharedMuxConfig());
+  auto window = std::make_unique<MuxConfig>(record_);
   TakeOutputFields(*window);
   ShowDifferencesFromDevice(this, DiffConfigurations(*window, *device, DiffScope::WhatGetReadsBack));
 }

@@ -43,7 +43,7 @@ void Tfrm_CfgMux::RunWithProgress(const QString& title,
 
 void Tfrm_CfgMux::bt_SendClick() {
   if (!LinkConnectedOrSaySo(link_)) return;
-  MuxConfig& cfg = SharedMuxConfig();
+  MuxConfig& cfg = record_;
   // What the image cannot carry is refused before anything changes or goes on the link.
   if (const std::optional<std::string> refusal = SendRefusal(cfg)) {
     ui::MessageBox(QString::fromStdString(*refusal), ui::kAppCaption, ui::kMbExclamation);
@@ -74,7 +74,7 @@ void Tfrm_CfgMux::bt_SendClick() {
 }
 
 void Tfrm_CfgMux::bt_GetClick() {
-  MuxConfig& cfg = SharedMuxConfig();
+  MuxConfig& cfg = record_;
   GetOutcome outcome;
   RunWithProgress("Get", [&](const TransferProgressFn& progress) {
     outcome = GetFromDevice(link_, cfg, SharedPsiVersion(), paths_, progress);

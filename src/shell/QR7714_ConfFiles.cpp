@@ -4,7 +4,6 @@
 
 #include "config/MuxFile.h"
 #include "config/Pacing.h"
-#include "config/SharedRecord.h"
 #include "shell/FileDialogs.h"
 #include "shell/OutputChoice.h"
 #include "shell/QR7714_Conf.h"
@@ -28,7 +27,7 @@ void Tfrm_CfgMux::bt_OpenClick() {
 
 void Tfrm_CfgMux::OpenMuxFile(const QString& path) {
   ClearRecordView();
-  MuxConfig& cfg = SharedMuxConfig();
+  MuxConfig& cfg = record_;
   switch (LoadMuxFile(path.toStdString(), cfg)) {
     case MuxLoadResult::Loaded:
       openedFile_ = path;
@@ -54,7 +53,7 @@ void Tfrm_CfgMux::ClearRecordView() {
 }
 
 void Tfrm_CfgMux::ShowRecordView() {
-  const MuxConfig& cfg = SharedMuxConfig();
+  const MuxConfig& cfg = record_;
   if (cfg.A.ProgramCount > 0) {
     txt_NetName->setText(NetworkName(cfg));
     txt_TSID->setText(QString::number(cfg.A.TransportStreamId));
@@ -78,7 +77,7 @@ QString Tfrm_CfgMux::FileNameBase() const {
 }
 
 MuxConfig Tfrm_CfgMux::RecordAsSaved() const {
-  MuxConfig saved = SharedMuxConfig();
+  MuxConfig saved = record_;
   saved.A.TransportStreamId = static_cast<int16_t>(LeadingDecimal(txt_TSID->text().toStdString()));
   saved.A.NetworkParams.BitRate = LeadingDecimal(txt_BitRate->text().toStdString());
   return saved;
@@ -93,7 +92,7 @@ void Tfrm_CfgMux::bt_SaveClick() {
     ui::MessageBox("Error at Save.", ui::kAppCaption, ui::kMbStop);
     return;
   }
-  SharedMuxConfig() = saved;
+  record_ = saved;
   openedFile_ = *path;
   ui::MessageBox("File save successful!", ui::kAppCaption, ui::kMbExclamation);
 }

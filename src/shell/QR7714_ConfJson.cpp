@@ -2,7 +2,6 @@
 #include <memory>
 #include <string>
 
-#include "config/SharedRecord.h"
 #include "json/ConfigurationJson.h"
 #include "json/JsonText.h"
 #include "shell/FileDialogs.h"
@@ -58,7 +57,7 @@ void Tfrm_CfgMux::mn_ImportJsonClick() {
     return;
   }
   ClearRecordView();
-  SharedMuxConfig() = imported->record;
+  record_ = imported->record;
   // The bit-rate field computes the pacing again in the chosen mode: choose the document's first.
   if (const Pacing pacing = ActivePacing(imported->record); pacing != Pacing{})
     rdg_Mode->setItemIndex(pacing.ByteGap != 0 ? kModeByte : kModePack);

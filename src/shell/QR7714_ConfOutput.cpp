@@ -4,7 +4,6 @@
 #include <QLabel>
 
 #include "config/Pacing.h"
-#include "config/SharedRecord.h"
 #include "shell/QR7714_Conf.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
@@ -103,7 +102,7 @@ bool Tfrm_CfgMux::txt_BitRateExit() {
   }
   txt_BitRate->setText(QString::number(EffectiveBitRate(static_cast<int32_t>(rate))));
   const Pacing pacing = PacingForBitRate(rate, byteMode);
-  StoreOutputPacing(SharedMuxConfig(), pacing, rate);
+  StoreOutputPacing(record_, pacing, rate);
   return true;
 }
 
@@ -134,7 +133,7 @@ void Tfrm_CfgMux::ShowBitRateRange() {
 }
 
 void Tfrm_CfgMux::txt_TSIDExit() {
-  SharedMuxConfig().A.TransportStreamId = static_cast<int16_t>(LeadingDecimal(txt_TSID->text().toStdString()));
+  record_.A.TransportStreamId = static_cast<int16_t>(LeadingDecimal(txt_TSID->text().toStdString()));
 }
 
 void Tfrm_CfgMux::txt_NetNameExit() {

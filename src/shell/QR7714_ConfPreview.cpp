@@ -3,7 +3,6 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "config/SharedRecord.h"
 #include "preview/PreviewPrograms.h"
 #include "shell/QR7714_Conf.h"
 #include "shell/QR7714_Preview.h"
@@ -15,7 +14,7 @@
 void Tfrm_CfgMux::mn_PreviewClick() {
   // The configuration as Send would take it, output fields included; the record
   // is left alone.
-  auto cfg = std::make_unique<MuxConfig>(SharedMuxConfig());
+  auto cfg = std::make_unique<MuxConfig>(record_);
   TakeOutputFields(*cfg);
   const std::vector<int> inputs = InputsUsed(*cfg);
   if (inputs.empty()) {

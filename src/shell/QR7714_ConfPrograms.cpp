@@ -6,7 +6,6 @@
 
 #include "config/Cp1252.h"
 #include "config/RecordOps.h"
-#include "config/SharedRecord.h"
 #include "editors/EditorHost.h"
 #include "editors/ProgramCommitRules.h"
 #include "shell/QR7714_Conf.h"
@@ -110,7 +109,7 @@ std::optional<int16_t> Tfrm_CfgMux::ProgramOfLine(int line) const {
     if (other != line && TrimBlanks(ui::Cp1252FromText(lst_Prog->item(other)->text())) == TrimBlanks(name))
       return std::nullopt;
   }
-  const MuxConfig& cfg = SharedMuxConfig();
+  const MuxConfig& cfg = record_;
   return ProgramNamed(cfg, cfg.A.ProgramCount, name);
 }
 
@@ -119,7 +118,7 @@ void Tfrm_CfgMux::SetListButtons(bool enabled) {
 }
 
 void Tfrm_CfgMux::FillListFromRecord() {
-  const MuxConfig& cfg = SharedMuxConfig();
+  const MuxConfig& cfg = record_;
   lst_Prog->clear();
   for (int slot = 0; slot < cfg.A.ProgramCount; ++slot) lst_Prog->addItem(ServiceName(cfg, slot));
 }
@@ -141,7 +140,7 @@ void Tfrm_CfgMux::bt_AddClick() {
     } else if (ui::MessageBox("Do you wish change Program Name?", ui::kAppCaption, ui::kMbYesNo) == ui::kIdYes) {
       const QString trimmed = Trimmed(name);
       if (const auto slot = ProgramOfLine(selected)) {
-        ServiceEntry& service = SharedMuxConfig().A.Services[*slot];
+        ServiceEntry& service = record_.A.Services[*slot];
         StoreName(service.ServiceName, kNameBytes, kNameBytes, ui::Cp1252FromText(trimmed));
       }
       lst_Prog->item(selected)->setText(trimmed);
@@ -168,16 +167,16 @@ void Tfrm_CfgMux::lst_ProgClick() {
   if (selected >= 0) txt_NameProg->setText(lst_Prog->item(selected)->text());
 }
 
-void Tfrm_CfgMux::bt_EditClick() { OpenProgramEditor(this, EditorAccess()); }
+void Tfrm_CfgMux::bt_EditClick() { OpenProgramEditor(this, record_, EditorAccess()); }
 
-void Tfrm_CfgMux::bt_GhostClick() { OpenGhostEditor(this, EditorAccess()); }
+void Tfrm_CfgMux::bt_GhostClick() { OpenGhostEditor(this, record_, EditorAccess()); }
 
 void Tfrm_CfgMux::bt_DeleteClick() {
   const int position = SelectedLine();
   if (position < 0) {
     ui::MessageBox("Choose item, please.", ui::kAppCaption, ui::kMbExclamation);
   } else {
-    MuxConfig& cfg = SharedMuxConfig();
+    MuxConfig& cfg = record_;
     if (const auto slot = ProgramOfLine(position)) RemoveProgram(cfg, *slot, cfg.A.ProgramCount);
     delete lst_Prog->takeItem(position);
     // As in any list box, deleting the selected line leaves none selected.
@@ -196,7 +195,7 @@ void Tfrm_CfgMux::bt_DeleteClick() {
 void Tfrm_CfgMux::bt_ClearClick() {
   if (ui::MessageBox("Delete all items?", ui::kAppCaption, ui::kMbYesNo) != ui::kIdYes) return;
   lst_Prog->clear();
-  MuxConfig& cfg = SharedMuxConfig();
+  MuxConfig& cfg = record_;
   cfg.A.ProgramCount = 0;
   cfg.A.TransportStreamId = 0;
   SetListButtons(false);

@@ -13,7 +13,7 @@
 void Tfrm_CfgMux::mn_ExportTablesClick() {
   // The configuration as Send would take it, output fields included; what Send refuses is refused
   // before a file name is asked for.
-  auto cfg = std::make_unique<MuxConfig>(SharedMuxConfig());
+  auto cfg = std::make_unique<MuxConfig>(record_);
   TakeOutputFields(*cfg);
   if (const std::optional<std::string> refusal = TableExportRefusal(*cfg)) {
     ui::MessageBox(QString::fromStdString(*refusal), ui::kAppCaption, ui::kMbExclamation);

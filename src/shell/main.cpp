@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "config/AppPaths.h"
+#include "config/SharedRecord.h"
 #include "shell/QR7714_Conf.h"
 #include "shell/SessionTrace.h"
 #include "shell/WindowCommandLine.h"
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     std::shared_ptr<LinkTrace> trace = TraceOfEnvironment();
     // The window's link, and with it the reader thread, ends with the window, before the process's
     // static objects.
-    Tfrm_CfgMux window(paths);
+    Tfrm_CfgMux window(SharedMuxConfig(), paths);
     const ScopedLinkTrace tracing(window.Link(), std::move(trace));
     if (const std::optional<QString>& file = std::get<WindowStart>(parsed).muxFile) window.OpenAtFirstConnect(*file);
     window.show();

@@ -17,7 +17,7 @@ constexpr const char* kEnterPids = "Enter PID IN and PID OUT, please.";
 class GhostEditor : public editors_test::EditorFormTest {
  protected:
   Tfrm_CfgGhost& Open() {
-    form = std::make_unique<Tfrm_CfgGhost>(nullptr, mainWindow.Access());
+    form = std::make_unique<Tfrm_CfgGhost>(nullptr, SharedMuxConfig(), mainWindow.Access());
     ShowActive(*form);
     return *form;
   }
@@ -316,7 +316,7 @@ TEST_F(GhostEditor, OpenGhostEditorShowsAModalEditor) {
     EXPECT_EQ(editor.lst_Ghost->rowCount(), 1);
     editor.bt_Exit->click();
   });
-  OpenGhostEditor(nullptr, mainWindow.Access());
+  OpenGhostEditor(nullptr, SharedMuxConfig(), mainWindow.Access());
   EXPECT_TRUE(mainWindow.sendEnabled);
   EXPECT_TRUE(mainWindow.saveEnabled);
 }

@@ -21,7 +21,7 @@ class ProgramEditor : public editors_test::EditorFormTest {
  protected:
   Tfrm_CfgProg& Open(QStringList names = {QStringLiteral("ONE"), QStringLiteral("TWO"), QStringLiteral("THREE")}) {
     mainWindow.names = std::move(names);
-    form = std::make_unique<Tfrm_CfgProg>(nullptr, mainWindow.Access());
+    form = std::make_unique<Tfrm_CfgProg>(nullptr, SharedMuxConfig(), mainWindow.Access());
     ShowActive(*form);
     return *form;
   }
@@ -573,7 +573,7 @@ TEST_F(ProgramEditor, EscapeClosesNeitherEditor) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->txt_ServiceID->text(), QStringLiteral("100"));
 
-  auto ghost = std::make_unique<Tfrm_CfgGhost>(nullptr, mainWindow.Access());
+  auto ghost = std::make_unique<Tfrm_CfgGhost>(nullptr, SharedMuxConfig(), mainWindow.Access());
   ShowActive(*ghost);
   ghost->txt_PidInGhost->setText(QStringLiteral("50"));
   QTest::keyClick(ghost.get(), Qt::Key_Escape);
@@ -589,7 +589,7 @@ TEST_F(ProgramEditor, OpenProgramEditorShowsAModalEditor) {
     EXPECT_EQ(editor.cb_NameProg->currentText(), QStringLiteral("ONE"));
     editor.bt_Exit->click();
   });
-  OpenProgramEditor(nullptr, mainWindow.Access());
+  OpenProgramEditor(nullptr, SharedMuxConfig(), mainWindow.Access());
 }
 
 }  // namespace

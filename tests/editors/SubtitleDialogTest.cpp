@@ -35,7 +35,7 @@ class SubtitleDialog : public editors_test::EditorFormTest {
   }
 
   void OpenEditor() {
-    editor = std::make_unique<Tfrm_CfgProg>(nullptr, mainWindow.Access());
+    editor = std::make_unique<Tfrm_CfgProg>(nullptr, SharedMuxConfig(), mainWindow.Access());
     ShowActive(*editor);
   }
 

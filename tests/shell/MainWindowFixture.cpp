@@ -24,7 +24,7 @@ void MainWindowTest::TearDown() {
 }
 
 void MainWindowTest::OpenWindow() {
-  window = std::make_unique<Tfrm_CfgMux>(paths);
+  window = std::make_unique<Tfrm_CfgMux>(SharedMuxConfig(), paths);
   window->EndProcess = [this] { processEnded = true; };
   window->show();
   window->activateWindow();

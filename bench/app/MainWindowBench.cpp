@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "config/AppPaths.h"
+#include "config/MuxConfig.h"
 #include "shell/QR7714_Conf.h"
 
 namespace {

@@ -4,7 +4,6 @@
 #include <array>
 #include <iostream>
 
-#include "cli/RecordFiles.h"
 #include "sys/AtomicFile.h"
 #include "sys/SameFile.h"
 
@@ -12,6 +11,7 @@ namespace {
 
 constexpr std::array kStandardInputNames{"-", "/dev/stdin", "/dev/fd/0", "/proc/self/fd/0"};
 constexpr std::array kStandardOutputNames{"-", "/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"};
+constexpr const char* kStandardInputOnce = "standard input can be read only once";
 
 template <std::size_t N>
 bool OneOf(const std::filesystem::path& path, const std::array<const char*, N>& names) {
@@ -44,6 +44,8 @@ std::vector<NamedFile> Named(const std::vector<DeclaredFiles>& declared) {
 }
 
 }  // namespace
+
+std::string CauseText(const FileResult& result) { return result ? "" : " (" + result.Reason() + ")"; }
 
 bool InputSource::IsStandardInput() const { return OneOf(path_, kStandardInputNames); }
 

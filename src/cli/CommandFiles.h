@@ -18,9 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "sys/FileResult.h"
 #include "sys/InputFile.h"
 
 class AtomicFileWriter;
+
+// " (cause)" to follow a message, or nothing when there is no cause.
+std::string CauseText(const FileResult& result);
 
 // A file a command reads.
 class InputSource {

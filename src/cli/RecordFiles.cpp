@@ -17,8 +17,6 @@ bool LooksLikeJson(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::string CauseText(const FileResult& result) { return result ? "" : " (" + result.Reason() + ")"; }
-
 std::optional<std::vector<uint8_t>> ReadInput(const InputSource& source, std::size_t limit) {
   InputBytes input = source.Read(limit);
   if (input.result) return std::move(input.bytes);

@@ -5,25 +5,18 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
+#include "cli/CommandFiles.h"
 #include "config/AppPaths.h"
 #include "config/MuxConfig.h"
 #include "image/ImageParser.h"
-#include "cli/CommandFiles.h"
-#include "sys/FileResult.h"
-
-inline constexpr const char* kStandardInputOnce = "standard input can be read only once";
 
 // The Config folder beside qrmux (or where the Config rule puts it), made when missing: the image files,
 // the transfer lock and the COMn links live there, as the window's do. nullopt after saying it cannot
 // be made.
 std::optional<AppPaths> WorkingPaths();
-
-// " (cause)" to follow a message, or nothing when there is no cause.
-std::string CauseText(const FileResult& result);
 
 // False, after saying why ("Cannot open input file." / "File corrupted!"), when the record is unchanged.
 bool LoadRecord(const InputSource& source, MuxConfig& cfg);

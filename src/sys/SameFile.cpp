@@ -15,10 +15,3 @@ bool NameSameFile(const std::filesystem::path& a, const std::filesystem::path& b
   const std::filesystem::path resolvedB = std::filesystem::weakly_canonical(b, error);
   return !error && resolvedA == resolvedB;
 }
-
-const std::filesystem::path* InputNamedBy(const std::filesystem::path& output,
-                                          std::span<const std::filesystem::path> inputs) {
-  for (const std::filesystem::path& input : inputs)
-    if (NameSameFile(output, input)) return &input;
-  return nullptr;
-}

@@ -32,9 +32,12 @@ TEST(SameFile, OtherAndMissingFilesAreNotTheInput) {
   for (const fs::path& input : inputs) WriteBytes(input, std::vector<uint8_t>{7});
   fs::create_symlink(temp.path() / "nowhere", temp.path() / "dangling");
 
-  EXPECT_EQ(InputNamedBy(temp.path() / "b.ts", inputs), &inputs[1]);
-  EXPECT_EQ(InputNamedBy(temp.path() / "c.ts", inputs), nullptr);
-  EXPECT_EQ(InputNamedBy(temp.path() / "dangling", inputs), nullptr);
+  EXPECT_FALSE(NameSameFile(temp.path() / "b.ts", inputs[0]));
+  EXPECT_TRUE(NameSameFile(temp.path() / "b.ts", inputs[1]));
+  for (const fs::path& input : inputs) {
+    EXPECT_FALSE(NameSameFile(temp.path() / "c.ts", input));
+    EXPECT_FALSE(NameSameFile(temp.path() / "dangling", input));
+  }
   EXPECT_TRUE(NameSameFile(temp.path() / "new.ts", temp.path() / "sub" / ".." / "new.ts"));
   EXPECT_FALSE(NameSameFile(temp.path() / "new.ts", temp.path() / "other.ts"));
 }

@@ -12,7 +12,7 @@
 #include "RecordBuilders.h"
 #include "ScratchFile.h"
 #include "config/Pacing.h"
-#include "preview/InputRate.h"
+#include "ts/InputRate.h"
 #include "preview/PreviewMux.h"
 
 namespace {

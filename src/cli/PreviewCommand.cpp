@@ -17,7 +17,7 @@
 #include "cli/RecordFiles.h"
 #include "cli/TerminalProgress.h"
 #include "config/WholeNumber.h"
-#include "preview/InputRate.h"
+#include "ts/InputRate.h"
 #include "preview/PreviewMux.h"
 #include "preview/PreviewPrograms.h"
 

@@ -10,9 +10,9 @@
 #include "image/PacketReader.h"
 #include "image/Pmt.h"
 #include "image/PsiSection.h"
-#include "preview/SectionReader.h"
-#include "preview/TsFields.h"
-#include "preview/TsFileReader.h"
+#include "ts/SectionReader.h"
+#include "ts/TsFields.h"
+#include "ts/TsFileReader.h"
 
 namespace {
 

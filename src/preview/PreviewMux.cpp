@@ -13,10 +13,10 @@
 #include "image/PsiSection.h"
 #include "image/TableStream.h"
 #include "image/TsHeader.h"
-#include "preview/PacketClock.h"
+#include "ts/PacketClock.h"
 #include "preview/PassedPmt.h"
 #include "preview/TimedInput.h"
-#include "preview/TsFields.h"
+#include "ts/TsFields.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "config/MuxConfig.h"
-#include "preview/TsFields.h"
+#include "ts/TsFields.h"
 
 inline constexpr int64_t kLongestWaitTicks = kPcrClockHz / 25;  // 40 ms
 inline constexpr int64_t kPatPmtIntervalTicks = kPcrClockHz / 10;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "image/PsiSection.h"
-#include "preview/InputRate.h"
+#include "ts/InputRate.h"
 
 namespace {
 // How many packets may wait for the next PCR before they are timed at the rate found before.

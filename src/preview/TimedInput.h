@@ -16,9 +16,9 @@
 
 #include "image/ControlPackets.h"
 #include "image/TsHeader.h"
-#include "preview/PacketClock.h"
+#include "ts/PacketClock.h"
 #include "preview/PacketRing.h"
-#include "preview/TsFileReader.h"
+#include "ts/TsFileReader.h"
 
 class TimedInput {
  public:

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
-#include "preview/InputRate.h"
+#include "ts/InputRate.h"
 #include "shell/FileDialogs.h"
 #include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"

@@ -14,7 +14,7 @@
 #include "RecordBuilders.h"
 #include "config/Pacing.h"
 #include "preview/PreviewMux.h"
-#include "preview/TsFields.h"
+#include "ts/TsFields.h"
 
 namespace {
 

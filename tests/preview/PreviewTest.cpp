@@ -16,11 +16,11 @@
 #include "image/Crc32.h"
 #include "image/Pmt.h"
 #include "image/PsiSection.h"
-#include "preview/InputRate.h"
+#include "ts/InputRate.h"
 #include "preview/PassedPmt.h"
 #include "preview/PreviewMux.h"
-#include "preview/TsFields.h"
-#include "preview/TsFileReader.h"
+#include "ts/TsFields.h"
+#include "ts/TsFileReader.h"
 
 namespace {
 

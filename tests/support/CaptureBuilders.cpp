@@ -6,7 +6,7 @@
 #include "RecordBuilders.h"
 #include "image/PsiSection.h"
 #include "image/TsHeader.h"
-#include "preview/TsFields.h"
+#include "ts/TsFields.h"
 
 namespace {
 constexpr uint8_t kAdaptationAndPayload = 0x30;

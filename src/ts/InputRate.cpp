@@ -1,4 +1,4 @@
-#include "preview/InputRate.h"
+#include "ts/InputRate.h"
 
 #include "config/WholeNumber.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "preview/TsFields.h"
+#include "ts/TsFields.h"
 
 class PacketClock {
  public:

@@ -1,4 +1,4 @@
-#include "preview/TsFields.h"
+#include "ts/TsFields.h"
 
 namespace {
 constexpr std::size_t kPcrAt = 6;  // after the header, adaptation_field_length and the flags

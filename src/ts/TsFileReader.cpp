@@ -1,4 +1,4 @@
-#include "preview/TsFileReader.h"
+#include "ts/TsFileReader.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "preview/SectionReader.h"
+#include "ts/SectionReader.h"
 
 #include <algorithm>
 

@@ -10,7 +10,8 @@
 
 #include "ts/PsiTables.h"
 
-enum class StreamKind { Video, Audio, Subtitle, Teletext, Data };
+// What a stream carries, as an operator sorts them (the record's own kinds are config/StreamTypes.h's).
+enum class ComponentKind { Video, Audio, Subtitle, Teletext, Data };
 
 // Rates in bit/s: the mean over the part of the capture read, and the highest over any one second
 // of it (the mean when the part read is shorter than a second).
@@ -22,7 +23,7 @@ struct MeasuredRate {
 struct ScannedStream {
   int pid = 0;
   uint8_t streamType = 0;
-  StreamKind kind = StreamKind::Data;
+  ComponentKind kind = ComponentKind::Data;
   std::string language;                  // the first language announced, empty when none
   std::optional<uint8_t> subtitlingType;  // DVB subtitles: the first subtitling_type announced
   bool scrambled = false;                 // a CA descriptor on the stream

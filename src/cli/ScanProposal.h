@@ -24,6 +24,9 @@ void DeclareProposeOptions(CommandLine& line, ProposeArguments& arguments);
 // Why the options cannot be run together (e.g. -o without --propose), or empty; checked before
 // any capture is read.
 std::string ProposeUsageProblem(const ProposeArguments& arguments);
-// Proposes from `scan` and writes the draft; what was left out or changed goes to `report`.
-// Returns the exit code.
+// Proposes from `scan` and writes the draft; what was left out or changed goes to `report`, one line
+// each ("left out: input 1 service 5 "News": scrambled ..."), which must be standard error when the
+// draft goes to standard output. Reads --into itself. Returns the exit code: 2 for a --service the
+// scan did not find or a --bit-rate the base's mode refuses, 1 when no service could be proposed or
+// the draft not written.
 int RunProposal(const ScanReport& scan, const ProposeArguments& arguments, std::ostream& report);

@@ -1,0 +1,487 @@
+#include "scan/Proposal.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "check/OutputPidUses.h"
+#include "config/Cp1252.h"
+#include "config/EscapedText.h"
+#include "config/HexText.h"
+#include "config/Pacing.h"
+#include "config/RecordOps.h"
+#include "config/StreamTypes.h"
+#include "editors/ProgramCommitRules.h"
+#include "editors/SubtitleRules.h"
+#include "image/ControlPackets.h"
+#include "scan/ComponentKinds.h"
+#include "scan/ProposalNames.h"
+#include "scan/ProposalNumbers.h"
+#include "scan/ProposalRate.h"
+
+namespace {
+
+// The subtitle list's "0x01 EBU Teletext subtitles": how the editor marks a teletext stream.
+constexpr int32_t kTeletextSubtitlingType = 0x01;
+// The subtitle list's first DVB item, for a subtitle stream that announces no type.
+constexpr int32_t kDvbSubtitlingType = 0x10;
+// A program may take input PIDs from the lowest the editor stores (typed in hexadecimal) to the
+// highest an input map carries.
+constexpr NumberRange kInputPids{kLowestStoredPidHex, kHighestMappedPid};
+constexpr NumberRange kOutputPids{kLowestProposedPid, kHighestPidWithoutWarning};
+constexpr NumberRange kServiceIds{kLowestProposedServiceId, kHighestServiceId};
+constexpr int kNoStream = kNoPid;
+
+struct PlannedStream {
+  const ScannedStream* scanned;
+  int16_t code;  // the record's type code of its kind
+};
+
+// A service on its way into the record: its streams by slot, then the numbers and name it gets.
+struct PlannedProgram {
+  const InputScan* input = nullptr;
+  const ScannedService* service = nullptr;
+  std::optional<PlannedStream> video;
+  std::vector<PlannedStream> audio;
+  std::vector<PlannedStream> data;
+  int pcrPid = kNoStream;
+  bool pcrAdjust = true;
+  // Until numbers are given out, placeholders the editor's field checks accept.
+  uint16_t serviceId = kLowestProposedServiceId;
+  int pmtPid = kLowestProposedPid;
+  std::string name;  // Windows-1252
+
+  int MapEntries() const {
+    return (pcrPid != kNoStream ? 1 : 0) + (video ? 1 : 0) + static_cast<int>(audio.size() + data.size());
+  }
+};
+
+// A service planned, with what it leaves out or carries otherwise; `refusal` says why it cannot be
+// carried at all.
+struct Plan {
+  PlannedProgram program;
+  std::vector<std::string> leftOut;
+  std::vector<std::string> changed;
+  std::string refusal;
+};
+
+// The (input, input PID) an output PID carries, and the output PID each gets.
+using Source = std::pair<int, int>;
+using SourcePids = std::map<Source, int>;
+
+std::string StreamText(const ScannedStream& s) {
+  return std::string(KindName(s.kind)) + " PID " + std::to_string(s.pid) + " (stream_type " + HexText(s.streamType) +
+         ")";
+}
+
+bool HasDescriptor(const ScannedStream& s, uint8_t tag) {
+  return std::ranges::any_of(s.descriptors, [tag](const Descriptor& d) { return d.tag == tag; });
+}
+
+// The kind and type code the record gives a stream, as the editor's type lists offer them; nothing
+// for video or audio of a type the record cannot announce.
+std::optional<ClassifiedStream> RecordTypeOf(const ScannedStream& s) {
+  switch (s.kind) {
+    case ComponentKind::Video:
+    case ComponentKind::Audio: {
+      const StreamKind kind = s.kind == ComponentKind::Video ? StreamKind::Video : StreamKind::Audio;
+      // AC-3 carried as private data is announced as the editor's AC3 type.
+      const uint8_t type = kind == StreamKind::Audio && s.streamType == kPrivateDataStreamType &&
+                                   HasDescriptor(s, kAc3DescriptorTag)
+                               ? kAc3StreamType
+                               : s.streamType;
+      const std::optional<ClassifiedStream> classified = ClassifyStreamType(type);
+      if (classified && classified->kind == kind) return classified;
+      return std::nullopt;
+    }
+    case ComponentKind::Subtitle:
+    case ComponentKind::Teletext:
+    case ComponentKind::Data: break;
+  }
+  return ClassifiedStream{StreamKind::Data, static_cast<int16_t>(s.streamType == kPrivateSectionsStreamType ? 1 : 0)};
+}
+
+// The data slots take subtitles first, then teletext, then other data, each in PMT order.
+int DataPriority(const ScannedStream& s) {
+  return s.kind == ComponentKind::Subtitle ? 0 : s.kind == ComponentKind::Teletext ? 1 : 2;
+}
+
+std::string PidText(int pid) { return pid == kNoStream ? std::string() : HexText(static_cast<uint64_t>(pid)); }
+
+// The program editor's texts for the program, its PIDs in hexadecimal as the JSON import types them.
+ProgramEntryTexts TextsFor(const PlannedProgram& p, const SourcePids& out) {
+  const auto outOf = [&](int pidIn) {
+    const auto found = out.find({p.input->input, pidIn});
+    return found == out.end() ? kLowestProposedPid : found->second;
+  };
+  const auto pair = [&](const PlannedStream& s) {
+    return StreamPidTexts{PidText(s.scanned->pid), PidText(outOf(s.scanned->pid))};
+  };
+  ProgramEntryTexts t;
+  t.serviceId = std::to_string(p.serviceId);
+  t.pmt = PidText(p.pmtPid);
+  // The editor takes "8191" typed as the PCR's input PID as a program without PCR.
+  t.pcr = p.pcrPid == kNoStream ? StreamPidTexts{HexText(kNoPid), ""}
+                                : StreamPidTexts{PidText(p.pcrPid), PidText(outOf(p.pcrPid))};
+  if (p.video) t.video = pair(*p.video);
+  for (std::size_t j = 0; j < p.audio.size(); ++j) t.audio[j] = pair(p.audio[j]);
+  for (std::size_t j = 0; j < p.data.size(); ++j) t.data[j] = pair(p.data[j]);
+  return t;
+}
+
+ProgramEntryChoices ChoicesFor(const PlannedProgram& p, const std::string& networkName) {
+  ProgramEntryChoices c;
+  c.name = p.name;
+  c.networkName = networkName;
+  c.input = static_cast<int16_t>(p.input->input);
+  c.videoType = p.video ? p.video->code : 0;
+  for (std::size_t j = 0; j < p.audio.size(); ++j) c.audioTypes[j] = p.audio[j].code;
+  c.generatePmt = true;
+  c.pcrAdjust = p.pcrAdjust;
+  return c;
+}
+
+// What the editor's Ok refuses in a program of this shape (which fields hold PIDs), or nothing.
+std::string ShapeRefusal(const PlannedProgram& p) {
+  static const MuxConfig empty{};
+  const CommitDecision decision =
+      DecideCommit(empty, ProgramTableState{}, TextsFor(p, {}), ChoicesFor(p, {}), PidRadix::Hexadecimal,
+                   [] { return false; });
+  const auto* refusal = std::get_if<CommitRefusal>(&decision);
+  return refusal ? "the program editor refuses it: " + std::string(refusal->message) : std::string();
+}
+
+Plan PlanProgram(const InputScan& input, const ScannedService& service) {
+  Plan plan;
+  PlannedProgram& p = plan.program;
+  p.input = &input;
+  p.service = &service;
+  std::vector<const ScannedStream*> dataStreams;
+  for (const ScannedStream& s : service.streams) {
+    if (s.pid < kInputPids.lowest || s.pid > kInputPids.highest) {
+      plan.leftOut.push_back(StreamText(s) + ": a program takes input PIDs " + std::to_string(kInputPids.lowest) +
+                             " to " + std::to_string(kInputPids.highest));
+      continue;
+    }
+    const std::optional<ClassifiedStream> type = RecordTypeOf(s);
+    if (!type) {
+      plan.leftOut.push_back(StreamText(s) + ": the record has no type that announces it");
+    } else if (type->kind == StreamKind::Video) {
+      if (p.video)
+        plan.leftOut.push_back(StreamText(s) + ": a program carries one video stream");
+      else
+        p.video = PlannedStream{&s, type->code};
+    } else if (type->kind == StreamKind::Audio) {
+      if (p.audio.size() == kAudioStreams)
+        plan.leftOut.push_back(StreamText(s) + ": a program carries " + std::to_string(kAudioStreams) +
+                               " audio streams");
+      else
+        p.audio.push_back({&s, type->code});
+    } else {
+      dataStreams.push_back(&s);
+    }
+  }
+  std::ranges::stable_sort(dataStreams, {}, [](const ScannedStream* s) { return DataPriority(*s); });
+  for (const ScannedStream* s : dataStreams) {
+    if (p.data.size() == kDataStreams)
+      plan.leftOut.push_back(StreamText(*s) + ": a program carries " + std::to_string(kDataStreams) + " data streams");
+    else
+      p.data.push_back({s, RecordTypeOf(*s)->code});
+  }
+
+  const auto announce = [&](const PlannedStream& s, StreamKind kind) {
+    const uint8_t written = StreamTypeFor(kind, s.code);
+    if (written != s.scanned->streamType)
+      plan.changed.push_back(StreamText(*s.scanned) + " announced as stream_type " + HexText(written));
+  };
+  if (p.video) announce(*p.video, StreamKind::Video);
+  for (const PlannedStream& s : p.audio) announce(s, StreamKind::Audio);
+  for (const PlannedStream& s : p.data) announce(s, StreamKind::Data);
+
+  if (service.pcrPid != kNoPid) {
+    if (service.pcrPid < kInputPids.lowest || service.pcrPid > kInputPids.highest)
+      plan.refusal = "its PCR is on PID " + std::to_string(service.pcrPid) + ", which a program cannot take";
+    p.pcrPid = service.pcrPid;
+  }
+  if (plan.refusal.empty()) plan.refusal = ShapeRefusal(p);
+  return plan;
+}
+
+bool Named(const ProposalOptions& options, int input, uint16_t serviceId) {
+  return std::ranges::any_of(options.services,
+                             [&](const ServiceChoice& c) { return c.input == input && c.serviceId == serviceId; });
+}
+
+std::string Asker(const PlannedProgram& p) {
+  return "input " + std::to_string(p.input->input) + " service " + std::to_string(p.service->serviceId);
+}
+
+ProposalNote NoteOn(const PlannedProgram& p, std::string text) {
+  return {p.input->input, p.service->serviceId, p.service->name, std::move(text)};
+}
+
+// Why a number was moved: who holds it, or why it may not be kept.
+std::string MoveReason(const AllottedNumber& a, int wanted, std::string_view what) {
+  if (!a.heldBy.empty()) return a.heldBy + " has it";
+  return std::to_string(wanted) + " is no " + std::string(what);
+}
+
+// Which services go in, in input order and then PAT order, and what each leaves out.
+class ServiceChooser {
+ public:
+  ServiceChooser(const MuxConfig& base, Proposal& result) : result_(result) {
+    programs_ = StoredProgramCount(base);
+    for (int input = 1; input <= kAsiInputs; ++input)
+      mapEntries_[input] = static_cast<int>(InputMapEntries(base, input - 1).size());
+    withPcr_ = static_cast<int>(ProgramsWithPcr(base).size());
+    adjusted_ = static_cast<int>(AdjustedPcrPids(base).size());
+  }
+
+  std::vector<PlannedProgram> Choose(const ScanReport& scan, const ProposalOptions& options) {
+    std::vector<PlannedProgram> chosen;
+    for (const InputScan& input : scan.inputs)
+      for (const ScannedService& service : input.services) {
+        const bool named = Named(options, input.input, service.serviceId);
+        if (!options.services.empty() && !named) continue;
+        if (auto program = Take(input, service, named)) chosen.push_back(std::move(*program));
+      }
+    return chosen;
+  }
+
+ private:
+  std::optional<PlannedProgram> Take(const InputScan& input, const ScannedService& service, bool named) {
+    const auto leaveOut = [&](std::string why) -> std::optional<PlannedProgram> {
+      result_.leftOut.push_back({input.input, service.serviceId, service.name, std::move(why)});
+      return std::nullopt;
+    };
+    if (input.input < 1 || input.input > kAsiInputs) return leaveOut("the device has ASI inputs 1 to 4 only");
+    if (!service.pmtFound)
+      return leaveOut("no whole PMT came on PID " + std::to_string(service.pmtPid) + ": its streams are unknown");
+    if (service.scrambled && !named)
+      return leaveOut("scrambled: name it with --service " + std::to_string(input.input) + ":" +
+                      std::to_string(service.serviceId) + " to carry it as it is");
+    Plan plan = PlanProgram(input, service);
+    if (!plan.refusal.empty()) return leaveOut(plan.refusal);
+    if (programs_ >= kMaxPrograms) return leaveOut("the record holds " + std::to_string(kMaxPrograms) + " programs");
+    PlannedProgram& p = plan.program;
+    const int entries = mapEntries_[input.input] + p.MapEntries();
+    if (entries > kMaxPidsPerInput)
+      return leaveOut("input " + std::to_string(input.input) + "'s PID map would hold " + std::to_string(entries) +
+                      " entries; the device holds " + std::to_string(kMaxPidsPerInput));
+    const bool hasPcr = p.pcrPid != kNoStream;
+    if (hasPcr && withPcr_ >= kPcrListBCapacity)
+      return leaveOut("the device's PCR list holds " + std::to_string(kPcrListBCapacity) + " programs with a PCR");
+
+    ++programs_;
+    mapEntries_[input.input] = entries;
+    if (hasPcr) {
+      ++withPcr_;
+      p.pcrAdjust = adjusted_ < kPcrListACapacity;
+      if (p.pcrAdjust)
+        ++adjusted_;
+      else
+        plan.changed.push_back("PCR passed without adjustment: the device adjusts the PCRs of " +
+                               std::to_string(kPcrListACapacity) + " programs");
+    }
+    if (service.scrambled) plan.changed.push_back("scrambled: carried as it is, since --service names it");
+    for (std::string& text : plan.leftOut) result_.leftOut.push_back(NoteOn(p, std::move(text)));
+    for (std::string& text : plan.changed) result_.changed.push_back(NoteOn(p, std::move(text)));
+    return std::move(plan.program);
+  }
+
+  Proposal& result_;
+  int programs_ = 0;
+  std::array<int, kAsiInputs + 1> mapEntries_{};
+  int withPcr_ = 0;
+  int adjusted_ = 0;
+};
+
+void GiveServiceIds(std::vector<PlannedProgram>& programs, const MuxConfig& base, Proposal& result) {
+  TakenNumbers taken;
+  for (int k = 0; k < StoredProgramCount(base); ++k) taken.emplace(base.A.Programs[k].ServiceId, "the existing record");
+  std::vector<NumberRequest> requests;
+  for (const PlannedProgram& p : programs) requests.push_back({p.service->serviceId, Asker(p)});
+  const std::vector<AllottedNumber> allotted = AllotNumbers(requests, kServiceIds, taken);
+  for (std::size_t i = 0; i < programs.size(); ++i) {
+    PlannedProgram& p = programs[i];
+    p.serviceId = static_cast<uint16_t>(allotted[i].number);
+    if (!allotted[i].kept)
+      result.changed.push_back(NoteOn(p, "service ID moved to " + std::to_string(p.serviceId) + ": " +
+                                             MoveReason(allotted[i], p.service->serviceId, "service ID of a program")));
+  }
+}
+
+// Each program's PMT, then its PCR, video, audio and data sources; a source two programs of one input
+// share is asked for once, by the first.
+void GivePids(std::vector<PlannedProgram>& programs, const MuxConfig& base, SourcePids& out, Proposal& result) {
+  TakenNumbers taken;
+  for (const OutputPidUse& use : OutputPidUses(base)) taken.emplace(use.pidOut, "the existing record");
+  struct Asked {
+    std::size_t program;
+    std::optional<Source> source;  // none for the PMT
+    std::string what;
+  };
+  std::vector<Asked> asked;
+  std::vector<NumberRequest> requests;
+  std::set<Source> sources;
+  for (std::size_t k = 0; k < programs.size(); ++k) {
+    const PlannedProgram& p = programs[k];
+    asked.push_back({k, std::nullopt, "PMT"});
+    requests.push_back({p.service->pmtPid, Asker(p) + "'s PMT"});
+    const auto ask = [&](int pidIn, std::string what) {
+      if (pidIn == kNoStream || !sources.insert({p.input->input, pidIn}).second) return;
+      asked.push_back({k, Source{p.input->input, pidIn}, what});
+      requests.push_back({pidIn, Asker(p) + "'s " + what});
+    };
+    ask(p.pcrPid, "PCR");
+    if (p.video) ask(p.video->scanned->pid, "video");
+    for (const PlannedStream& s : p.audio) ask(s.scanned->pid, "audio");
+    for (const PlannedStream& s : p.data) ask(s.scanned->pid, "data");
+  }
+  const std::vector<AllottedNumber> allotted = AllotNumbers(requests, kOutputPids, taken);
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    PlannedProgram& p = programs[asked[i].program];
+    const int pid = allotted[i].number;
+    if (asked[i].source)
+      out[*asked[i].source] = pid;
+    else
+      p.pmtPid = pid;
+    if (!allotted[i].kept)
+      result.changed.push_back(
+          NoteOn(p, asked[i].what + " PID " + std::to_string(requests[i].wanted) + " moved to " + std::to_string(pid) +
+                        ": " +
+                        MoveReason(allotted[i], requests[i].wanted,
+                                   "PID a program leaves on (" + std::to_string(kOutputPids.lowest) + " to " +
+                                       std::to_string(kOutputPids.highest) + ")")));
+  }
+}
+
+void GiveNames(std::vector<PlannedProgram>& programs, const MuxConfig& base, Proposal& result) {
+  std::set<std::string> taken;
+  for (int k = 0; k < StoredProgramCount(base); ++k) taken.insert(std::string(ServiceNameOf(base, k)));
+  for (PlannedProgram& p : programs) {
+    RecordName name = NameForRecord(p.service->name, p.serviceId, taken);
+    p.name = std::move(name.bytes);
+    for (std::string& change : name.changes) result.changed.push_back(NoteOn(p, std::move(change)));
+  }
+}
+
+// The program editor's Ok on a new program, then what the subtitle dialog stores for its data streams.
+void Commit(MuxConfig& cfg, const PlannedProgram& p, const SourcePids& out, Proposal& result) {
+  const int slot = StoredProgramCount(cfg);
+  // A slot past the stored programs may hold bytes of an earlier program; a new one starts empty.
+  cfg.A.Programs[slot] = {};
+  cfg.A.Services[slot] = {};
+  const std::string networkName(FieldText(cfg.A.NetworkName, sizeof cfg.A.NetworkName));
+  const CommitDecision decision = DecideCommit(cfg, ProgramTableState{slot, -1}, TextsFor(p, out),
+                                               ChoicesFor(p, networkName), PidRadix::Hexadecimal, [] { return false; });
+  const auto* program = std::get_if<ProgramToWrite>(&decision);
+  if (program == nullptr) {
+    const auto* refusal = std::get_if<CommitRefusal>(&decision);
+    result.leftOut.push_back(NoteOn(p, "the program editor refuses it: " +
+                                           std::string(refusal ? refusal->message : kReplaceProgramQuestion)));
+    return;
+  }
+  WriteProgram(cfg, *program);
+  for (std::size_t j = 0; j < p.data.size(); ++j) {
+    DataStream& stream = cfg.A.Programs[slot].Data[j];
+    const ScannedStream& s = *p.data[j].scanned;
+    stream.Type = p.data[j].code;
+    if (s.kind != ComponentKind::Subtitle && s.kind != ComponentKind::Teletext) continue;
+    const int32_t subtitling = s.kind == ComponentKind::Teletext ? kTeletextSubtitlingType
+                                                                 : s.subtitlingType.value_or(kDvbSubtitlingType);
+    StoreSubtitleChoice(stream, SubtitleChoice{true, stream.Type, s.language.substr(0, kLanguageLetters),
+                                               SubtitleTypeText(subtitling)});
+  }
+}
+
+std::string JoinedPids(const std::vector<int>& pids) {
+  std::string text;
+  for (int pid : pids) text += (text.empty() ? "" : ", ") + std::to_string(pid);
+  return text;
+}
+
+void ProposeAutoRate(const ScanReport& scan, bool byteMode, Proposal& result) {
+  MuxConfig& cfg = result.record;
+  const RateNeed need = RateNeeded(cfg, scan);
+  const AutoRate rate = ChooseAutoRate(need.streams + need.tables, byteMode);
+  StoreOutputPacing(cfg, PacingForBitRate(rate.rate, byteMode), rate.rate);
+  result.rateChosen = rate.rate;
+  for (const auto& [input, pids] : need.unmeasured)
+    result.changed.push_back({input, 0, {},
+                              "PIDs " + JoinedPids(pids) + " were not measured: the auto rate does not count them"});
+  std::string text = "bit rate " + std::to_string(rate.rate) + " bit/s (" + (byteMode ? "Byte" : "Pack") +
+                     " mode): the peaks of the mapped PIDs " + std::to_string(need.streams) + " bit/s and tables " +
+                     std::to_string(need.tables) + " bit/s, " + std::to_string(kAutoRateMarginPercent) +
+                     " % more, rounded up to a multiple of " + std::to_string(kAutoRateStep);
+  if (!rate.enough)
+    text += "; that is " + std::to_string(rate.wanted) + " bit/s, more than the device's highest rate, so the " +
+            "output will overflow";
+  result.changed.push_back({0, 0, {}, std::move(text)});
+}
+
+void ProposeRate(const ScanReport& scan, const ProposalOptions& options, const MuxConfig& base, Proposal& result) {
+  const bool byteMode = ProposalByteMode(options, base);
+  MuxConfig& cfg = result.record;
+  if (options.bitRate) {
+    StoreOutputPacing(cfg, PacingForBitRate(*options.bitRate, byteMode), *options.bitRate);
+    return;
+  }
+  const int64_t baseRate = ActiveBitRate(base);
+  if (options.autoRate || IsEmptyConfiguration(base)) return ProposeAutoRate(scan, byteMode, result);
+  if (!options.pack) {
+    // The base's pacing and rate as they are, in both blocks: a base of ghost entries only holds
+    // them in Block B, and with programs Block A's are the ones in force.
+    StoreOutputPacing(cfg, ActivePacing(base), baseRate);
+    return;
+  }
+  if (BitRateAccepted(baseRate, false)) {
+    StoreOutputPacing(cfg, PacingForBitRate(baseRate, false), baseRate);
+    return;
+  }
+  result.changed.push_back({0, 0, {}, "the existing rate " + std::to_string(baseRate) + " bit/s is none of Pack mode"});
+  ProposeAutoRate(scan, byteMode, result);
+}
+
+}  // namespace
+
+std::string NoteLine(const ProposalNote& note) {
+  if (note.input == 0) return note.text;
+  std::string line = "input " + std::to_string(note.input);
+  if (note.serviceId != 0)
+    line += " service " + std::to_string(note.serviceId) + " \"" + EscapedText(note.name, "\"\\") + "\"";
+  return line + ": " + note.text;
+}
+
+bool ScanHasService(const ScanReport& scan, const ServiceChoice& choice) {
+  return std::ranges::any_of(scan.inputs, [&](const InputScan& input) {
+    return input.input == choice.input &&
+           std::ranges::any_of(input.services, [&](const ScannedService& s) { return s.serviceId == choice.serviceId; });
+  });
+}
+
+bool ProposalByteMode(const ProposalOptions& options, const MuxConfig& base) {
+  if (options.pack) return false;
+  return IsEmptyConfiguration(base) || ActivePacing(base).ByteGap != 0;
+}
+
+Proposal Propose(const ScanReport& scan, const ProposalOptions& options, const MuxConfig& base) {
+  Proposal result;
+  result.record = base;
+  MuxConfig& cfg = result.record;
+  std::vector<PlannedProgram> programs = ServiceChooser(base, result).Choose(scan, options);
+  GiveServiceIds(programs, base, result);
+  SourcePids out;
+  GivePids(programs, base, out, result);
+  GiveNames(programs, base, result);
+  for (const PlannedProgram& p : programs) Commit(cfg, p, out, result);
+
+  if (IsEmptyConfiguration(base)) {
+    const auto first = std::ranges::find_if(scan.inputs, [](const InputScan& i) { return i.transportStreamId.has_value(); });
+    if (first != scan.inputs.end()) cfg.A.TransportStreamId = static_cast<int16_t>(*first->transportStreamId);
+  }
+  ProposeRate(scan, options, base, result);
+  return result;
+}

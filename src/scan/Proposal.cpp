@@ -448,7 +448,7 @@ void ProposeRate(const ScanReport& scan, const ProposalOptions& options, const M
 }  // namespace
 
 std::string NoteLine(const ProposalNote& note) {
-  if (note.input == 0) return note.text;
+  if (note.input == 0 && note.serviceId == 0) return note.text;
   std::string line = "input " + std::to_string(note.input);
   if (note.serviceId != 0)
     line += " service " + std::to_string(note.serviceId) + " \"" + EscapedText(note.name, "\"\\") + "\"";

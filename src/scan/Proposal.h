@@ -26,7 +26,7 @@ struct ProposalOptions {
 
 // Something of the scan that the proposal does not carry, or carries otherwise than found.
 struct ProposalNote {
-  int input = 0;           // 0 when the note is about the record as a whole
+  int input = 0;           // 0 with service ID 0 when the note is about the record as a whole
   uint16_t serviceId = 0;  // 0 when the note is about the input or the record as a whole
   std::string name;        // the service's name as the scan found it (UTF-8), empty when none
   std::string text;        // for people, one line

@@ -74,6 +74,8 @@ struct NumberCase {
   std::vector<std::string> changed;  // texts the changed notes hold
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.what; }
+
 class ProposalNumbers : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(ProposalNumbers, KeepFreePidsAndServiceIdsAndMoveTheRestToTheLowestFree) {
@@ -89,7 +91,9 @@ TEST_P(ProposalNumbers, KeepFreePidsAndServiceIdsAndMoveTheRestToTheLowestFree) 
   }
   for (const std::string& text : c.changed)
     EXPECT_TRUE(AnyLineHas(proposal->changed, text)) << text << " in " << testing::PrintToString(Lines(proposal->changed));
-  if (c.changed.empty()) EXPECT_EQ(Lines(proposal->changed).size(), 1u) << "only the rate is said";
+  if (c.changed.empty()) {
+    EXPECT_EQ(Lines(proposal->changed).size(), 1u) << "only the rate is said";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                      Input(2, {Tv(3, "C", 258, 120, 101)})}},
                    {{1, 256, 100, 100, 101}, {2, 257, 110, 110, 101}, {3, 258, 120, 120, 32}},
                    {"input 2 service 3 \"C\": audio PID 101 moved to 32: input 1 service 1's audio has it"}}),
-    [](const testing::TestParamInfo<NumberCase>& info) {
-      std::string name = info.param.what;
+    [](const testing::TestParamInfo<NumberCase>& param) {
+      std::string name = param.param.what;
       std::ranges::replace_if(name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       return name;
     });
@@ -162,7 +166,9 @@ TEST_P(ProposalNames, AreWindows1252CutToTenBytesAndSaid) {
   const NameCase& c = GetParam();
   const auto proposal = ProposeOn({{Input(1, {Tv(7, c.found, 256, 100, 101)})}});
   EXPECT_EQ(Name(proposal->record, 0), c.stored);
-  if (*c.said != '\0') EXPECT_TRUE(AnyLineHas(proposal->changed, c.said)) << testing::PrintToString(Lines(proposal->changed));
+  if (*c.said != '\0') {
+    EXPECT_TRUE(AnyLineHas(proposal->changed, c.said)) << testing::PrintToString(Lines(proposal->changed));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,6 +201,8 @@ struct LeftOutCase {
   int programs;        // in the draft
   std::string leftOut;  // one line of the left-out notes, whole
 };
+
+void PrintTo(const LeftOutCase& c, std::ostream* os) { *os << c.what; }
 
 class ProposalLeavesOut : public testing::TestWithParam<LeftOutCase> {};
 
@@ -279,8 +287,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {{Input(1, {Tv(1, "Free", 256, 100, 101), Service(2, "Mute", 257, 110, {Video(110)})})}},
                     {}, 1,
                     "input 1 service 2 \"Mute\": the program editor refuses it: Fill at least one Audio field, please."}),
-    [](const testing::TestParamInfo<LeftOutCase>& info) {
-      std::string name = info.param.what;
+    [](const testing::TestParamInfo<LeftOutCase>& param) {
+      std::string name = param.param.what;
       std::ranges::replace_if(name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       return name;
     });
@@ -298,6 +306,31 @@ TEST(ProposalServices, ChosenOnesOnlyAndAScrambledOneWhenNamed) {
   EXPECT_EQ(proposal->record.A.Programs[1].ServiceId, 1) << "the unchosen service 1 of input 1 takes no ID";
   EXPECT_TRUE(proposal->leftOut.empty());
   EXPECT_TRUE(AnyLineHas(proposal->changed, "input 1 service 2 \"Pay\": scrambled: carried as it is"));
+}
+
+TEST(ProposalServices, NumbersNoDeviceTakesGiveAValidDraftAndAreSaid) {
+  ScanReport scan{{Input(1, {Service(1, "\xFF\xFE" "ab\xE2\x82", 8191, 100,
+                                     {Video(100), Audio(-1), Audio(9000), Audio(20), Audio(101)}),
+                             Service(2, "Far", 257, 9000, {Audio(111)}), Service(0, "Zero", 0, kNoPid, {Audio(121)})}),
+                   Input(0, {Tv(3, "Nowhere", 300, 310, 311)}), Input(5, {Tv(4, "Beyond", 400, 410, 411)})}};
+  const auto proposal = ProposeOn(scan);
+  const MuxConfig& cfg = proposal->record;
+  ASSERT_EQ(cfg.A.ProgramCount, 2);
+  EXPECT_EQ(Name(cfg, 0), "??ab?");
+  EXPECT_EQ(cfg.A.Programs[0].PmtPid, 32);
+  EXPECT_EQ(cfg.A.Programs[0].Audio[0].PidIn, 101);
+  EXPECT_EQ(cfg.A.Programs[1].ServiceId, 2) << "0 is the NIT's: the lowest free ID";
+  EXPECT_EQ(cfg.A.Programs[1].PmtPid, 33);
+  for (const char* line : {"input 1 service 1 \"\xFF\xFE" "ab\xE2\x82\": audio PID -1 (stream_type 0x04): a program takes "
+                           "input PIDs 24 to 8190",
+                           "input 1 service 1 \"\xFF\xFE" "ab\xE2\x82\": audio PID 9000 (stream_type 0x04): a program "
+                           "takes input PIDs 24 to 8190",
+                           "input 1 service 1 \"\xFF\xFE" "ab\xE2\x82\": audio PID 20 (stream_type 0x04): a program "
+                           "takes input PIDs 24 to 8190",
+                           "input 1 service 2 \"Far\": its PCR is on PID 9000, which a program cannot take",
+                           "input 0 service 3 \"Nowhere\": the device has ASI inputs 1 to 4 only",
+                           "input 5 service 4 \"Beyond\": the device has ASI inputs 1 to 4 only"})
+    EXPECT_TRUE(AnyLineHas(proposal->leftOut, line)) << line;
 }
 
 // ---- the streams' settings
@@ -340,6 +373,8 @@ struct IntoCase {
   ProposalOptions options;
 };
 
+void PrintTo(const IntoCase& c, std::ostream* os) { *os << c.what; }
+
 class ProposalInto : public testing::TestWithParam<IntoCase> {};
 
 // A base as an earlier proposal leaves it, with a ghost entry added.
@@ -377,8 +412,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProposalInto,
                          testing::Values(IntoCase{"kept rate", {}}, IntoCase{"auto rate", {{}, std::nullopt, true}},
                                          IntoCase{"given rate", {{}, 30'000'000, false}},
                                          IntoCase{"pack mode", {{}, std::nullopt, false, true}}),
-                         [](const testing::TestParamInfo<IntoCase>& info) {
-                           std::string name = info.param.what;
+                         [](const testing::TestParamInfo<IntoCase>& param) {
+                           std::string name = param.param.what;
                            std::ranges::replace(name, ' ', '_');
                            return name;
                          });
@@ -445,6 +480,8 @@ struct RateCase {
   int64_t peaks;  // what the mapped PIDs' peaks add up to
 };
 
+void PrintTo(const RateCase& c, std::ostream* os) { *os << c.what; }
+
 class ProposalAutoRate : public testing::TestWithParam<RateCase> {};
 
 TEST_P(ProposalAutoRate, IsTheSmallestStepWhosePacingCarriesPeaksTablesAndMargin) {
@@ -482,8 +519,8 @@ INSTANTIATE_TEST_SUITE_P(
                  128'000 + 15'040},
         RateCase{"pack mode lowest rate", {{Input(1, {Service(1, "A", 256, kNoPid, {Audio(101, 0x04, 1000)})})}}, true,
                  1000}),
-    [](const testing::TestParamInfo<RateCase>& info) {
-      std::string name = info.param.what;
+    [](const testing::TestParamInfo<RateCase>& param) {
+      std::string name = param.param.what;
       std::ranges::replace(name, ' ', '_');
       return name;
     });

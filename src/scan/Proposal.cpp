@@ -231,7 +231,7 @@ std::string MoveReason(const AllottedNumber& a, int wanted, std::string_view wha
 // Which services go in, in input order and then PAT order, and what each leaves out.
 class ServiceChooser {
  public:
-  ServiceChooser(const MuxConfig& base, Proposal& result) : result_(result) {
+  ServiceChooser(const MuxConfig& base, Proposal& result) : base_(base), result_(result) {
     programs_ = StoredProgramCount(base);
     for (int input = 1; input <= kAsiInputs; ++input)
       mapEntries_[input] = static_cast<int>(InputMapEntries(base, input - 1).size());
@@ -257,6 +257,9 @@ class ServiceChooser {
       return std::nullopt;
     };
     if (input.input < 1 || input.input > kAsiInputs) return leaveOut("the device has ASI inputs 1 to 4 only");
+    if (const std::optional<int> k = ProgramInBase(input.input, service.serviceId))
+      return leaveOut("the existing record carries it already, as program " + std::to_string(*k + 1) + " \"" +
+                      EscapedText(Cp1252ToUtf8(ServiceNameOf(base_, *k)), "\"\\") + "\"");
     if (!service.pmtFound)
       return leaveOut("no whole PMT came on PID " + std::to_string(service.pmtPid) + ": its streams are unknown");
     if (service.scrambled && !named)
@@ -291,6 +294,14 @@ class ServiceChooser {
     return std::move(plan.program);
   }
 
+  // A program of the base taken from that input with that service ID.
+  std::optional<int> ProgramInBase(int input, uint16_t serviceId) const {
+    for (int k = 0; k < StoredProgramCount(base_); ++k)
+      if (base_.A.InputOfProgram[k] == input && base_.A.Programs[k].ServiceId == serviceId) return k;
+    return std::nullopt;
+  }
+
+  const MuxConfig& base_;
   Proposal& result_;
   int programs_ = 0;
   std::array<int, kAsiInputs + 1> mapEntries_{};
@@ -314,10 +325,13 @@ void GiveServiceIds(std::vector<PlannedProgram>& programs, const MuxConfig& base
 }
 
 // Each program's PMT, then its PCR, video, audio and data sources; a source two programs of one input
-// share is asked for once, by the first.
+// share is asked for once, by the first, and one the base maps already leaves where the base sends
+// it (the device cannot send one input PID out on two).
 void GivePids(std::vector<PlannedProgram>& programs, const MuxConfig& base, SourcePids& out, Proposal& result) {
   TakenNumbers taken;
   for (const OutputPidUse& use : OutputPidUses(base)) taken.emplace(use.pidOut, "the existing record");
+  for (int input = 1; input <= kAsiInputs; ++input)
+    for (const MapEntry& entry : InputMapEntries(base, input - 1)) out.emplace(Source{input, entry.pidIn}, entry.pidOut);
   struct Asked {
     std::size_t program;
     std::optional<Source> source;  // none for the PMT
@@ -331,7 +345,8 @@ void GivePids(std::vector<PlannedProgram>& programs, const MuxConfig& base, Sour
     asked.push_back({k, std::nullopt, "PMT"});
     requests.push_back({p.service->pmtPid, Asker(p) + "'s PMT"});
     const auto ask = [&](int pidIn, std::string what) {
-      if (pidIn == kNoStream || !sources.insert({p.input->input, pidIn}).second) return;
+      const Source source{p.input->input, pidIn};
+      if (pidIn == kNoStream || out.contains(source) || !sources.insert(source).second) return;
       asked.push_back({k, Source{p.input->input, pidIn}, what});
       requests.push_back({pidIn, Asker(p) + "'s " + what});
     };

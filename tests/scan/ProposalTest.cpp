@@ -448,6 +448,21 @@ TEST(ProposalInto, CountsTheBasesPidsServiceIdsAndMapEntriesAsTaken) {
   EXPECT_EQ(ActivePacing(cfg), ActivePacing(*base));
 }
 
+TEST(ProposalInto, LeavesWhatTheBaseCarriesAndSendsWhatItMapsWhereItSendsIt) {
+  const auto base = EarlierDraft();  // input 1 service 10 "Base 1": 100, 101; ghost input 2 PID 500
+  const auto proposal =
+      ProposeOn({{Input(1, {Tv(10, "Base 1", 256, 100, 101), Service(11, "Other", 257, 110, {Video(110), Audio(101)})}),
+                  Input(2, {Radio(12, 258, 500)})}},
+                {}, base.get());
+  const MuxConfig& cfg = proposal->record;
+  ASSERT_EQ(cfg.A.ProgramCount, 4);
+  EXPECT_TRUE(AnyLineHas(proposal->leftOut,
+                         "input 1 service 10 \"Base 1\": the existing record carries it already, as program 1 \"Base 1\""));
+  EXPECT_EQ(cfg.A.Programs[2].Audio[0].PidOut, base->A.Programs[0].Audio[0].PidOut);
+  EXPECT_EQ(cfg.A.Programs[3].Audio[0].PidOut, 500);
+  for (const Finding& f : CheckConfiguration(cfg)) EXPECT_NE(f.code, finding_code::kDuplicatedInputPid) << f.message;
+}
+
 // ---- the record as a whole
 
 TEST(ProposalRecord, AnEmptyBaseTakesTheFirstInputsTransportStreamIdAndTheAutoRate) {

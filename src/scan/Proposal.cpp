@@ -496,6 +496,9 @@ Proposal Propose(const ScanReport& scan, const ProposalOptions& options, const M
   if (IsEmptyConfiguration(base)) {
     const auto first = std::ranges::find_if(scan.inputs, [](const InputScan& i) { return i.transportStreamId.has_value(); });
     if (first != scan.inputs.end()) cfg.A.TransportStreamId = static_cast<int16_t>(*first->transportStreamId);
+    if (!programs.empty())
+      result.changed.push_back({0, 0, {}, "the network name is empty, and so are the providers: set \"network_name\" "
+                                          "in the draft before importing it"});
   }
   ProposeRate(scan, options, base, result);
   return result;

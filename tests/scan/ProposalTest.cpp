@@ -92,7 +92,7 @@ TEST_P(ProposalNumbers, KeepFreePidsAndServiceIdsAndMoveTheRestToTheLowestFree) 
   for (const std::string& text : c.changed)
     EXPECT_TRUE(AnyLineHas(proposal->changed, text)) << text << " in " << testing::PrintToString(Lines(proposal->changed));
   if (c.changed.empty()) {
-    EXPECT_EQ(Lines(proposal->changed).size(), 1u) << "only the rate is said";
+    EXPECT_EQ(Lines(proposal->changed).size(), 2u) << "only the rate and the network name are said";
   }
 }
 
@@ -469,6 +469,7 @@ TEST(ProposalRecord, AnEmptyBaseTakesTheFirstInputsTransportStreamIdAndTheAutoRa
   const auto proposal = ProposeOn({{Input(2, {Tv(1, "A", 256, 100, 101)}, 0x4321), Input(3, {}, 7)}});
   EXPECT_EQ(static_cast<uint16_t>(proposal->record.A.TransportStreamId), 0x4321);
   EXPECT_EQ(FieldText(proposal->record.A.NetworkName, sizeof proposal->record.A.NetworkName), "");
+  EXPECT_TRUE(AnyLineHas(proposal->changed, "the network name is empty"));
   ASSERT_TRUE(proposal->rateChosen);
   EXPECT_EQ(ActiveBitRate(proposal->record), *proposal->rateChosen);
 }

@@ -68,7 +68,8 @@ std::string ProposeUsageProblem(const ProposeArguments& arguments) {
       return "--service " + Shown(service) + ": give N:SID, an input 1 to " + std::to_string(kAsiInputs) +
              " and a service ID 0 to " + std::to_string(kHighestServiceId);
   // The mode of a base given with --into is known once it is read; RunProposal checks again then.
-  if (!arguments.bitRate.empty() && arguments.bitRate != kAutoRate) return RateProblem(arguments.bitRate, !arguments.pack);
+  if (!arguments.bitRate.empty() && arguments.bitRate != kAutoRate)
+    return RateProblem(arguments.bitRate, !arguments.pack);
   return {};
 }
 
@@ -88,13 +89,15 @@ int RunProposal(const ScanReport& scan, const ProposeArguments& arguments, std::
     options.services.push_back(choice);
   }
   options.autoRate = arguments.bitRate == kAutoRate;
-  if (!arguments.bitRate.empty() && !options.autoRate) options.bitRate = *WholeNumber(arguments.bitRate, 1, kHighestBitRate);
+  if (!arguments.bitRate.empty() && !options.autoRate)
+    options.bitRate = *WholeNumber(arguments.bitRate, 1, kHighestBitRate);
   options.pack = arguments.pack;
 
   const auto base = std::make_unique<MuxConfig>();
   if (!arguments.into.empty() && !LoadRecord(InputSource(arguments.into), *base)) return kExitUnreadable;
   if (options.bitRate) {
-    if (const std::string problem = RateProblem(arguments.bitRate, ProposalByteMode(options, *base)); !problem.empty()) {
+    if (const std::string problem = RateProblem(arguments.bitRate, ProposalByteMode(options, *base));
+        !problem.empty()) {
       report << "qrmux scan: " << problem << " (the mode of " << Shown(arguments.into) << ")\n";
       return kExitUsage;
     }

@@ -88,17 +88,18 @@ std::optional<ClassifiedStream> RecordTypeOf(const ScannedStream& s) {
     case ComponentKind::Audio: {
       const StreamKind kind = s.kind == ComponentKind::Video ? StreamKind::Video : StreamKind::Audio;
       // AC-3 carried as private data is announced as the editor's AC3 type.
-      const uint8_t type = kind == StreamKind::Audio && s.streamType == kPrivateDataStreamType &&
-                                   HasDescriptor(s, kAc3DescriptorTag)
-                               ? kAc3StreamType
-                               : s.streamType;
+      const uint8_t type =
+          kind == StreamKind::Audio && s.streamType == kPrivateDataStreamType && HasDescriptor(s, kAc3DescriptorTag)
+              ? kAc3StreamType
+              : s.streamType;
       const std::optional<ClassifiedStream> classified = ClassifyStreamType(type);
       if (classified && classified->kind == kind) return classified;
       return std::nullopt;
     }
     case ComponentKind::Subtitle:
     case ComponentKind::Teletext:
-    case ComponentKind::Data: break;
+    case ComponentKind::Data:
+      break;
   }
   return ClassifiedStream{StreamKind::Data, static_cast<int16_t>(s.streamType == kPrivateSectionsStreamType ? 1 : 0)};
 }
@@ -146,9 +147,8 @@ ProgramEntryChoices ChoicesFor(const PlannedProgram& p, const std::string& netwo
 // What the editor's Ok refuses in a program of this shape (which fields hold PIDs), or nothing.
 std::string ShapeRefusal(const PlannedProgram& p) {
   static const MuxConfig empty{};
-  const CommitDecision decision =
-      DecideCommit(empty, ProgramTableState{}, TextsFor(p, {}), ChoicesFor(p, {}), PidRadix::Hexadecimal,
-                   [] { return false; });
+  const CommitDecision decision = DecideCommit(empty, ProgramTableState{}, TextsFor(p, {}), ChoicesFor(p, {}),
+                                               PidRadix::Hexadecimal, [] { return false; });
   const auto* refusal = std::get_if<CommitRefusal>(&decision);
   return refusal ? "the program editor refuses it: " + std::string(refusal->message) : std::string();
 }
@@ -331,7 +331,8 @@ void GivePids(std::vector<PlannedProgram>& programs, const MuxConfig& base, Sour
   TakenNumbers taken;
   for (const OutputPidUse& use : OutputPidUses(base)) taken.emplace(use.pidOut, "the existing record");
   for (int input = 1; input <= kAsiInputs; ++input)
-    for (const MapEntry& entry : InputMapEntries(base, input - 1)) out.emplace(Source{input, entry.pidIn}, entry.pidOut);
+    for (const MapEntry& entry : InputMapEntries(base, input - 1))
+      out.emplace(Source{input, entry.pidIn}, entry.pidOut);
   struct Asked {
     std::size_t program;
     std::optional<Source> source;  // none for the PMT
@@ -364,12 +365,11 @@ void GivePids(std::vector<PlannedProgram>& programs, const MuxConfig& base, Sour
     else
       p.pmtPid = pid;
     if (!allotted[i].kept)
-      result.changed.push_back(
-          NoteOn(p, asked[i].what + " PID " + std::to_string(requests[i].wanted) + " moved to " + std::to_string(pid) +
-                        ": " +
-                        MoveReason(allotted[i], requests[i].wanted,
-                                   "PID a program leaves on (" + std::to_string(kOutputPids.lowest) + " to " +
-                                       std::to_string(kOutputPids.highest) + ")")));
+      result.changed.push_back(NoteOn(
+          p, asked[i].what + " PID " + std::to_string(requests[i].wanted) + " moved to " + std::to_string(pid) + ": " +
+                 MoveReason(allotted[i], requests[i].wanted,
+                            "PID a program leaves on (" + std::to_string(kOutputPids.lowest) + " to " +
+                                std::to_string(kOutputPids.highest) + ")")));
   }
 }
 
@@ -395,8 +395,8 @@ void Commit(MuxConfig& cfg, const PlannedProgram& p, const SourcePids& out, Prop
   const auto* program = std::get_if<ProgramToWrite>(&decision);
   if (program == nullptr) {
     const auto* refusal = std::get_if<CommitRefusal>(&decision);
-    result.leftOut.push_back(NoteOn(p, "the program editor refuses it: " +
-                                           std::string(refusal ? refusal->message : kReplaceProgramQuestion)));
+    result.leftOut.push_back(NoteOn(
+        p, "the program editor refuses it: " + std::string(refusal ? refusal->message : kReplaceProgramQuestion)));
     return;
   }
   WriteProgram(cfg, *program);
@@ -405,8 +405,8 @@ void Commit(MuxConfig& cfg, const PlannedProgram& p, const SourcePids& out, Prop
     const ScannedStream& s = *p.data[j].scanned;
     stream.Type = p.data[j].code;
     if (s.kind != ComponentKind::Subtitle && s.kind != ComponentKind::Teletext) continue;
-    const int32_t subtitling = s.kind == ComponentKind::Teletext ? kTeletextSubtitlingType
-                                                                 : s.subtitlingType.value_or(kDvbSubtitlingType);
+    const int32_t subtitling =
+        s.kind == ComponentKind::Teletext ? kTeletextSubtitlingType : s.subtitlingType.value_or(kDvbSubtitlingType);
     StoreSubtitleChoice(stream, SubtitleChoice{true, stream.Type, s.language.substr(0, kLanguageLetters),
                                                SubtitleTypeText(subtitling)});
   }
@@ -425,8 +425,8 @@ void ProposeAutoRate(const ScanReport& scan, bool byteMode, Proposal& result) {
   StoreOutputPacing(cfg, PacingForBitRate(rate.rate, byteMode), rate.rate);
   result.rateChosen = rate.rate;
   for (const auto& [input, pids] : need.unmeasured)
-    result.changed.push_back({input, 0, {},
-                              "PIDs " + JoinedPids(pids) + " were not measured: the auto rate does not count them"});
+    result.changed.push_back(
+        {input, 0, {}, "PIDs " + JoinedPids(pids) + " were not measured: the auto rate does not count them"});
   std::string text = "bit rate " + std::to_string(rate.rate) + " bit/s (" + (byteMode ? "Byte" : "Pack") +
                      " mode): the peaks of the mapped PIDs " + std::to_string(need.streams) + " bit/s and tables " +
                      std::to_string(need.tables) + " bit/s, " + std::to_string(kAutoRateMarginPercent) +
@@ -472,8 +472,9 @@ std::string NoteLine(const ProposalNote& note) {
 
 bool ScanHasService(const ScanReport& scan, const ServiceChoice& choice) {
   return std::ranges::any_of(scan.inputs, [&](const InputScan& input) {
-    return input.input == choice.input &&
-           std::ranges::any_of(input.services, [&](const ScannedService& s) { return s.serviceId == choice.serviceId; });
+    return input.input == choice.input && std::ranges::any_of(input.services, [&](const ScannedService& s) {
+             return s.serviceId == choice.serviceId;
+           });
   });
 }
 
@@ -494,11 +495,15 @@ Proposal Propose(const ScanReport& scan, const ProposalOptions& options, const M
   for (const PlannedProgram& p : programs) Commit(cfg, p, out, result);
 
   if (IsEmptyConfiguration(base)) {
-    const auto first = std::ranges::find_if(scan.inputs, [](const InputScan& i) { return i.transportStreamId.has_value(); });
+    const auto first =
+        std::ranges::find_if(scan.inputs, [](const InputScan& i) { return i.transportStreamId.has_value(); });
     if (first != scan.inputs.end()) cfg.A.TransportStreamId = static_cast<int16_t>(*first->transportStreamId);
     if (!programs.empty())
-      result.changed.push_back({0, 0, {}, "the network name is empty, and so are the providers: set \"network_name\" "
-                                          "in the draft before importing it"});
+      result.changed.push_back({0,
+                                0,
+                                {},
+                                "the network name is empty, and so are the providers: set \"network_name\" "
+                                "in the draft before importing it"});
   }
   ProposeRate(scan, options, base, result);
   return result;

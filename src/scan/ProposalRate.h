@@ -22,9 +22,9 @@ int64_t TableRate(int programs);
 RateNeed RateNeeded(const MuxConfig& cfg, const ScanReport& scan);
 
 struct AutoRate {
-  int64_t rate = 0;        // the rate to store
-  int64_t wanted = 0;      // the need with the margin
-  bool enough = true;      // false: even the highest rate carries less than wanted
+  int64_t rate = 0;    // the rate to store
+  int64_t wanted = 0;  // the need with the margin
+  bool enough = true;  // false: even the highest rate carries less than wanted
 };
 
 // The smallest multiple of kAutoRateStep that the mode accepts and whose pacing carries `need`

@@ -63,8 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
                     // Byte mode takes rates Pack mode cannot pace.
                     UsageCase{Arguments("d.json", {}, "400000"), ""},
                     UsageCase{Arguments("d.json", {}, "400000", true), "--bit-rate 400000: give auto or a rate"},
-                    UsageCase{Arguments("d.json", {}, "300000"), "--bit-rate 300000: give auto or a rate between "
-                                                                 "358070 and 216000000 bit/s in Byte mode"}));
+                    UsageCase{Arguments("d.json", {}, "300000"),
+                              "--bit-rate 300000: give auto or a rate between "
+                              "358070 and 216000000 bit/s in Byte mode"}));
 
 ScanReport TwoInputs() {
   return {{Input(1, {Service(1, "Um", 256, 100, {Video(100), Audio(101)}),
@@ -88,8 +89,7 @@ TEST_F(ProposalCommand, WritesADraftThatImportsAndChecksClean) {
 
 TEST_F(ProposalCommand, IntoAnExistingFileAddsOnly) {
   std::ostringstream report;
-  ASSERT_EQ(RunProposal(TwoInputs(), Arguments(Path("draft.json"), {}, "", false, Path("sample.MUX")), report),
-            kExitOk)
+  ASSERT_EQ(RunProposal(TwoInputs(), Arguments(Path("draft.json"), {}, "", false, Path("sample.MUX")), report), kExitOk)
       << report.str();
   ASSERT_EQ(Qrmux("import " + Path("draft.json") + " -o " + Path("draft.MUX")).exitCode, 0);
   const RunResult diff = Qrmux("diff " + Path("sample.MUX") + " " + Path("draft.MUX"));

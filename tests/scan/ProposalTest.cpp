@@ -85,12 +85,12 @@ TEST_P(ProposalNumbers, KeepFreePidsAndServiceIdsAndMoveTheRestToTheLowestFree) 
   ASSERT_EQ(cfg.A.ProgramCount, static_cast<int>(c.expected.size()));
   for (std::size_t k = 0; k < c.expected.size(); ++k) {
     const ProgramEntry& p = cfg.A.Programs[k];
-    EXPECT_EQ((std::array<int, 5>{p.ServiceId, p.PmtPid, p.PcrPidOut, p.VideoPidOut, p.Audio[0].PidOut}),
-              c.expected[k])
+    EXPECT_EQ((std::array<int, 5>{p.ServiceId, p.PmtPid, p.PcrPidOut, p.VideoPidOut, p.Audio[0].PidOut}), c.expected[k])
         << "program " << k + 1;
   }
   for (const std::string& text : c.changed)
-    EXPECT_TRUE(AnyLineHas(proposal->changed, text)) << text << " in " << testing::PrintToString(Lines(proposal->changed));
+    EXPECT_TRUE(AnyLineHas(proposal->changed, text))
+        << text << " in " << testing::PrintToString(Lines(proposal->changed));
   if (c.changed.empty()) {
     EXPECT_EQ(Lines(proposal->changed).size(), 2u) << "only the rate and the network name are said";
   }
@@ -98,50 +98,51 @@ TEST_P(ProposalNumbers, KeepFreePidsAndServiceIdsAndMoveTheRestToTheLowestFree) 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProposalNumbers,
-    testing::Values(
-        NumberCase{"all kept",
-                   {{Input(1, {Tv(1, "A", 256, 100, 101)}), Input(2, {Tv(2, "B", 257, 200, 201)})}},
-                   {{1, 256, 100, 100, 101}, {2, 257, 200, 200, 201}},
-                   {}},
-        // Input 2 uses input 1's PIDs: its PMT, PCR with video, and audio move to 32, 33, 34.
-        NumberCase{"same PIDs on two inputs",
-                   {{Input(1, {Tv(1, "A", 256, 100, 101)}), Input(2, {Tv(2, "B", 256, 100, 101)})}},
-                   {{1, 256, 100, 100, 101}, {2, 32, 33, 33, 34}},
-                   {"input 2 service 2 \"B\": PMT PID 256 moved to 32: input 1 service 1's PMT has it",
-                    "input 2 service 2 \"B\": PCR PID 100 moved to 33: input 1 service 1's PCR has it",
-                    "input 2 service 2 \"B\": audio PID 101 moved to 34"}},
-        // A moved PID never takes one a later service keeps: 32 is input 3's.
-        NumberCase{"moved PID skips kept ones",
-                   {{Input(1, {Tv(1, "A", 256, 100, 101)}), Input(2, {Tv(2, "B", 256, 100, 101)}),
-                     Input(3, {Tv(3, "C", 32, 33, 35)})}},
-                   {{1, 256, 100, 100, 101}, {2, 34, 36, 36, 37}, {3, 32, 33, 33, 35}},
-                   {"PMT PID 256 moved to 34", "PCR PID 100 moved to 36", "audio PID 101 moved to 37"}},
-        NumberCase{"PIDs below 32 move",
-                   {{Input(1, {Tv(1, "A", 30, 31, 101)})}},
-                   {{1, 32, 33, 33, 101}},
-                   {"PMT PID 30 moved to 32: 30 is no PID a program leaves on (32 to 8190)"}},
-        // Input 2's service 1 moves to 3, the lowest ID no service keeps.
-        NumberCase{"same service ID on two inputs",
-                   {{Input(1, {Tv(1, "A", 256, 100, 101), Tv(2, "B", 257, 110, 111)}),
-                     Input(2, {Tv(1, "C", 258, 120, 121)})}},
-                   {{1, 256, 100, 100, 101}, {2, 257, 110, 110, 111}, {3, 258, 120, 120, 121}},
-                   {"input 2 service 1 \"C\": service ID moved to 3: input 1 service 1 has it"}},
-        // Two services of one input sharing an audio PID: one source, one output PID.
-        NumberCase{"shared PID stays one source",
-                   {{Input(1, {Tv(1, "A", 256, 100, 101), Service(2, "B", 257, 110, {Video(110), Audio(101)})}),
-                     Input(2, {Tv(3, "C", 258, 120, 101)})}},
-                   {{1, 256, 100, 100, 101}, {2, 257, 110, 110, 101}, {3, 258, 120, 120, 32}},
-                   {"input 2 service 3 \"C\": audio PID 101 moved to 32: input 1 service 1's audio has it"}}),
+    testing::Values(NumberCase{"all kept",
+                               {{Input(1, {Tv(1, "A", 256, 100, 101)}), Input(2, {Tv(2, "B", 257, 200, 201)})}},
+                               {{1, 256, 100, 100, 101}, {2, 257, 200, 200, 201}},
+                               {}},
+                    // Input 2 uses input 1's PIDs: its PMT, PCR with video, and audio move to 32, 33, 34.
+                    NumberCase{"same PIDs on two inputs",
+                               {{Input(1, {Tv(1, "A", 256, 100, 101)}), Input(2, {Tv(2, "B", 256, 100, 101)})}},
+                               {{1, 256, 100, 100, 101}, {2, 32, 33, 33, 34}},
+                               {"input 2 service 2 \"B\": PMT PID 256 moved to 32: input 1 service 1's PMT has it",
+                                "input 2 service 2 \"B\": PCR PID 100 moved to 33: input 1 service 1's PCR has it",
+                                "input 2 service 2 \"B\": audio PID 101 moved to 34"}},
+                    // A moved PID never takes one a later service keeps: 32 is input 3's.
+                    NumberCase{"moved PID skips kept ones",
+                               {{Input(1, {Tv(1, "A", 256, 100, 101)}), Input(2, {Tv(2, "B", 256, 100, 101)}),
+                                 Input(3, {Tv(3, "C", 32, 33, 35)})}},
+                               {{1, 256, 100, 100, 101}, {2, 34, 36, 36, 37}, {3, 32, 33, 33, 35}},
+                               {"PMT PID 256 moved to 34", "PCR PID 100 moved to 36", "audio PID 101 moved to 37"}},
+                    NumberCase{"PIDs below 32 move",
+                               {{Input(1, {Tv(1, "A", 30, 31, 101)})}},
+                               {{1, 32, 33, 33, 101}},
+                               {"PMT PID 30 moved to 32: 30 is no PID a program leaves on (32 to 8190)"}},
+                    // Input 2's service 1 moves to 3, the lowest ID no service keeps.
+                    NumberCase{"same service ID on two inputs",
+                               {{Input(1, {Tv(1, "A", 256, 100, 101), Tv(2, "B", 257, 110, 111)}),
+                                 Input(2, {Tv(1, "C", 258, 120, 121)})}},
+                               {{1, 256, 100, 100, 101}, {2, 257, 110, 110, 111}, {3, 258, 120, 120, 121}},
+                               {"input 2 service 1 \"C\": service ID moved to 3: input 1 service 1 has it"}},
+                    // Two services of one input sharing an audio PID: one source, one output PID.
+                    NumberCase{
+                        "shared PID stays one source",
+                        {{Input(1, {Tv(1, "A", 256, 100, 101), Service(2, "B", 257, 110, {Video(110), Audio(101)})}),
+                          Input(2, {Tv(3, "C", 258, 120, 101)})}},
+                        {{1, 256, 100, 100, 101}, {2, 257, 110, 110, 101}, {3, 258, 120, 120, 32}},
+                        {"input 2 service 3 \"C\": audio PID 101 moved to 32: input 1 service 1's audio has it"}}),
     [](const testing::TestParamInfo<NumberCase>& param) {
       std::string name = param.param.what;
-      std::ranges::replace_if(name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      std::ranges::replace_if(
+          name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       return name;
     });
 
 TEST(ProposalPcr, IsCarriedOnItsOwnPidOrOnTheStreamThatCarriesIt) {
-  const auto proposal = ProposeOn({{Input(1, {Service(1, "Own", 256, 300, {Video(100), Audio(101)}),
-                                              Service(2, "OnAudio", 257, 111, {Audio(111)}),
-                                              Service(3, "None", 258, kNoPid, {Audio(121)})})}});
+  const auto proposal = ProposeOn(
+      {{Input(1, {Service(1, "Own", 256, 300, {Video(100), Audio(101)}), Service(2, "OnAudio", 257, 111, {Audio(111)}),
+                  Service(3, "None", 258, kNoPid, {Audio(121)})})}});
   const ProgramEntry* p = proposal->record.A.Programs;
   EXPECT_EQ(p[0].PcrPidIn, 300);
   EXPECT_EQ(p[0].PcrPidOut, 300);
@@ -183,13 +184,15 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"", "SID 7", "no name found: named \"SID 7\""}));
 
 TEST(ProposalNames, TwoAlikeGetTheFirstFreeSuffix) {
-  const auto proposal = ProposeOn({{Input(1, {Tv(1, "Channel Four", 256, 100, 101), Tv(2, "Channel Fox", 257, 110, 111)}),
-                                    Input(2, {Tv(3, "Channel Fo", 258, 120, 121)})}});
+  const auto proposal =
+      ProposeOn({{Input(1, {Tv(1, "Channel Four", 256, 100, 101), Tv(2, "Channel Fox", 257, 110, 111)}),
+                  Input(2, {Tv(3, "Channel Fo", 258, 120, 121)})}});
   EXPECT_EQ(Name(proposal->record, 0), "Channel Fo");
   EXPECT_EQ(Name(proposal->record, 1), "Channel~2");
   EXPECT_EQ(Name(proposal->record, 2), "Channel~3");
-  EXPECT_TRUE(AnyLineHas(proposal->changed, "input 1 service 2 \"Channel Fox\": name \"Channel Fo\" is another "
-                                            "program's: named \"Channel~2\""));
+  EXPECT_TRUE(AnyLineHas(proposal->changed,
+                         "input 1 service 2 \"Channel Fox\": name \"Channel Fo\" is another "
+                         "program's: named \"Channel~2\""));
 }
 
 // ---- what is left out
@@ -198,7 +201,7 @@ struct LeftOutCase {
   const char* what;
   ScanReport scan;
   ProposalOptions options;
-  int programs;        // in the draft
+  int programs;         // in the draft
   std::string leftOut;  // one line of the left-out notes, whole
 };
 
@@ -243,53 +246,71 @@ ScanReport Radios(int inputs, int count) {
 ScanReport TwoEntryServices(int count) {
   std::vector<ScannedService> services;
   for (int n = 1; n <= count; ++n)
-    services.push_back(Service(static_cast<uint16_t>(n), "S" + std::to_string(n), 1000 + n, 2000 + n, {Audio(2000 + n)}));
+    services.push_back(
+        Service(static_cast<uint16_t>(n), "S" + std::to_string(n), 1000 + n, 2000 + n, {Audio(2000 + n)}));
   return {{Input(1, std::move(services))}};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProposalLeavesOut,
     testing::Values(
-        LeftOutCase{"program 101", Radios(4, 26), {}, 100, "input 4 service 101 \"R101\": the record holds 100 programs"},
-        LeftOutCase{"map entry 45", Radios(1, 45), {}, 44,
+        LeftOutCase{
+            "program 101", Radios(4, 26), {}, 100, "input 4 service 101 \"R101\": the record holds 100 programs"},
+        LeftOutCase{"map entry 45",
+                    Radios(1, 45),
+                    {},
+                    44,
                     "input 1 service 45 \"R45\": input 1's PID map would hold 45 entries; the device holds 44"},
         // PCR and audio are two entries: the 23rd service would make 46.
-        LeftOutCase{"map entry 45 counting PCRs", TwoEntryServices(23), {}, 22,
+        LeftOutCase{"map entry 45 counting PCRs",
+                    TwoEntryServices(23),
+                    {},
+                    22,
                     "input 1 service 23 \"S23\": input 1's PID map would hold 46 entries; the device holds 44"},
         LeftOutCase{"fifth audio",
                     {{Input(1, {Service(1, "Five", 256, 100,
                                         {Video(100), Audio(101), Audio(102), Audio(103), Audio(104), Audio(105)})})}},
-                    {}, 1,
+                    {},
+                    1,
                     "input 1 service 1 \"Five\": audio PID 105 (stream_type 0x04): a program carries 4 audio streams"},
         LeftOutCase{"third data",
                     {{Input(1, {Service(1, "Subs", 256, 100,
                                         {Video(100), Audio(101), Data(102, 0x05), Teletext(103, "eng"),
                                          Subtitles(104, "eng", 0x10)})})}},
-                    {}, 1,
+                    {},
+                    1,
                     "input 1 service 1 \"Subs\": data PID 102 (stream_type 0x05): a program carries 2 data streams"},
         LeftOutCase{"second video",
                     {{Input(1, {Service(1, "Two", 256, 100, {Video(100), Video(102, 0x02), Audio(101)})})}},
-                    {}, 1,
+                    {},
+                    1,
                     "input 1 service 1 \"Two\": video PID 102 (stream_type 0x02): a program carries one video stream"},
         LeftOutCase{"video type the record lacks",
                     {{Input(1, {Service(1, "Hevc", 256, 100, {Video(100, 0x24), Audio(101)})})}},
-                    {}, 1,
+                    {},
+                    1,
                     "input 1 service 1 \"Hevc\": video PID 100 (stream_type 0x24): the record has no type that "
                     "announces it"},
         LeftOutCase{"scrambled",
                     {{Input(1, {Tv(1, "Free", 256, 100, 101), Scrambled(Tv(2, "Pay", 257, 110, 111))})}},
-                    {}, 1,
+                    {},
+                    1,
                     "input 1 service 2 \"Pay\": scrambled: name it with --service 1:2 to carry it as it is"},
         LeftOutCase{"no PMT",
                     {{Input(1, {Tv(1, "Free", 256, 100, 101), WithoutPmt(Tv(2, "Lost", 257, 110, 111))})}},
-                    {}, 1, "input 1 service 2 \"Lost\": no whole PMT came on PID 257: its streams are unknown"},
-        LeftOutCase{"video without audio",
-                    {{Input(1, {Tv(1, "Free", 256, 100, 101), Service(2, "Mute", 257, 110, {Video(110)})})}},
-                    {}, 1,
-                    "input 1 service 2 \"Mute\": the program editor refuses it: Fill at least one Audio field, please."}),
+                    {},
+                    1,
+                    "input 1 service 2 \"Lost\": no whole PMT came on PID 257: its streams are unknown"},
+        LeftOutCase{
+            "video without audio",
+            {{Input(1, {Tv(1, "Free", 256, 100, 101), Service(2, "Mute", 257, 110, {Video(110)})})}},
+            {},
+            1,
+            "input 1 service 2 \"Mute\": the program editor refuses it: Fill at least one Audio field, please."}),
     [](const testing::TestParamInfo<LeftOutCase>& param) {
       std::string name = param.param.what;
-      std::ranges::replace_if(name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+      std::ranges::replace_if(
+          name, [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
       return name;
     });
 
@@ -309,8 +330,10 @@ TEST(ProposalServices, ChosenOnesOnlyAndAScrambledOneWhenNamed) {
 }
 
 TEST(ProposalServices, NumbersNoDeviceTakesGiveAValidDraftAndAreSaid) {
-  ScanReport scan{{Input(1, {Service(1, "\xFF\xFE" "ab\xE2\x82", 8191, 100,
-                                     {Video(100), Audio(-1), Audio(9000), Audio(20), Audio(101)}),
+  ScanReport scan{{Input(1, {Service(1,
+                                     "\xFF\xFE"
+                                     "ab\xE2\x82",
+                                     8191, 100, {Video(100), Audio(-1), Audio(9000), Audio(20), Audio(101)}),
                              Service(2, "Far", 257, 9000, {Audio(111)}), Service(0, "Zero", 0, kNoPid, {Audio(121)})}),
                    Input(0, {Tv(3, "Nowhere", 300, 310, 311)}), Input(5, {Tv(4, "Beyond", 400, 410, 411)})}};
   const auto proposal = ProposeOn(scan);
@@ -321,11 +344,14 @@ TEST(ProposalServices, NumbersNoDeviceTakesGiveAValidDraftAndAreSaid) {
   EXPECT_EQ(cfg.A.Programs[0].Audio[0].PidIn, 101);
   EXPECT_EQ(cfg.A.Programs[1].ServiceId, 2) << "0 is the NIT's: the lowest free ID";
   EXPECT_EQ(cfg.A.Programs[1].PmtPid, 33);
-  for (const char* line : {"input 1 service 1 \"\xFF\xFE" "ab\xE2\x82\": audio PID -1 (stream_type 0x04): a program takes "
+  for (const char* line : {"input 1 service 1 \"\xFF\xFE"
+                           "ab\xE2\x82\": audio PID -1 (stream_type 0x04): a program takes "
                            "input PIDs 24 to 8190",
-                           "input 1 service 1 \"\xFF\xFE" "ab\xE2\x82\": audio PID 9000 (stream_type 0x04): a program "
+                           "input 1 service 1 \"\xFF\xFE"
+                           "ab\xE2\x82\": audio PID 9000 (stream_type 0x04): a program "
                            "takes input PIDs 24 to 8190",
-                           "input 1 service 1 \"\xFF\xFE" "ab\xE2\x82\": audio PID 20 (stream_type 0x04): a program "
+                           "input 1 service 1 \"\xFF\xFE"
+                           "ab\xE2\x82\": audio PID 20 (stream_type 0x04): a program "
                            "takes input PIDs 24 to 8190",
                            "input 1 service 2 \"Far\": its PCR is on PID 9000, which a program cannot take",
                            "input 0 service 3 \"Nowhere\": the device has ASI inputs 1 to 4 only",
@@ -336,11 +362,11 @@ TEST(ProposalServices, NumbersNoDeviceTakesGiveAValidDraftAndAreSaid) {
 // ---- the streams' settings
 
 TEST(ProposalStreams, TakeTheEditorsTypesLanguagesAndSubtitles) {
-  const auto proposal = ProposeOn(
-      {{Input(1, {Service(1, "Full", 256, 100,
-                          {Video(100, 0x02), Audio(101, 0x03), DvbAc3(102), Audio(103, 0x11), Audio(104, 0x0F),
-                           Teletext(105, "por"), Subtitles(106, "eng", 0x20)}),
-                  Service(2, "Other", 257, 110, {Video(110, 0x01), Audio(111, 0x81), Data(112, 0x82)})})}});
+  const auto proposal =
+      ProposeOn({{Input(1, {Service(1, "Full", 256, 100,
+                                    {Video(100, 0x02), Audio(101, 0x03), DvbAc3(102), Audio(103, 0x11),
+                                     Audio(104, 0x0F), Teletext(105, "por"), Subtitles(106, "eng", 0x20)}),
+                            Service(2, "Other", 257, 110, {Video(110, 0x01), Audio(111, 0x81), Data(112, 0x82)})})}});
   const ProgramEntry& full = proposal->record.A.Programs[0];
   EXPECT_EQ(full.VideoType, 0);  // MPEG2
   EXPECT_EQ((std::array<int, 4>{full.Audio[0].Type, full.Audio[1].Type, full.Audio[2].Type, full.Audio[3].Type}),
@@ -392,9 +418,9 @@ std::unique_ptr<MuxConfig> EarlierDraft() {
 TEST_P(ProposalInto, KeepsEveryProgramAndGhostAndAddsAroundThem) {
   const auto base = EarlierDraft();
   const int stored = base->A.ProgramCount;
-  const auto proposal = ProposeOn({{Input(1, {Tv(1, "A", 256, 100, 101), Tv(2, "B", 0x105, 0x106, 0x107)}),
-                                    Input(3, {Tv(3, "C", 258, 120, 121)})}},
-                                  GetParam().options, base.get());
+  const auto proposal = ProposeOn(
+      {{Input(1, {Tv(1, "A", 256, 100, 101), Tv(2, "B", 0x105, 0x106, 0x107)}), Input(3, {Tv(3, "C", 258, 120, 121)})}},
+      GetParam().options, base.get());
   const MuxConfig& cfg = proposal->record;
   EXPECT_EQ(cfg.A.ProgramCount, stored + 3);
   for (int k = 0; k < stored; ++k) {
@@ -430,9 +456,8 @@ TEST(ProposalInto, CountsTheBasesPidsServiceIdsAndMapEntriesAsTaken) {
   SetPacing(*base, PacingForBitRate(20'000'000, true));
   base->A.NetworkParams.BitRate = base->B.NetworkParamsCopy.BitRate = 20'000'000;
 
-  const auto proposal = ProposeOn({{Input(1, {Radio(5, 300, 301), Radio(6, 310, 311)}),
-                                    Input(2, {Tv(1, "Base", 256, 100, 101)})}},
-                                  {}, base.get());
+  const auto proposal = ProposeOn(
+      {{Input(1, {Radio(5, 300, 301), Radio(6, 310, 311)}), Input(2, {Tv(1, "Base", 256, 100, 101)})}}, {}, base.get());
   const MuxConfig& cfg = proposal->record;
   ASSERT_EQ(cfg.A.ProgramCount, 3);
   EXPECT_EQ(cfg.A.Programs[1].ServiceId, 5);
@@ -456,8 +481,9 @@ TEST(ProposalInto, LeavesWhatTheBaseCarriesAndSendsWhatItMapsWhereItSendsIt) {
                 {}, base.get());
   const MuxConfig& cfg = proposal->record;
   ASSERT_EQ(cfg.A.ProgramCount, 4);
-  EXPECT_TRUE(AnyLineHas(proposal->leftOut,
-                         "input 1 service 10 \"Base 1\": the existing record carries it already, as program 1 \"Base 1\""));
+  EXPECT_TRUE(
+      AnyLineHas(proposal->leftOut,
+                 "input 1 service 10 \"Base 1\": the existing record carries it already, as program 1 \"Base 1\""));
   EXPECT_EQ(cfg.A.Programs[2].Audio[0].PidOut, base->A.Programs[0].Audio[0].PidOut);
   EXPECT_EQ(cfg.A.Programs[3].Audio[0].PidOut, 500);
   for (const Finding& f : CheckConfiguration(cfg)) EXPECT_NE(f.code, finding_code::kDuplicatedInputPid) << f.message;
@@ -478,7 +504,8 @@ TEST(ProposalRecord, PcrAdjustmentStopsAtTheDevicesListOf32) {
   ScanReport scan = TwoEntryServices(22);
   std::vector<ScannedService> more;
   for (int n = 1; n <= 12; ++n)
-    more.push_back(Service(static_cast<uint16_t>(100 + n), "T" + std::to_string(n), 1100 + n, 2100 + n, {Audio(2100 + n)}));
+    more.push_back(
+        Service(static_cast<uint16_t>(100 + n), "T" + std::to_string(n), 1100 + n, 2100 + n, {Audio(2100 + n)}));
   scan.inputs.push_back(Input(2, std::move(more)));
   const auto proposal = ProposeOn(scan);
   ASSERT_EQ(proposal->record.A.ProgramCount, 34);
@@ -526,14 +553,20 @@ INSTANTIATE_TEST_SUITE_P(
         // PCR on video counts once; the PMT is the device's, not the input's.
         RateCase{"one service",
                  {{Input(1, {Service(1, "A", 256, 100, {Video(100, 0x1B, 4'000'000), Audio(101, 0x04, 192'000)})})}},
-                 false, 4'192'000},
+                 false,
+                 4'192'000},
         RateCase{"shared audio counted once",
                  {{Input(1, {Service(1, "A", 256, 100, {Video(100, 0x1B, 3'000'000), Audio(101, 0x04, 256'000)}),
                              Service(2, "B", 257, 110, {Video(110, 0x1B, 2'500'000), Audio(101, 0x04, 256'000)})})}},
-                 false, 5'756'000},
-        RateCase{"own PCR PID counted", {{Input(1, {Service(1, "A", 256, 300, {Audio(101, 0x04, 128'000)})})}}, false,
+                 false,
+                 5'756'000},
+        RateCase{"own PCR PID counted",
+                 {{Input(1, {Service(1, "A", 256, 300, {Audio(101, 0x04, 128'000)})})}},
+                 false,
                  128'000 + 15'040},
-        RateCase{"pack mode lowest rate", {{Input(1, {Service(1, "A", 256, kNoPid, {Audio(101, 0x04, 1000)})})}}, true,
+        RateCase{"pack mode lowest rate",
+                 {{Input(1, {Service(1, "A", 256, kNoPid, {Audio(101, 0x04, 1000)})})}},
+                 true,
                  1000}),
     [](const testing::TestParamInfo<RateCase>& param) {
       std::string name = param.param.what;
@@ -556,7 +589,8 @@ TEST(ProposalRate, PidsTheScanDidNotMeasureAreSaid) {
   ProposalOptions options;
   options.autoRate = true;
   const auto proposal = ProposeOn({{Input(1, {Tv(1, "A", 256, 100, 101)})}}, options, base.get());
-  EXPECT_TRUE(AnyLineHas(proposal->changed, "input 2: PIDs 101, 102 were not measured: the auto rate does not count them"));
+  EXPECT_TRUE(
+      AnyLineHas(proposal->changed, "input 2: PIDs 101, 102 were not measured: the auto rate does not count them"));
 }
 
 }  // namespace

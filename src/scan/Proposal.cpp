@@ -158,7 +158,7 @@ Plan PlanProgram(const InputScan& input, const ScannedService& service) {
   PlannedProgram& p = plan.program;
   p.input = &input;
   p.service = &service;
-  std::vector<const ScannedStream*> dataStreams;
+  std::vector<PlannedStream> dataStreams;
   for (const ScannedStream& s : service.streams) {
     if (s.pid < kInputPids.lowest || s.pid > kInputPids.highest) {
       plan.leftOut.push_back(StreamText(s) + ": a program takes input PIDs " + std::to_string(kInputPids.lowest) +
@@ -180,15 +180,16 @@ Plan PlanProgram(const InputScan& input, const ScannedService& service) {
       else
         p.audio.push_back({&s, type->code});
     } else {
-      dataStreams.push_back(&s);
+      dataStreams.push_back({&s, type->code});
     }
   }
-  std::ranges::stable_sort(dataStreams, {}, [](const ScannedStream* s) { return DataPriority(*s); });
-  for (const ScannedStream* s : dataStreams) {
+  std::ranges::stable_sort(dataStreams, {}, [](const PlannedStream& s) { return DataPriority(*s.scanned); });
+  for (const PlannedStream& s : dataStreams) {
     if (p.data.size() == kDataStreams)
-      plan.leftOut.push_back(StreamText(*s) + ": a program carries " + std::to_string(kDataStreams) + " data streams");
+      plan.leftOut.push_back(StreamText(*s.scanned) + ": a program carries " + std::to_string(kDataStreams) +
+                             " data streams");
     else
-      p.data.push_back({s, RecordTypeOf(*s)->code});
+      p.data.push_back(s);
   }
 
   const auto announce = [&](const PlannedStream& s, StreamKind kind) {

@@ -56,5 +56,6 @@ bool ScanHasService(const ScanReport& scan, const ServiceChoice& choice);
 bool ProposalByteMode(const ProposalOptions& options, const MuxConfig& base);
 
 // Adds the chosen services of `scan` to `base` (an empty record, or the file given with --into, whose
-// programs and ghost entries stay exactly as they are).
+// programs and ghost entries stay exactly as they are). A given bit rate must be one the bit-rate
+// field accepts in the mode ProposalByteMode says.
 Proposal Propose(const ScanReport& scan, const ProposalOptions& options, const MuxConfig& base);

@@ -210,11 +210,6 @@ Plan PlanProgram(const InputScan& input, const ScannedService& service) {
   return plan;
 }
 
-bool Named(const ProposalOptions& options, int input, uint16_t serviceId) {
-  return std::ranges::any_of(options.services,
-                             [&](const ServiceChoice& c) { return c.input == input && c.serviceId == serviceId; });
-}
-
 std::string Asker(const PlannedProgram& p) {
   return "input " + std::to_string(p.input->input) + " service " + std::to_string(p.service->serviceId);
 }
@@ -241,10 +236,12 @@ class ServiceChooser {
   }
 
   std::vector<PlannedProgram> Choose(const ScanReport& scan, const ProposalOptions& options) {
+    std::set<std::pair<int, uint16_t>> names;
+    for (const ServiceChoice& c : options.services) names.emplace(c.input, c.serviceId);
     std::vector<PlannedProgram> chosen;
     for (const InputScan& input : scan.inputs)
       for (const ScannedService& service : input.services) {
-        const bool named = Named(options, input.input, service.serviceId);
+        const bool named = names.contains({input.input, service.serviceId});
         if (!options.services.empty() && !named) continue;
         if (auto program = Take(input, service, named)) chosen.push_back(std::move(*program));
       }

@@ -11,6 +11,7 @@
 #include "FileTestSupport.h"
 #include "ProposalScanBuilders.h"
 #include "QrmuxRun.h"
+#include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/ScanProposal.h"
 #include "config/MuxFile.h"
@@ -66,6 +67,41 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageCase{Arguments("d.json", {}, "300000"),
                               "--bit-rate 300000: give auto or a rate between "
                               "358070 and 216000000 bit/s in Byte mode"}));
+
+// The options as the scan's command line declares them beside its captures.
+class ProposeOptions : public QrmuxTest {
+ protected:
+  std::optional<std::string> Parse(const std::vector<std::string>& words) {
+    CLI::App app;
+    CommandLine line(app);
+    line.AssignedInputFiles("--input", captures_);
+    DeclareProposeOptions(line, arguments_);
+    return line.Parse(words);
+  }
+
+  std::vector<std::string> captures_;
+  ProposeArguments arguments_;
+};
+
+TEST_F(ProposeOptions, AreBoundAndTheirFilesObeyTheContract) {
+  WriteBytes(Path("in.ts"), std::vector<uint8_t>(188, 0x47));
+  EXPECT_EQ(Parse({"--input", "1=" + Path("in.ts"), "--propose", "-o", Path("d.json"), "--into", Path("sample.MUX"),
+                   "--service", "1:5", "--service", "3:6", "--bit-rate", "auto", "--pack"}),
+            std::nullopt);
+  EXPECT_TRUE(arguments_.propose);
+  EXPECT_EQ(arguments_.output, Path("d.json"));
+  EXPECT_EQ(arguments_.into, Path("sample.MUX"));
+  EXPECT_EQ(arguments_.services, (std::vector<std::string>{"1:5", "3:6"}));
+  EXPECT_EQ(arguments_.bitRate, "auto");
+  EXPECT_TRUE(arguments_.pack);
+
+  for (const std::string& input : {"--input=1=" + Path("in.ts"), "--into=" + Path("sample.MUX")}) {
+    const std::string target = input.substr(input.find(Path("")));
+    const std::optional<std::string> clash = Parse({input, "--propose", "-o", target});
+    ASSERT_TRUE(clash) << input;
+    EXPECT_EQ(*clash, "-o " + target + " is the input " + target + ": give another file to write");
+  }
+}
 
 ScanReport TwoInputs() {
   return {{Input(1, {Service(1, "Um", 256, 100, {Video(100), Audio(101)}),

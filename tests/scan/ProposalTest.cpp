@@ -251,6 +251,17 @@ ScanReport TwoEntryServices(int count) {
   return {{Input(1, std::move(services))}};
 }
 
+// `count` services with PCR on their audio, 22 to an input (44 map entries).
+ScanReport PcrServices(int count) {
+  std::vector<std::vector<ScannedService>> perInput(kAsiInputs);
+  for (int n = 1; n <= count; ++n)
+    perInput[(n - 1) / 22].push_back(
+        Service(static_cast<uint16_t>(n), "S" + std::to_string(n), 1000 + n, 2000 + n, {Audio(2000 + n)}));
+  ScanReport scan;
+  for (int i = 0; i < kAsiInputs; ++i) scan.inputs.push_back(Input(i + 1, std::move(perInput[i])));
+  return scan;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProposalLeavesOut,
     testing::Values(
@@ -267,6 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     22,
                     "input 1 service 23 \"S23\": input 1's PID map would hold 46 entries; the device holds 44"},
+        LeftOutCase{"PCR 55", PcrServices(55), {}, 54,
+                    "input 3 service 55 \"S55\": the device's PCR list holds 54 programs with a PCR"},
         LeftOutCase{"fifth audio",
                     {{Input(1, {Service(1, "Five", 256, 100,
                                         {Video(100), Audio(101), Audio(102), Audio(103), Audio(104), Audio(105)})})}},

@@ -68,6 +68,7 @@ Tfrm_FromCaptures::Tfrm_FromCaptures(QWidget* parent, ScanReport scan, std::opti
   tbl_Services->setEditTriggers(QAbstractItemView::NoEditTriggers);
   tbl_Services->setSelectionBehavior(QAbstractItemView::SelectRows);
   tbl_Services->setSelectionMode(QAbstractItemView::SingleSelection);
+  tbl_Services->setTabKeyNavigation(false);  // Tab leaves the table for the buttons, as in the window
   tbl_Services->verticalHeader()->hide();
   tbl_Services->horizontalHeader()->setStretchLastSection(true);
   for (const InputScan& input : scan_.inputs)
@@ -115,10 +116,12 @@ void Tfrm_FromCaptures::AddRow(int input, const ScannedService& service) {
   } else {
     for (const std::string& line : EntryOf(input, service, {}).leftOut) notes << Utf8(line);
   }
-  auto* check = new QTableWidgetItem;
-  check->setFlags(why.empty() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable
-                              : Qt::ItemIsSelectable);
-  check->setCheckState(Qt::Unchecked);
+  // A service that cannot be added has no box, and its line stays in the keyboard's reach.
+  auto* check = ReadOnlyItem(QString());
+  if (why.empty()) {
+    check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
+    check->setCheckState(Qt::Unchecked);
+  }
   check->setData(Qt::AccessibleTextRole, "Add " + ServiceLabel(input, service));
   tbl_Services->setItem(row, kCheck, check);
   const QString texts[] = {QString::number(input),
@@ -140,7 +143,8 @@ bool Tfrm_FromCaptures::Checked(int row) const {
 
 void Tfrm_FromCaptures::MarkAdded(int row) {
   QTableWidgetItem* check = tbl_Services->item(row, kCheck);
-  check->setFlags(Qt::ItemIsSelectable);
+  check->setData(Qt::CheckStateRole, QVariant());
+  check->setFlags(check->flags() & ~Qt::ItemIsUserCheckable);
   tbl_Services->item(row, kNote)->setText("Added");
 }
 

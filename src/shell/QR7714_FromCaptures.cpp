@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -26,6 +27,7 @@ namespace {
 constexpr int kNarrowestTable = 640;
 constexpr int kWidestTable = 1400;
 constexpr int kTableLinesShown = 12;  // lines in view before the table scrolls
+constexpr int kWidestTextColumn = 240;
 const QColor kOverColour(0xB0, 0x00, 0x00);
 
 QString Mbits(int64_t bitsPerSecond, int decimals) {
@@ -74,10 +76,16 @@ Tfrm_FromCaptures::Tfrm_FromCaptures(QWidget* parent, ScanReport scan, std::opti
   for (const InputScan& input : scan_.inputs)
     for (const ScannedService& service : input.services) AddRow(input.input, service);
   tbl_Services->resizeColumnsToContents();
+  // The long texts wrap inside their columns, so every column stays in view.
+  for (const int column : {kStreams, kNote})
+    tbl_Services->setColumnWidth(column, std::min(tbl_Services->columnWidth(column), kWidestTextColumn));
+  tbl_Services->setWordWrap(true);
+  tbl_Services->resizeRowsToContents();
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : kWidestTable;
-  tbl_Services->setMinimumWidth(std::clamp(tbl_Services->horizontalHeader()->length() + 4 * tbl_Services->frameWidth(),
-                                           kNarrowestTable, std::min(widest, kWidestTable)));
+  const int tableWidth = tbl_Services->horizontalHeader()->length() + 2 * tbl_Services->frameWidth() +
+                         tbl_Services->verticalScrollBar()->sizeHint().width();
+  tbl_Services->setMinimumWidth(std::clamp(tableWidth, kNarrowestTable, std::min(widest, kWidestTable)));
   int tableHeight = 2 * tbl_Services->frameWidth() + tbl_Services->horizontalHeader()->sizeHint().height();
   for (int row = 0; row < std::min(tbl_Services->rowCount(), kTableLinesShown); ++row)
     tableHeight += tbl_Services->rowHeight(row);

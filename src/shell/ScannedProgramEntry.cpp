@@ -19,7 +19,7 @@ std::string Hex2(int value) {
 }
 
 std::string PidLine(const ScannedStream& stream, std::string_view why) {
-  return "PID " + std::to_string(stream.pid) + " left out: " + std::string(why);
+  return "PID " + std::to_string(stream.pid) + " left out (" + std::string(why) + ")";
 }
 
 // The bytes a UTF-8 sequence starting with `lead` takes; 1 for a byte that starts none.
@@ -87,10 +87,10 @@ ScannedProgramEntry EntryOf(int input, const ScannedService& service, const std:
     const bool audio = stream.kind == ComponentKind::Audio;
     const StreamKind slotKind = video ? StreamKind::Video : audio ? StreamKind::Audio : StreamKind::Data;
     if (!type || type->kind != slotKind) {
-      entry.leftOut.push_back(PidLine(stream, "the editor has no type for stream type " + Hex2(stream.streamType)));
+      entry.leftOut.push_back(PidLine(stream, "no editor type for stream type " + Hex2(stream.streamType)));
     } else if (video) {
       if (videoTaken) {
-        entry.leftOut.push_back(PidLine(stream, "the editor holds one video"));
+        entry.leftOut.push_back(PidLine(stream, "one video slot"));
         continue;
       }
       videoTaken = true;
@@ -98,14 +98,14 @@ ScannedProgramEntry EntryOf(int input, const ScannedService& service, const std:
       entry.choices.videoType = type->code;
     } else if (audio) {
       if (audioTaken == kAudioStreams) {
-        entry.leftOut.push_back(PidLine(stream, "the editor holds four audio streams"));
+        entry.leftOut.push_back(PidLine(stream, "four audio slots"));
         continue;
       }
       entry.texts.audio[audioTaken] = texts(stream.pid);
       entry.choices.audioTypes[audioTaken++] = type->code;
     } else {
       if (dataTaken == kDataStreams) {
-        entry.leftOut.push_back(PidLine(stream, "the editor holds two data streams"));
+        entry.leftOut.push_back(PidLine(stream, "two data slots"));
         continue;
       }
       entry.texts.data[dataTaken] = texts(stream.pid);

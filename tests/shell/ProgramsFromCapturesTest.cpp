@@ -140,8 +140,8 @@ TEST_F(ProgramsFromCaptures, ListsTheServicesAndTotalsTheCheckedOnes) {
     EXPECT_EQ(Cell(services, kNoPmt, Column::kNote), "Cannot be added: no PMT found");
     EXPECT_EQ(Cell(services, kMany, Column::kStreams), "MPEG2 video, H.264 video, 5 audio, subtitles, teletext, data");
     EXPECT_EQ(Cell(services, kMany, Column::kNote),
-              "PID 219 left out: the editor holds one video; PID 216 left out: the editor holds four audio streams; "
-              "PID 220 left out: the editor holds two data streams");
+              "PID 219 left out (one video slot); PID 216 left out (four audio slots); "
+              "PID 220 left out (two data slots)");
     for (int row : {kScrambled, kNoPmt})
       EXPECT_FALSE(services.tbl_Services->item(row, Column::kCheck)->flags() & Qt::ItemIsUserCheckable) << row;
 

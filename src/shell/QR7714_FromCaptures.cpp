@@ -75,6 +75,7 @@ Tfrm_FromCaptures::Tfrm_FromCaptures(QWidget* parent, ScanReport scan, std::opti
   tbl_Services->horizontalHeader()->setStretchLastSection(true);
   for (const InputScan& input : scan_.inputs)
     for (const ScannedService& service : input.services) AddRow(input.input, service);
+  if (rows_.empty()) lbl_Heading->setText("The captures carry no service that a PAT announces.");
   tbl_Services->resizeColumnsToContents();
   // The long texts wrap inside their columns, so every column stays in view.
   for (const int column : {kStreams, kNote})

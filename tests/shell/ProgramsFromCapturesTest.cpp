@@ -376,6 +376,18 @@ TEST_F(ProgramsFromCaptures, TheChoiceWantsOneCaptureAtLeast) {
   EXPECT_EQ(CapturesChosenThisSession().at(4).file, "in4.ts");
 }
 
+// Captures without services say so above an empty list, and Add selected adds nothing.
+TEST_F(ProgramsFromCaptures, CapturesWithoutServicesSaySo) {
+  for (InputScan& input : report.inputs) input.services.clear();
+  WithServices([this](Tfrm_FromCaptures& services) {
+    EXPECT_EQ(services.lbl_Heading->text(), "The captures carry no service that a PAT announces.");
+    dialogs.expectMessage("Check at least one service, please.", ui::kMbExclamation);
+    services.bt_Add->click();
+    EXPECT_TRUE(services.isVisible());
+  });
+  EXPECT_EQ(SharedMuxConfig().A.ProgramCount, 0);
+}
+
 // A scan that fails says why, and nothing is listed.
 TEST_F(ProgramsFromCaptures, AFailedScanSaysWhy) {
   window->ScanInputCaptures = [](const std::vector<CaptureToScan>&, const ScanProgress&) {

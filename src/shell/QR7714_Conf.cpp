@@ -70,6 +70,7 @@ void ShowDisconnected(Tfrm_CfgMux& w) {
   w.mn_Disconnect->setEnabled(false);
   w.mn_Compare->setEnabled(false);
   w.mn_ImportJson->setEnabled(false);
+  w.mn_FromCaptures->setEnabled(false);
   w.RedLed->show();
   w.lbl_Status->setText("Disconnected!");
   for (ui::Edit* edit : {w.txt_NameProg, w.txt_NetName, w.txt_TSID, w.txt_BitRate}) edit->setEnabled(false);
@@ -238,6 +239,8 @@ void Tfrm_CfgMux::BuildMenu() {
   mn_AssignDevice = mn_Port->addAction("&Assign device...", this, [this] { mn_AssignDeviceClick(); });
   mn_Check = config->addAction("&Check configuration", this, [this] { mn_CheckClick(); });
   mn_Preview = config->addAction("Preview &output...", this, [this] { mn_PreviewClick(); });
+  mn_FromCaptures = config->addAction("Programs &from captures...", this, [this] { mn_FromCapturesClick(); });
+  mn_FromCaptures->setEnabled(false);
 
   QMenu* help = menuBar()->addMenu("&Help");
   mn_About = help->addAction("&About", this, [this] { bt_AboutClick(); });
@@ -324,6 +327,7 @@ void Tfrm_CfgMux::bt_ConnectClick() {
   mn_Disconnect->setEnabled(true);
   mn_Compare->setEnabled(true);
   mn_ImportJson->setEnabled(true);
+  mn_FromCaptures->setEnabled(true);
   for (QWidget* control : std::initializer_list<QWidget*>{bt_Add, bt_Get, bt_Open, bt_Ghost, txt_NameProg,
                                                           txt_NetName, txt_TSID, txt_BitRate})
     control->setEnabled(true);

@@ -14,6 +14,7 @@
 #include "editors/EditorHost.h"
 #include "link/Ser350.h"
 #include "link/SerialPort.h"
+#include "shell/CaptureScan.h"
 
 class QAction;
 class QFrame;
@@ -60,6 +61,8 @@ class Tfrm_CfgMux : public QMainWindow {
 
   // How Exit ends the process (at once, exit code 0); tests replace it.
   std::function<void()> EndProcess;
+  // How Programs from captures scans the captures chosen; tests replace it.
+  CaptureScanner ScanInputCaptures = ScanCaptures;
   // Where Assign device looks for serial devices; tests replace it.
   std::filesystem::path DeviceFolder = "/dev";
 
@@ -110,6 +113,8 @@ class Tfrm_CfgMux : public QMainWindow {
   void mn_ExportTablesClick();
   // The output stream the configuration would put on air, made from captures of its inputs.
   void mn_PreviewClick();
+  // Programs from the services a scan of input captures finds, committed as the program editor does.
+  void mn_FromCapturesClick();
 
   // Tool bar.
   QFrame* grp_Toolbar;
@@ -180,6 +185,7 @@ class Tfrm_CfgMux : public QMainWindow {
   QAction* mn_AssignDevice;  // in the Port menu, below its nine items
   QAction* mn_Check;
   QAction* mn_Preview;
+  QAction* mn_FromCaptures;  // enabled while connected, as Open
   QAction* mn_About;
   // The Programs menu: the program list's commands, each offered while its button is. Edit also
   // runs with Return and Delete with the Delete key, where the list has the focus.
@@ -219,6 +225,9 @@ class Tfrm_CfgMux : public QMainWindow {
   // network name.
   QString FileNameBase() const;
   void FillListFromRecord();
+  // After a commit outside the program editor: the name's line (added when no line carries it) and
+  // the buttons, as Add and the editor's Exit leave them.
+  void ShowProgramCommitted(const std::string& name);
   void ShowBitRateRange();  // the refusal of a rate outside the range of the selected mode
   // True when the bit-rate field holds a rate it refuses in the selected mode (empty or 0: none).
   bool BitRateFieldRefuses() const;

@@ -24,7 +24,7 @@ void Tfrm_CfgMux::mn_PreviewClick() {
         ui::kAppCaption, ui::kMbExclamation);
     return;
   }
-  static std::map<int, CaptureChoice> chosenThisSession;
+  std::map<int, CaptureChoice>& chosenThisSession = CapturesChosenThisSession();
   Tfrm_Preview choice(this, inputs, chosenThisSession);
   if (ui::ShowModal(choice) != QDialog::Accepted) return;
   PreviewOptions options;

@@ -20,13 +20,18 @@ constexpr int kRateDigits = 10;  // the highest input rate has ten digits
 
 }  // namespace
 
-Tfrm_Preview::Tfrm_Preview(QWidget* parent, const std::vector<int>& inputs, const std::map<int, CaptureChoice>& known)
-    : QDialog(parent), inputs_(inputs) {
-  setWindowTitle("Preview output");
+std::map<int, CaptureChoice>& CapturesChosenThisSession() {
+  static std::map<int, CaptureChoice> chosen;
+  return chosen;
+}
+
+Tfrm_Preview::Tfrm_Preview(QWidget* parent, const std::vector<int>& inputs, const std::map<int, CaptureChoice>& known,
+                           const CaptureRequest& request)
+    : QDialog(parent), inputs_(inputs), everyInput_(request.everyInput) {
+  setWindowTitle(request.title);
   setFont(ui::FormFont());
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(
-      "A capture (.ts) of each input the configuration uses; a rate only for a capture without PCRs:", this));
+  layout->addWidget(new QLabel(request.prompt, this));
   for (int input : inputs_) {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QString("Input %1").arg(input), this));
@@ -71,8 +76,13 @@ std::map<int, CaptureChoice> Tfrm_Preview::Choices() const {
 }
 
 void Tfrm_Preview::bt_RunClick() {
+  if (!everyInput_ && Choices().empty()) {
+    ui::MessageBox("Choose a capture for at least one input, please.", ui::kAppCaption, ui::kMbExclamation);
+    return;
+  }
   for (std::size_t i = 0; i < inputs_.size(); ++i) {
     if (txt_File[i]->text().isEmpty()) {
+      if (!everyInput_) continue;
       ui::MessageBox(QString("Choose a capture for input %1, please.").arg(inputs_[i]), ui::kAppCaption,
                      ui::kMbExclamation);
       return;

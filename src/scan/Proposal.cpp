@@ -286,7 +286,10 @@ class ServiceChooser {
         plan.changed.push_back("PCR passed without adjustment: the device adjusts the PCRs of " +
                                std::to_string(kPcrListACapacity) + " programs");
     }
-    if (service.scrambled) plan.changed.push_back("scrambled: carried as it is, since --service names it");
+    if (service.scrambled)
+      plan.changed.push_back(
+          "scrambled: carried as it is, since --service names it; the PMT the device generates carries no CA "
+          "descriptor and no ECM PID is mapped, so receivers cannot descramble it from this output alone");
     for (std::string& text : plan.leftOut) result_.leftOut.push_back(NoteOn(p, std::move(text)));
     for (std::string& text : plan.changed) result_.changed.push_back(NoteOn(p, std::move(text)));
     return std::move(plan.program);
@@ -381,33 +384,43 @@ void GiveNames(std::vector<PlannedProgram>& programs, const MuxConfig& base, Pro
   }
 }
 
+// The editor's texts, choices and data stream settings of a program whose numbers and name are given.
+ProposedProgram Proposed(const PlannedProgram& p, const SourcePids& out) {
+  ProposedProgram proposed{{p.input->input, p.service->serviceId}, TextsFor(p, out), ChoicesFor(p, {}), {}};
+  for (std::size_t j = 0; j < p.data.size(); ++j) {
+    DataStreamSetting& setting = proposed.data[j];
+    const ScannedStream& s = *p.data[j].scanned;
+    setting.type = p.data[j].code;
+    if (s.kind != ComponentKind::Subtitle && s.kind != ComponentKind::Teletext) continue;
+    const int32_t subtitling =
+        s.kind == ComponentKind::Teletext ? kTeletextSubtitlingType : s.subtitlingType.value_or(kDvbSubtitlingType);
+    setting.subtitle =
+        SubtitleChoice{true, setting.type, s.language.substr(0, kLanguageLetters), SubtitleTypeText(subtitling)};
+  }
+  return proposed;
+}
+
 // The program editor's Ok on a new program, then what the subtitle dialog stores for its data streams.
-void Commit(MuxConfig& cfg, const PlannedProgram& p, const SourcePids& out, Proposal& result) {
+void Commit(MuxConfig& cfg, const ProposedProgram& proposed, std::vector<ProposalNote>& leftOut,
+            const std::string& name) {
   const int slot = StoredProgramCount(cfg);
   // A slot past the stored programs may hold bytes of an earlier program; a new one starts empty.
   cfg.A.Programs[slot] = {};
   cfg.A.Services[slot] = {};
-  const std::string networkName(FieldText(cfg.A.NetworkName, sizeof cfg.A.NetworkName));
-  const CommitDecision decision = DecideCommit(cfg, ProgramTableState{slot, -1}, TextsFor(p, out),
-                                               ChoicesFor(p, networkName), PidRadix::Hexadecimal, [] { return false; });
+  ProgramEntryChoices choices = proposed.choices;
+  choices.networkName = FieldText(cfg.A.NetworkName, sizeof cfg.A.NetworkName);
+  const CommitDecision decision = DecideCommit(cfg, ProgramTableState{slot, -1}, proposed.texts, choices,
+                                               PidRadix::Hexadecimal, [] { return false; });
   const auto* program = std::get_if<ProgramToWrite>(&decision);
   if (program == nullptr) {
     const auto* refusal = std::get_if<CommitRefusal>(&decision);
-    result.leftOut.push_back(NoteOn(
-        p, "the program editor refuses it: " + std::string(refusal ? refusal->message : kReplaceProgramQuestion)));
+    leftOut.push_back({proposed.service.input, proposed.service.serviceId, name,
+                       "the program editor refuses it: " +
+                           std::string(refusal ? refusal->message : kReplaceProgramQuestion)});
     return;
   }
   WriteProgram(cfg, *program);
-  for (std::size_t j = 0; j < p.data.size(); ++j) {
-    DataStream& stream = cfg.A.Programs[slot].Data[j];
-    const ScannedStream& s = *p.data[j].scanned;
-    stream.Type = p.data[j].code;
-    if (s.kind != ComponentKind::Subtitle && s.kind != ComponentKind::Teletext) continue;
-    const int32_t subtitling =
-        s.kind == ComponentKind::Teletext ? kTeletextSubtitlingType : s.subtitlingType.value_or(kDvbSubtitlingType);
-    StoreSubtitleChoice(stream, SubtitleChoice{true, stream.Type, s.language.substr(0, kLanguageLetters),
-                                               SubtitleTypeText(subtitling)});
-  }
+  StoreDataStreams(cfg.A.Programs[slot], proposed);
 }
 
 std::string JoinedPids(const std::vector<int>& pids) {
@@ -458,6 +471,15 @@ void ProposeRate(const ScanReport& scan, const ProposalOptions& options, const M
   ProposeAutoRate(scan, byteMode, result);
 }
 
+// The service's name as the scan found it, for notes.
+std::string NameFound(const ScanReport& scan, const ServiceChoice& choice) {
+  for (const InputScan& input : scan.inputs)
+    if (input.input == choice.input)
+      for (const ScannedService& service : input.services)
+        if (service.serviceId == choice.serviceId) return service.name;
+  return {};
+}
+
 }  // namespace
 
 std::string NoteLine(const ProposalNote& note) {
@@ -481,22 +503,38 @@ bool ProposalByteMode(const ProposalOptions& options, const MuxConfig& base) {
   return IsEmptyConfiguration(base) || ActivePacing(base).ByteGap != 0;
 }
 
-Proposal Propose(const ScanReport& scan, const ProposalOptions& options, const MuxConfig& base) {
-  Proposal result;
-  result.record = base;
-  MuxConfig& cfg = result.record;
-  std::vector<PlannedProgram> programs = ServiceChooser(base, result).Choose(scan, options);
-  GiveServiceIds(programs, base, result);
+ProposedPrograms PlanPrograms(const ScanReport& scan, const ProposalOptions& options, const MuxConfig& base) {
+  Proposal notes;
+  std::vector<PlannedProgram> programs = ServiceChooser(base, notes).Choose(scan, options);
+  GiveServiceIds(programs, base, notes);
   SourcePids out;
-  GivePids(programs, base, out, result);
-  GiveNames(programs, base, result);
-  for (const PlannedProgram& p : programs) Commit(cfg, p, out, result);
+  GivePids(programs, base, out, notes);
+  GiveNames(programs, base, notes);
+  ProposedPrograms planned{{}, std::move(notes.leftOut), std::move(notes.changed)};
+  for (const PlannedProgram& p : programs) planned.programs.push_back(Proposed(p, out));
+  return planned;
+}
+
+void StoreDataStreams(ProgramEntry& program, const ProposedProgram& proposed) {
+  for (std::size_t j = 0; j < kDataStreams; ++j) {
+    if (proposed.texts.data[j].in.empty()) continue;  // a slot the program does not use
+    DataStream& stream = program.Data[j];
+    stream.Type = proposed.data[j].type;
+    if (proposed.data[j].subtitle) StoreSubtitleChoice(stream, *proposed.data[j].subtitle);
+  }
+}
+
+Proposal Propose(const ScanReport& scan, const ProposalOptions& options, const MuxConfig& base) {
+  ProposedPrograms planned = PlanPrograms(scan, options, base);
+  Proposal result{base, std::move(planned.leftOut), std::move(planned.changed), std::nullopt};
+  MuxConfig& cfg = result.record;
+  for (const ProposedProgram& p : planned.programs) Commit(cfg, p, result.leftOut, NameFound(scan, p.service));
 
   if (IsEmptyConfiguration(base)) {
     const auto first =
         std::ranges::find_if(scan.inputs, [](const InputScan& i) { return i.transportStreamId.has_value(); });
     if (first != scan.inputs.end()) cfg.A.TransportStreamId = static_cast<int16_t>(*first->transportStreamId);
-    if (!programs.empty())
+    if (!planned.programs.empty())
       result.changed.push_back({0,
                                 0,
                                 {},

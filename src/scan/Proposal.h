@@ -4,12 +4,15 @@
 // free and legal and otherwise moved by one stated rule, and the output rate chosen or kept. What
 // does not fit is left out and listed, never dropped silently.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "config/MuxConfig.h"
+#include "editors/ProgramCommitRules.h"
+#include "editors/SubtitleRules.h"
 #include "scan/ScanReport.h"
 
 struct ServiceChoice {
@@ -42,6 +45,27 @@ struct Proposal {
   std::optional<int64_t> rateChosen;   // the rate --bit-rate auto proposed
 };
 
+// A data stream's type code and, for subtitles and teletext, what the subtitle dialog stores.
+struct DataStreamSetting {
+  int16_t type = 0;
+  std::optional<SubtitleChoice> subtitle;
+};
+
+// A chosen service as the program editor's Ok takes it: its texts and choices with the numbers and
+// name the proposal gave it (PIDs in hexadecimal), and its data streams' settings.
+struct ProposedProgram {
+  ServiceChoice service;
+  ProgramEntryTexts texts;
+  ProgramEntryChoices choices;  // networkName empty: the record's is given at the commit
+  std::array<DataStreamSetting, kDataStreams> data{};
+};
+
+struct ProposedPrograms {
+  std::vector<ProposedProgram> programs;  // in input order, then PAT order
+  std::vector<ProposalNote> leftOut;
+  std::vector<ProposalNote> changed;
+};
+
 // Where moved PIDs and service IDs start: the lowest a program may leave on without a warning, and
 // the lowest service ID the PAT does not keep for the NIT.
 inline constexpr int kLowestProposedPid = 32;
@@ -54,6 +78,14 @@ inline constexpr int64_t kAutoRateStep = 100'000;
 bool ScanHasService(const ScanReport& scan, const ServiceChoice& choice);
 // The pacing mode of the proposal: Pack with --pack, otherwise the base's (Byte for an empty base).
 bool ProposalByteMode(const ProposalOptions& options, const MuxConfig& base);
+
+// The chosen services of `scan` as the program editor would take them into `base`, each with the
+// numbers and name it gets there; nothing is written.
+ProposedPrograms PlanPrograms(const ScanReport& scan, const ProposalOptions& options, const MuxConfig& base);
+
+// After WriteProgram of `proposed` (which leaves them): its data streams' types and subtitle fields,
+// stored as the subtitle dialog stores them.
+void StoreDataStreams(ProgramEntry& program, const ProposedProgram& proposed);
 
 // Adds the chosen services of `scan` to `base` (an empty record, or the file given with --into, whose
 // programs and ghost entries stay exactly as they are). A given bit rate must be one the bit-rate

@@ -13,9 +13,11 @@
 #include <algorithm>
 #include <tuple>
 
+#include "config/RecordOps.h"
 #include "editors/EditorMessageBoxes.h"
 #include "editors/ProgramCommitRules.h"
-#include "shell/ScannedProgramEntry.h"
+#include "scan/Proposal.h"
+#include "shell/ScannedServiceText.h"
 #include "ui/ButtonRow.h"
 #include "ui/Dialogs.h"
 #include "ui/Fonts.h"
@@ -44,9 +46,15 @@ QTableWidgetItem* ReadOnlyItem(const QString& text) {
 
 QString ServiceLabel(int input, const ScannedService& service) {
   return QString("\"%1\" (service %2 on input %3)")
-      .arg(ui::TextFromCp1252(EntryName(service)))
+      .arg(QString::fromStdString(service.name))
       .arg(service.serviceId)
       .arg(input);
+}
+
+QString NoteTexts(const std::vector<ProposalNote>& notes) {
+  QStringList texts;
+  for (const ProposalNote& note : notes) texts << QString::fromStdString(note.text);
+  return texts.join("; ");
 }
 
 }  // namespace
@@ -118,16 +126,20 @@ void Tfrm_FromCaptures::AddRow(int input, const ScannedService& service) {
   tbl_Services->insertRow(row);
   rows_.push_back({input, &service});
 
-  const std::string why = WhyNotAddable(service);
-  QStringList notes;
-  if (!why.empty()) {
-    notes << QString("Cannot be added: %1").arg(Utf8(why));
-  } else {
-    for (const std::string& line : EntryOf(input, service, {}).leftOut) notes << Utf8(line);
-  }
+  // What the proposal would make of this service alone: the note says what it leaves out or moves.
+  // A scrambled service is not offered: the program editor generates a PMT without its CA
+  // descriptors, so receivers could not descramble it.
+  const ProposedPrograms plan = service.scrambled ? ProposedPrograms{}
+                                                  : PlanPrograms(scan_, {{{input, service.serviceId}}}, record_);
+  const bool addable = !plan.programs.empty();
+  std::vector<ProposalNote> notes = plan.leftOut;
+  notes.insert(notes.end(), plan.changed.begin(), plan.changed.end());
+  const QString note = addable             ? NoteTexts(notes)
+                       : service.scrambled ? QString("Cannot be added: scrambled")
+                                           : "Cannot be added: " + NoteTexts(plan.leftOut);
   // A service that cannot be added has no box, and its line stays in the keyboard's reach.
   auto* check = ReadOnlyItem(QString());
-  if (why.empty()) {
+  if (addable) {
     check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
     check->setCheckState(Qt::Unchecked);
   }
@@ -140,7 +152,7 @@ void Tfrm_FromCaptures::AddRow(int input, const ScannedService& service) {
                            Utf8(StreamsSummary(service)),
                            Mbits(service.rate.mean, 2),
                            Mbits(service.rate.peak, 2),
-                           notes.join("; ")};
+                           note};
   for (int column = kInput; column < kColumns; ++column)
     tbl_Services->setItem(row, column, ReadOnlyItem(texts[column - kInput]));
 }
@@ -188,16 +200,32 @@ void Tfrm_FromCaptures::bt_AddClick() {
     ui::MessageBox("Check at least one service, please.", ui::kAppCaption, ui::kMbExclamation);
     return;
   }
-  const OutputPids outputs = ChooseOutputPids(scan_, chosen, record_);
+  // The checked services together, as the proposal gives them numbers and names beside each other
+  // and the record; one it cannot carry beside the others stops Add before anything is written.
+  const ProposedPrograms plan = PlanPrograms(scan_, {chosen, std::nullopt, false, false}, record_);
+  if (plan.programs.size() < chosen.size()) {
+    QStringList lines;
+    for (const ProposalNote& note : plan.leftOut)
+      if (std::ranges::none_of(plan.programs, [&](const ProposedProgram& p) {
+            return p.service.input == note.input && p.service.serviceId == note.serviceId;
+          }))
+        lines << QString::fromStdString(NoteLine(note));
+    ui::MessageBox("These services cannot be added beside the others checked; uncheck them, please:\n" +
+                       lines.join("\n"),
+                   ui::kAppCaption, ui::kMbExclamation);
+    return;
+  }
   int added = 0;
-  for (int row : checkedRows) {
-    const auto [input, service] = rows_[row];
-    const auto pids = outputs.find({input, service->serviceId});
-    ScannedProgramEntry entry = EntryOf(input, *service, pids == outputs.end() ? std::map<int, int>{} : pids->second);
-    entry.choices.networkName = ui::Cp1252FromText(host_.networkNameText ? host_.networkNameText() : QString());
+  for (const ProposedProgram& proposed : plan.programs) {
+    const auto row = std::ranges::find_if(checkedRows, [&](int r) {
+      return rows_[r].input == proposed.service.input && rows_[r].service->serviceId == proposed.service.serviceId;
+    });
+    const auto [input, service] = rows_[*row];
+    ProgramEntryChoices choices = proposed.choices;
+    choices.networkName = ui::Cp1252FromText(host_.networkNameText ? host_.networkNameText() : QString());
     // Each service is committed as the editor commits a name with no row selected.
     const ProgramTableState table{StoredProgramCount(record_), -1};
-    const CommitDecision decision = DecideCommit(record_, table, entry.texts, entry.choices, PidRadix::Decimal,
+    const CommitDecision decision = DecideCommit(record_, table, proposed.texts, choices, PidRadix::Hexadecimal,
                                                  [] { return AskYes(kReplaceProgramQuestion); });
     if (const auto* refusal = std::get_if<CommitRefusal>(&decision)) {
       ShowFormMessage(refusal->message, refusal->icon == CommitIcon::Stop ? ui::kMbStop : ui::kMbExclamation);
@@ -213,10 +241,10 @@ void Tfrm_FromCaptures::bt_AddClick() {
     const auto* program = std::get_if<ProgramToWrite>(&decision);
     if (program == nullptr) continue;  // the program of that name is kept, as the editor keeps it
     WriteProgram(record_, *program);
-    StoreDataStreams(record_.A.Programs[program->target.slot], entry);
-    MarkAdded(row);
+    StoreDataStreams(record_.A.Programs[program->target.slot], proposed);
+    MarkAdded(*row);
     ++added;
-    if (host_.programCommitted) host_.programCommitted(entry.choices.name);
+    if (host_.programCommitted) host_.programCommitted(choices.name);
   }
   accept();
 }

@@ -137,11 +137,13 @@ TEST_F(ProgramsFromCaptures, ListsTheServicesAndTotalsTheCheckedOnes) {
     for (int column = Column::kInput; column < Column::kColumns; ++column)
       EXPECT_EQ(Cell(services, kUm, Column(column)), um[column - Column::kInput]) << "column " << column;
     EXPECT_EQ(Cell(services, kScrambled, Column::kNote), "Cannot be added: scrambled");
-    EXPECT_EQ(Cell(services, kNoPmt, Column::kNote), "Cannot be added: no PMT found");
+    EXPECT_EQ(Cell(services, kNoPmt, Column::kNote),
+              "Cannot be added: no whole PMT came on PID 230: its streams are unknown");
     EXPECT_EQ(Cell(services, kMany, Column::kStreams), "MPEG2 video, H.264 video, 5 audio, subtitles, teletext, data");
     EXPECT_EQ(Cell(services, kMany, Column::kNote),
-              "PID 219 left out (one video slot); PID 216 left out (four audio slots); "
-              "PID 220 left out (two data slots)");
+              "video PID 219 (stream_type 0x1B): a program carries one video stream; audio PID 216 (stream_type "
+              "0x03): a program carries 4 audio streams; data PID 218 (stream_type 0x82): a program carries 2 data "
+              "streams; name \"Muitos canais\" cut to \"Muitos can\": the record holds 10 bytes");
     for (int row : {kScrambled, kNoPmt})
       EXPECT_FALSE(services.tbl_Services->item(row, Column::kCheck)->flags() & Qt::ItemIsUserCheckable) << row;
 
@@ -228,7 +230,7 @@ constexpr int kNone = kNoPid;
 const ExpectedProgram kUmProgram{0,   1,   101, "Um", 100, 101, 101, 1, {102, 103, kNone, kNone}, {0, 1, 0, 0},
                                  {104, kNone}, {0, 0}, {1, 0}, "por", 0x20};
 const ExpectedProgram kManyProgram{1,   3,   201, "Muitos can", 200, 211, 211, 0, {212, 213, 214, 215}, {0, 0, 0, 0},
-                                   {217, 218}, {0, 1}, {1, 0}, "eng", 0x10};
+                                   {217, 220}, {0, 0}, {1, 1}, "eng", 0x10};
 
 // Add selected commits exactly the checked services, in list order, and the window's list and
 // buttons follow as after the editor's Ok.
@@ -254,56 +256,51 @@ TEST_F(ProgramsFromCaptures, AddSelectedCommitsTheCheckedServices) {
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
-// A refusal of the editor's commit is shown with its text and icon; the programs added before it
-// stay, the services after it are not added, and the dialog says so.
-TEST_F(ProgramsFromCaptures, StopsAtTheFirstRefusal) {
-  struct Case {
-    const char* what;
-    std::function<void(ScanReport&, MuxConfig&)> arrange;
-    std::string_view message;
-    int icon;
-  };
-  const Case cases[] = {
-      {"service ID in the list",
-       [](ScanReport&, MuxConfig& cfg) {
-         AddSimpleProgram(cfg, "Antigo");
-         cfg.A.Programs[0].ServiceId = 201;
-       },
-       kServiceIdInList, ui::kMbExclamation},
-      {"PMT PID below the stored range",
-       [](ScanReport& scan, MuxConfig&) { scan.inputs[1].services[0].pmtPid = 16; }, kPmtIncorrect, ui::kMbStop},
-      {"video without audio",
-       [](ScanReport& scan, MuxConfig&) {
-         auto& streams = scan.inputs[1].services[0].streams;
-         streams.erase(streams.begin() + 2, streams.end());
-       },
-       kFillOneAudio, ui::kMbExclamation},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SharedMuxConfig() = MuxConfig{};
-    window->lst_Prog->clear();
-    report = TwoInputs();
-    c.arrange(report, SharedMuxConfig());
-    const int before = SharedMuxConfig().A.ProgramCount;
-    WithServices([&c, this](Tfrm_FromCaptures& services) {
-      for (int row : {kUm, kMany, kRadio}) Check(services, row, true);
-      dialogs.expectMessage(QString::fromUtf8(c.message.data(), static_cast<qsizetype>(c.message.size())), c.icon);
-      services.bt_Add->click();
-      EXPECT_TRUE(services.isVisible());
-      EXPECT_EQ(services.lbl_Message->text(),
-                QString("1 program added; stopped at \"Muitos can\" (service 201 on input 3): %1 The services checked "
-                        "after it were not added.")
-                    .arg(QString::fromUtf8(c.message.data(), static_cast<qsizetype>(c.message.size()))));
-      EXPECT_EQ(services.bt_Cancel->text(), "Close");
-      EXPECT_EQ(Cell(services, kUm, Column::kNote), "Added");
-      services.bt_Cancel->click();
-    });
-    const MuxConfig& cfg = SharedMuxConfig();
-    ASSERT_EQ(cfg.A.ProgramCount, before + 1);
-    EXPECT_EQ(cfg.A.Programs[before].ServiceId, 101);
-    EXPECT_EQ(ListLines(), QStringList{"Um"});
-  }
+// Numbers the record holds already are moved, as the proposal moves them, so the editor's commit
+// does not refuse them; a service the editor refuses whatever its numbers is not offered.
+TEST_F(ProgramsFromCaptures, NumbersAreMovedAndWhatTheEditorRefusesIsNotOffered) {
+  SharedMuxConfig() = MuxConfig{};
+  AddSimpleProgram(SharedMuxConfig(), "Antigo");
+  SharedMuxConfig().A.Programs[0].ServiceId = 201;
+  window->lst_Prog->addItem("Antigo");
+  report.inputs[1].services[0].pmtPid = 16;
+  auto& radio = report.inputs[1].services[2].streams;
+  radio.front().kind = ComponentKind::Video;  // video without audio: the editor wants an audio stream
+  radio.front().streamType = 0x02;
+  WithServices([](Tfrm_FromCaptures& services) {
+    const QString manyNote = Cell(services, kMany, Column::kNote);
+    EXPECT_TRUE(manyNote.contains("service ID moved to 1: the existing record has it")) << manyNote.toStdString();
+    EXPECT_TRUE(manyNote.contains("PMT PID 16 moved to")) << manyNote.toStdString();
+    EXPECT_FALSE(services.tbl_Services->item(kRadio, Column::kCheck)->flags() & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(Cell(services, kRadio, Column::kNote).startsWith("Cannot be added: the program editor refuses it: "))
+        << Cell(services, kRadio, Column::kNote).toStdString();
+    Check(services, kMany, true);
+    services.bt_Add->click();
+    EXPECT_FALSE(services.isVisible());
+  });
+  const MuxConfig& cfg = SharedMuxConfig();
+  ASSERT_EQ(cfg.A.ProgramCount, 2);
+  EXPECT_EQ(cfg.A.Programs[1].ServiceId, 1);
+  EXPECT_GE(cfg.A.Programs[1].PmtPid, 32);
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+// Services that each fit but not together (here input 3's PID map) are named, and nothing is added.
+TEST_F(ProgramsFromCaptures, ServicesThatDoNotFitTogetherAreNamedAndNothingIsAdded) {
+  SharedMuxConfig() = MuxConfig{};
+  for (int pid = 0; pid < kMaxPidsPerInput - 8; ++pid) AddGhost(SharedMuxConfig(), 3, 0x800 + pid, 0x800 + pid);
+  const auto before = std::make_unique<MuxConfig>(SharedMuxConfig());
+  WithServices([this](Tfrm_FromCaptures& services) {
+    Check(services, kMany, true);
+    Check(services, kRadio, true);
+    dialogs.expectMessage(
+        "These services cannot be added beside the others checked; uncheck them, please:\n"
+        "input 3 service 203 \"Radio\": input 3's PID map would hold 46 entries; the device holds 44",
+        ui::kMbExclamation);
+    services.bt_Add->click();
+    EXPECT_TRUE(services.isVisible());
+  });
+  EXPECT_EQ(std::memcmp(before.get(), &SharedMuxConfig(), sizeof *before), 0) << "something was added";
 }
 
 // The keyboard alone: the captures typed, Return to scan, arrows and Space to check a line, Tab to

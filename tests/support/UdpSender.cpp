@@ -1,0 +1,55 @@
+#include "UdpSender.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+std::vector<uint8_t> PlainDatagram(std::span<const DevicePacket> packets) {
+  std::vector<uint8_t> datagram;
+  for (const DevicePacket& packet : packets) datagram.insert(datagram.end(), packet.begin(), packet.end());
+  return datagram;
+}
+
+std::vector<uint8_t> RtpDatagram(uint16_t sequence, std::span<const DevicePacket> packets, const RtpLayout& layout) {
+  const bool extended = layout.extensionWords > 0;
+  std::vector<uint8_t> datagram{static_cast<uint8_t>(0x80 | (layout.padding > 0 ? 0x20 : 0) | (extended ? 0x10 : 0) | layout.csrcs),
+                                static_cast<uint8_t>(layout.payloadType),
+                                static_cast<uint8_t>(sequence >> 8),
+                                static_cast<uint8_t>(sequence),
+                                0, 0, 0, 0,               // timestamp
+                                0x12, 0x34, 0x56, 0x78};  // synchronisation source
+  datagram.resize(datagram.size() + 4 * static_cast<std::size_t>(layout.csrcs), 0xCC);
+  if (extended) {
+    datagram.insert(datagram.end(), {0xBE, 0xDE, 0, static_cast<uint8_t>(layout.extensionWords)});
+    datagram.resize(datagram.size() + 4 * static_cast<std::size_t>(layout.extensionWords), 0xEE);
+  }
+  const std::vector<uint8_t> payload = PlainDatagram(packets);
+  datagram.insert(datagram.end(), payload.begin(), payload.end());
+  if (layout.padding > 0) {
+    datagram.resize(datagram.size() + static_cast<std::size_t>(layout.padding) - 1, 0);
+    datagram.push_back(static_cast<uint8_t>(layout.padding));
+  }
+  return datagram;
+}
+
+UdpSender::UdpSender(uint32_t from) : socket_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+  if (!ok()) return;
+  const in_addr loopback{htonl(kLoopback)};
+  const unsigned char on = 1;
+  setsockopt(socket_.get(), IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof loopback);
+  setsockopt(socket_.get(), IPPROTO_IP, IP_MULTICAST_LOOP, &on, sizeof on);
+  if (from == 0) return;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(from);
+  if (bind(socket_.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) socket_.reset();
+}
+
+bool UdpSender::Send(uint32_t address, uint16_t port, std::span<const uint8_t> datagram) const {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(address);
+  to.sin_port = htons(port);
+  return sendto(socket_.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+         static_cast<ssize_t>(datagram.size());
+}

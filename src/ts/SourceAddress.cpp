@@ -20,7 +20,11 @@ std::optional<uint32_t> ParseIpv4(std::string_view text) {
   return ntohl(parsed.s_addr);
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted.append(text).push_back('\'');
+  return quoted;
+}
 }  // namespace
 
 bool SourceAddress::multicast() const { return IsMulticast(address); }
@@ -32,10 +36,10 @@ std::string Ipv4Text(uint32_t address) {
 
 std::string SourceAddress::ToString() const {
   std::string text(kScheme);
-  if (source) text += Ipv4Text(*source) + "@";
-  if (address != 0) text += Ipv4Text(address);
-  text += ":" + std::to_string(port);
-  if (interface) text += "?" + std::string(kInterfaceOption) + Ipv4Text(*interface);
+  if (source) text.append(Ipv4Text(*source)).push_back('@');
+  if (address != 0) text.append(Ipv4Text(address));
+  text.append(":").append(std::to_string(port));
+  if (interface) text.append("?").append(kInterfaceOption).append(Ipv4Text(*interface));
   return text;
 }
 

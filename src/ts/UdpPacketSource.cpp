@@ -200,22 +200,29 @@ bool UdpPacketSource::TakeDatagram(std::size_t index) {
   return true;
 }
 
+void UdpPacketSource::ReportSilence(std::chrono::milliseconds silence) {
+  error_ = "no packets from " + name_ + " for " + Seconds(silence);
+  if (counts_.foreignDatagrams > 0)
+    error_ += " (" + std::to_string(counts_.foreignDatagrams) + " datagrams that carried no transport-stream packets)";
+}
+
 bool UdpPacketSource::Receive() {
   batchSize_ = batchAt_ = 0;
   if (ended_ || socket_.get() < 0 || !error_.empty()) return false;
   for (;;) {
     const auto now = PollDeadline::Clock::now();
+    const bool watchSilence = options_.silence.count() > 0;
     if (end_ && now >= end_->end()) {
       ended_ = true;
+      // A time limit shorter than the silence allowed still never ends a source quietly empty.
+      if (watchSilence && counts_.packets == 0) ReportSilence(options_.duration);
       return false;
     }
     std::optional<PollDeadline> silenceEnd;
-    if (options_.silence.count() > 0) {
+    if (watchSilence) {
       silenceEnd.emplace(lastPackets_ + options_.silence);
       if (now >= silenceEnd->end()) {
-        error_ = "no packets from " + name_ + " for " + Seconds(options_.silence);
-        if (counts_.foreignDatagrams > 0)
-          error_ += " (" + std::to_string(counts_.foreignDatagrams) + " datagrams that carried no transport-stream packets)";
+        ReportSilence(options_.silence);
         return false;
       }
     }

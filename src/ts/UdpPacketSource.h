@@ -11,7 +11,8 @@
 //
 // The source ends (Next() empty, error() empty) at Stop(), at the caller's stop event or when the
 // time limit has passed. Receiving no packets for `silence` is an error ("no packets from ... for
-// 5 s") unless `silence` is zero, which waits as long as it takes.
+// 5 s"), as is a time limit that passes before the first packet, unless `silence` is zero, which
+// waits as long as it takes. Packets still waiting in the kernel when the source ends are not read.
 
 #include <sys/socket.h>
 
@@ -34,7 +35,7 @@ struct LiveSourceOptions {
   std::chrono::milliseconds duration{0};     // how long to read, wall time from the open; zero: until stopped
   std::chrono::milliseconds silence{5000};   // no packets for this long is an error; zero: wait on
   int receiveBufferBytes = 8 << 20;          // asked of the kernel, so bursts survive a busy reader
-  const WakeEvent* stop = nullptr;           // the caller's, e.g. signalled from a signal handler
+  const WakeEvent* stop = nullptr;           // the caller's (outliving the source), e.g. signalled by a signal handler
 };
 
 struct UdpCounts {
@@ -74,6 +75,7 @@ class UdpPacketSource : public PacketSource {
   bool Open(const SourceAddress& address);
   bool Receive();  // the next batch of datagrams; false at the end or on an error
   bool TakeDatagram(std::size_t index);  // true when it carries packets of the stream's kind
+  void ReportSilence(std::chrono::milliseconds silence);
 
   std::string name_;
   LiveSourceOptions options_;

@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+
 std::vector<uint8_t> PlainDatagram(std::span<const DevicePacket> packets) {
   std::vector<uint8_t> datagram;
   for (const DevicePacket& packet : packets) datagram.insert(datagram.end(), packet.begin(), packet.end());
@@ -12,23 +14,20 @@ std::vector<uint8_t> PlainDatagram(std::span<const DevicePacket> packets) {
 
 std::vector<uint8_t> RtpDatagram(uint16_t sequence, std::span<const DevicePacket> packets, const RtpLayout& layout) {
   const bool extended = layout.extensionWords > 0;
-  std::vector<uint8_t> datagram{static_cast<uint8_t>(0x80 | (layout.padding > 0 ? 0x20 : 0) | (extended ? 0x10 : 0) | layout.csrcs),
-                                static_cast<uint8_t>(layout.payloadType),
-                                static_cast<uint8_t>(sequence >> 8),
-                                static_cast<uint8_t>(sequence),
-                                0, 0, 0, 0,               // timestamp
-                                0x12, 0x34, 0x56, 0x78};  // synchronisation source
-  datagram.resize(datagram.size() + 4 * static_cast<std::size_t>(layout.csrcs), 0xCC);
+  const std::size_t header = 12 + 4 * static_cast<std::size_t>(layout.csrcs) + (extended ? 4 + 4 * static_cast<std::size_t>(layout.extensionWords) : 0);
+  const std::size_t payload = packets.size() * kPacketSize;
+  std::vector<uint8_t> datagram(header + payload + static_cast<std::size_t>(layout.padding), 0xCC);  // CSRCs and extension: any bytes
+  datagram[0] = static_cast<uint8_t>(0x80 | (layout.padding > 0 ? 0x20 : 0) | (extended ? 0x10 : 0) | layout.csrcs);
+  datagram[1] = static_cast<uint8_t>(layout.payloadType);
+  datagram[2] = static_cast<uint8_t>(sequence >> 8);
+  datagram[3] = static_cast<uint8_t>(sequence);
   if (extended) {
-    datagram.insert(datagram.end(), {0xBE, 0xDE, 0, static_cast<uint8_t>(layout.extensionWords)});
-    datagram.resize(datagram.size() + 4 * static_cast<std::size_t>(layout.extensionWords), 0xEE);
+    const std::size_t at = 12 + 4 * static_cast<std::size_t>(layout.csrcs);
+    datagram[at + 2] = 0;
+    datagram[at + 3] = static_cast<uint8_t>(layout.extensionWords);
   }
-  const std::vector<uint8_t> payload = PlainDatagram(packets);
-  datagram.insert(datagram.end(), payload.begin(), payload.end());
-  if (layout.padding > 0) {
-    datagram.resize(datagram.size() + static_cast<std::size_t>(layout.padding) - 1, 0);
-    datagram.push_back(static_cast<uint8_t>(layout.padding));
-  }
+  for (std::size_t i = 0; i < packets.size(); ++i) std::copy(packets[i].begin(), packets[i].end(), datagram.begin() + static_cast<std::ptrdiff_t>(header + i * kPacketSize));
+  if (layout.padding > 0) datagram.back() = static_cast<uint8_t>(layout.padding);
   return datagram;
 }
 

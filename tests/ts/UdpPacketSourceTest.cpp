@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -146,12 +147,25 @@ TEST(UdpPacketSourceTest, TheCallersStopEventEndsTheSourceEvenWhilePacketsFlow) 
 }
 
 TEST(UdpPacketSourceTest, EndsWithoutErrorWhenItsTimeIsUp) {
-  UdpPacketSource source(Loopback(), {.duration = 300ms, .silence = 0ms});
   const auto start = Clock::now();
+  UdpPacketSource source(Loopback(), {.duration = 300ms, .silence = 10s});
+  const UdpSender sender;
+  ASSERT_TRUE(sender.Send(kLoopback, source.localPort(), PlainDatagram(Packets(0, 1))));
+  EXPECT_FALSE(source.Next().empty());
   EXPECT_TRUE(source.Next().empty());
   EXPECT_GE(Clock::now() - start, 300ms);
   EXPECT_LT(Clock::now() - start, kPrompt);
   EXPECT_EQ(source.error(), "");
+}
+
+TEST(UdpPacketSourceTest, ATimeLimitWithoutAnyPacketIsSilence) {
+  UdpPacketSource watched(Loopback(), {.duration = 300ms, .silence = 10s});
+  EXPECT_TRUE(watched.Next().empty());
+  EXPECT_EQ(watched.error(), "no packets from udp://127.0.0.1:" + std::to_string(watched.localPort()) + " for 0.3 s");
+
+  UdpPacketSource patient(Loopback(), {.duration = 300ms, .silence = 0ms});
+  EXPECT_TRUE(patient.Next().empty());
+  EXPECT_EQ(patient.error(), "");
 }
 
 TEST(UdpPacketSourceTest, ReportsSilenceRatherThanWaitingForever) {
@@ -193,10 +207,12 @@ TEST(UdpPacketSourceTest, SaysWhyItCannotListen) {
 }
 
 TEST(UdpPacketSourceTest, ReportsTheReceiveBufferTheKernelGranted) {
-  UdpPacketSource source(Loopback(), {.receiveBufferBytes = 1 << 30});  // beyond what anyone grants
+  // Linux keeps at most half of INT_MAX, even for root: this is never granted whole.
+  constexpr int kBeyondAnyLimit = std::numeric_limits<int>::max();
+  UdpPacketSource source(Loopback(), {.receiveBufferBytes = kBeyondAnyLimit});
   EXPECT_GT(source.receiveBufferBytes(), 0);
-  EXPECT_LT(source.receiveBufferBytes(), 1 << 30);
-  EXPECT_NE(source.receiveBufferNote().find("sysctl -w net.core.rmem_max=1073741824"), std::string::npos) << source.receiveBufferNote();
+  EXPECT_LT(source.receiveBufferBytes(), kBeyondAnyLimit);
+  EXPECT_NE(source.receiveBufferNote().find("sysctl -w net.core.rmem_max=2147483647"), std::string::npos) << source.receiveBufferNote();
 }
 
 // Multicast comes back through the loopback interface when the machine lets it; a machine that

@@ -54,6 +54,6 @@ std::unique_ptr<PacketSource> OpenPacketSource(const std::string& text, const Li
     return std::make_unique<UdpPacketSource>(*parsed.address, live);
   }
   if (HasScheme(text))
-    return std::make_unique<FailedSource>("'" + text + "': only udp:// streams are read live; give udp://GROUP:PORT or a capture file");
+    return std::make_unique<FailedSource>("'" + text + "': only udp:// streams are read live (RTP in them is told from the datagrams); give udp://GROUP:PORT or a capture file");
   return std::make_unique<CaptureSource>(text, live.stop);
 }

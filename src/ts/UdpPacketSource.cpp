@@ -54,7 +54,8 @@ sockaddr_in SocketAddress(uint32_t address, uint16_t port) {
 // The kernel's receive buffers for one recvmmsg call, with room for each datagram's timestamp.
 struct UdpPacketSource::Batch {
   std::array<std::array<uint8_t, kDatagramRoom>, kBatchDatagrams> datagrams;
-  std::array<std::array<uint8_t, CMSG_SPACE(sizeof(timespec))>, kBatchDatagrams> controls;
+  static constexpr std::size_t kControlRoom = CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(uint32_t));
+  std::array<std::array<uint8_t, kControlRoom>, kBatchDatagrams> controls;
   std::array<iovec, kBatchDatagrams> vectors;
   std::array<mmsghdr, kBatchDatagrams> headers;
   int64_t receivedNs = 0;  // the clock right after the call, for datagrams without a timestamp
@@ -70,15 +71,28 @@ struct UdpPacketSource::Batch {
     }
   }
 
-  int64_t StampNs(std::size_t index) {
+  // What the kernel told beside a datagram: its receive time, and how many datagrams the socket
+  // had dropped for want of room when it was queued (told once there are any).
+  struct Controls {
+    int64_t stampNs = 0;
+    std::optional<uint32_t> dropped;
+  };
+  Controls Read(std::size_t index) {
+    Controls read{receivedNs, std::nullopt};
     msghdr& header = headers[index].msg_hdr;
     for (cmsghdr* control = CMSG_FIRSTHDR(&header); control; control = CMSG_NXTHDR(&header, control)) {
-      if (control->cmsg_level != SOL_SOCKET || control->cmsg_type != SCM_TIMESTAMPNS) continue;
-      timespec stamp{};
-      std::memcpy(&stamp, CMSG_DATA(control), sizeof stamp);
-      return int64_t{stamp.tv_sec} * 1'000'000'000 + stamp.tv_nsec;
+      if (control->cmsg_level != SOL_SOCKET) continue;
+      if (control->cmsg_type == SCM_TIMESTAMPNS) {
+        timespec stamp{};
+        std::memcpy(&stamp, CMSG_DATA(control), sizeof stamp);
+        read.stampNs = int64_t{stamp.tv_sec} * 1'000'000'000 + stamp.tv_nsec;
+      } else if (control->cmsg_type == SO_RXQ_OVFL) {
+        uint32_t dropped = 0;
+        std::memcpy(&dropped, CMSG_DATA(control), sizeof dropped);
+        read.dropped = dropped;
+      }
     }
-    return receivedNs;
+    return read;
   }
 };
 
@@ -104,6 +118,7 @@ bool UdpPacketSource::Open(const SourceAddress& address) {
   const int on = 1;
   setsockopt(socket_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // several readers of one group
   setsockopt(socket_.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);  // without it, the clock after recvmmsg
+  setsockopt(socket_.get(), SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);     // the datagrams dropped here
 
   // Past net.core.rmem_max only with CAP_NET_ADMIN (SO_RCVBUFFORCE); Linux reports twice what it keeps.
   const int wanted = options_.receiveBufferBytes;
@@ -180,6 +195,8 @@ std::span<const uint8_t> UdpPacketSource::Next() {
 bool UdpPacketSource::TakeDatagram(std::size_t index) {
   const mmsghdr& header = batch_->headers[index];
   ++counts_.datagrams;
+  const Batch::Controls controls = batch_->Read(index);
+  if (controls.dropped) counts_.droppedDatagrams = std::max<int64_t>(counts_.droppedDatagrams, *controls.dropped);
   const std::span<const uint8_t> bytes(batch_->datagrams[index].data(), std::min<std::size_t>(header.msg_len, kDatagramRoom));
   DatagramPackets read;
   if (!(header.msg_hdr.msg_flags & MSG_TRUNC)) read = ReadDatagram(bytes);
@@ -190,10 +207,9 @@ bool UdpPacketSource::TakeDatagram(std::size_t index) {
     return false;
   }
   if (read.sequence) sequence_.Take(*read.sequence);
-  const int64_t stampNs = batch_->StampNs(index);
-  if (!firstStampNs_) firstStampNs_ = stampNs;
+  if (!firstStampNs_) firstStampNs_ = controls.stampNs;
   // A step of the wall clock (which the kernel's stamps follow) never makes time run back.
-  arrival_ = std::max(arrival_.value_or(0), (stampNs - *firstStampNs_) * 27 / 1000);  // 27 MHz ticks
+  arrival_ = std::max(arrival_.value_or(0), (controls.stampNs - *firstStampNs_) * 27 / 1000);  // 27 MHz ticks
   packets_ = read.packets;
   counts_.packets += static_cast<int64_t>(read.packets.size() / kPacketSize);
   lastPackets_ = PollDeadline::Clock::now();

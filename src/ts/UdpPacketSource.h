@@ -42,7 +42,10 @@ struct UdpCounts {
   int64_t datagrams = 0;         // every datagram received
   int64_t packets = 0;           // transport-stream packets handed out or waiting to be
   int64_t foreignDatagrams = 0;  // neither bare packets nor RTP of them (or not of the stream's kind)
-  int64_t lostDatagrams = 0;     // RTP sequence numbers that never arrived: lost before this machine
+  int64_t lostDatagrams = 0;     // RTP sequence numbers that never arrived (those dropped here included)
+  // Dropped by this machine's kernel because the receive buffer was full (told with the next
+  // datagram that finds room): lostDatagrams less these is what the network lost.
+  int64_t droppedDatagrams = 0;
   int64_t lateDatagrams = 0;     // RTP datagrams behind the sequence (reordered or repeated)
 };
 

@@ -91,6 +91,25 @@ TEST(UdpPacketSourceTest, ReadsRtpAndCountsTheDatagramsLostOnTheWay) {
   EXPECT_EQ(source.counts().foreignDatagrams, 0);
 }
 
+TEST(UdpPacketSourceTest, CountsTheDatagramsDroppedHereApartFromTheNetworksLosses) {
+  UdpPacketSource source(Loopback(), {.duration = 3s, .silence = 0ms, .receiveBufferBytes = 1});  // the kernel's least
+  const UdpSender sender;
+  constexpr int kBurst = 100;  // far more than the least buffer holds, sent before anything is read
+  for (int sequence = 0; sequence < kBurst; ++sequence)
+    ASSERT_TRUE(sender.Send(kLoopback, source.localPort(), RtpDatagram(static_cast<uint16_t>(sequence), Packets(0, 7))));
+  std::thread late([&, port = source.localPort()] {  // the datagram that tells the drops, once the buffer is read
+    std::this_thread::sleep_for(500ms);
+    sender.Send(kLoopback, port, RtpDatagram(kBurst, Packets(0, 7)));
+  });
+  while (!source.Next().empty()) {
+  }
+  late.join();
+  const UdpCounts counts = source.counts();
+  EXPECT_GT(counts.droppedDatagrams, 0);
+  EXPECT_EQ(counts.datagrams + counts.droppedDatagrams, kBurst + 1);
+  EXPECT_EQ(counts.lostDatagrams, counts.droppedDatagrams);  // the network lost none of them
+}
+
 TEST(UdpPacketSourceTest, PassesOverDatagramsThatCarryNoPacketsOfTheStream) {
   UdpPacketSource source(Loopback(), Patient());
   const UdpSender sender;

@@ -108,8 +108,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("%d Mbit/s of 7-packet datagrams to loopback for %d s each\n\n", mbits, seconds);
-  std::printf("| kind  | sent      | received  | lost | RTP gaps | foreign | packets    | reader CPU  | sender CPU |\n");
-  std::printf("|-------|-----------|-----------|------|----------|---------|------------|-------------|------------|\n");
+  std::printf("| kind  | sent      | received  | lost | dropped here | RTP gaps | foreign | packets    | reader CPU  | sender CPU |\n");
+  std::printf("|-------|-----------|-----------|------|--------------|----------|---------|------------|-------------|------------|\n");
   bool allReceived = true;
   int receiveBuffer = 0;
   for (const bool rtp : {false, true}) {
@@ -121,8 +121,9 @@ int main(int argc, char** argv) {
     }
     const int64_t lost = run.sent - run.sendFailures - run.received.datagrams;
     allReceived = allReceived && lost == 0 && run.sendFailures == 0;
-    std::printf("| %-5s | %9lld | %9lld | %4lld | %8lld | %7lld | %10lld | %6.2f s %2.0f%% | %6.2f s   |\n", rtp ? "RTP" : "plain",
-                static_cast<long long>(run.sent), static_cast<long long>(run.received.datagrams), static_cast<long long>(lost),
+    std::printf("| %-5s | %9lld | %9lld | %4lld | %12lld | %8lld | %7lld | %10lld | %6.2f s %2.0f%% | %6.2f s   |\n",
+                rtp ? "RTP" : "plain", static_cast<long long>(run.sent), static_cast<long long>(run.received.datagrams),
+                static_cast<long long>(lost), static_cast<long long>(run.received.droppedDatagrams),
                 static_cast<long long>(run.received.lostDatagrams), static_cast<long long>(run.received.foreignDatagrams),
                 static_cast<long long>(run.packets), run.readerCpu, 100 * run.readerCpu / seconds, run.senderCpu);
   }

@@ -17,8 +17,6 @@ constexpr std::size_t kBatchDatagrams = 64;
 // cut (MSG_TRUNC) and is passed over as foreign.
 constexpr std::size_t kDatagramRoom = 2048;
 
-std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
-
 // "5 s", "0.3 s", "1.25 s".
 std::string Seconds(std::chrono::milliseconds duration) {
   const auto ms = duration.count();
@@ -51,7 +49,8 @@ sockaddr_in SocketAddress(uint32_t address, uint16_t port) {
 }
 }  // namespace
 
-// The kernel's receive buffers for one recvmmsg call, with room for each datagram's timestamp.
+// The kernel's receive buffers for one recvmmsg call, with room for each datagram's timestamp and
+// drop count.
 struct UdpPacketSource::Batch {
   std::array<std::array<uint8_t, kDatagramRoom>, kBatchDatagrams> datagrams;
   static constexpr std::size_t kControlRoom = CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(uint32_t));
@@ -105,16 +104,16 @@ UdpPacketSource::UdpPacketSource(const SourceAddress& address, LiveSourceOptions
 
 UdpPacketSource::~UdpPacketSource() = default;
 
+bool UdpPacketSource::Fail(const char* what) {
+  const int failure = errno;  // before anything below can change it
+  error_ = name_ + ": " + what + ": " + std::strerror(failure);
+  return false;
+}
+
 bool UdpPacketSource::Open(const SourceAddress& address) {
-  if (wake_.fd() < 0) {
-    error_ = SystemError(name_ + ": cannot make the stop event");
-    return false;
-  }
+  if (wake_.fd() < 0) return Fail("cannot make the stop event");
   socket_.reset(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-  if (socket_.get() < 0) {
-    error_ = SystemError(name_ + ": cannot open a UDP socket");
-    return false;
-  }
+  if (socket_.get() < 0) return Fail("cannot open a UDP socket");
   const int on = 1;
   setsockopt(socket_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // several readers of one group
   setsockopt(socket_.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);  // without it, the clock after recvmmsg
@@ -135,10 +134,7 @@ bool UdpPacketSource::Open(const SourceAddress& address) {
 
   // A multicast socket is bound to its group, so it hears that group's datagrams only.
   const sockaddr_in local = SocketAddress(address.address, address.port);
-  if (bind(socket_.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    error_ = SystemError(name_ + ": cannot listen on port " + std::to_string(address.port));
-    return false;
-  }
+  if (bind(socket_.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return Fail("cannot listen there");
   sockaddr_in bound{};
   socklen_t boundSize = sizeof bound;
   getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&bound), &boundSize);
@@ -163,10 +159,7 @@ bool UdpPacketSource::Open(const SourceAddress& address) {
     const ip_mreq request{group, interface};
     joined = setsockopt(socket_.get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &request, sizeof request);
   }
-  if (joined != 0) {
-    error_ = SystemError(name_ + ": cannot join the multicast group (is there a route to it, or an ?interface= to give?)");
-    return false;
-  }
+  if (joined != 0) return Fail("cannot join the multicast group (is there a route to it, or an ?interface= to give?)");
   return true;
 }
 
@@ -249,10 +242,7 @@ bool UdpPacketSource::Receive() {
     std::array<pollfd, 3> waits{{{socket_.get(), POLLIN, 0}, {wake_.fd(), POLLIN, 0}, {-1, POLLIN, 0}}};
     if (options_.stop) waits[2].fd = options_.stop->fd();  // poll passes over a negative descriptor
     const int ready = poll(waits.data(), waits.size(), timeoutMs);
-    if (ready < 0 && errno != EINTR) {
-      error_ = SystemError(name_ + ": waiting for datagrams failed");
-      return false;
-    }
+    if (ready < 0 && errno != EINTR) return Fail("waiting for datagrams failed");
     if (ready <= 0) continue;  // a time limit, checked above, or a signal
     if (waits[1].revents || waits[2].revents) {
       ended_ = true;
@@ -266,9 +256,6 @@ bool UdpPacketSource::Receive() {
       batchSize_ = static_cast<std::size_t>(got);
       return true;
     }
-    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      error_ = SystemError(name_ + ": reading datagrams failed");
-      return false;
-    }
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return Fail("reading datagrams failed");
   }
 }

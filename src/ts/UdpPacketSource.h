@@ -14,9 +14,6 @@
 // 5 s"), as is a time limit that passes before the first packet, unless `silence` is zero, which
 // waits as long as it takes. Packets still waiting in the kernel when the source ends are not read.
 
-#include <sys/socket.h>
-
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -76,6 +73,7 @@ class UdpPacketSource : public PacketSource {
  private:
   struct Batch;
   bool Open(const SourceAddress& address);
+  bool Fail(const char* what);  // error() is `what` and errno's cause; false
   bool Receive();  // the next batch of datagrams; false at the end or on an error
   bool TakeDatagram(std::size_t index);  // true when it carries packets of the stream's kind
   void ReportSilence(std::chrono::milliseconds silence);

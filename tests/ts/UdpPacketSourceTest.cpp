@@ -221,7 +221,7 @@ TEST(UdpPacketSourceTest, ReportsSilenceWhileOnlyGarbageArrives) {
 
 TEST(UdpPacketSourceTest, SaysWhyItCannotListen) {
   UdpPacketSource source(Unicast(0x0A000001, 5000), Patient());  // 10.0.0.1, not this machine's
-  EXPECT_NE(source.error().find("udp://10.0.0.1:5000: cannot listen on port 5000: "), std::string::npos) << source.error();
+  EXPECT_NE(source.error().find("udp://10.0.0.1:5000: cannot listen there: Cannot assign requested address"), std::string::npos) << source.error();
   EXPECT_TRUE(source.Next().empty());
 }
 

@@ -1,0 +1,54 @@
+#include "UdpSender.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+
+std::vector<uint8_t> PlainDatagram(std::span<const DevicePacket> packets) {
+  std::vector<uint8_t> datagram;
+  for (const DevicePacket& packet : packets) datagram.insert(datagram.end(), packet.begin(), packet.end());
+  return datagram;
+}
+
+std::vector<uint8_t> RtpDatagram(uint16_t sequence, std::span<const DevicePacket> packets, const RtpLayout& layout) {
+  const bool extended = layout.extensionWords > 0;
+  const std::size_t header = 12 + 4 * static_cast<std::size_t>(layout.csrcs) + (extended ? 4 + 4 * static_cast<std::size_t>(layout.extensionWords) : 0);
+  const std::size_t payload = packets.size() * kPacketSize;
+  std::vector<uint8_t> datagram(header + payload + static_cast<std::size_t>(layout.padding), 0xCC);  // CSRCs and extension: any bytes
+  datagram[0] = static_cast<uint8_t>(0x80 | (layout.padding > 0 ? 0x20 : 0) | (extended ? 0x10 : 0) | layout.csrcs);
+  datagram[1] = static_cast<uint8_t>(layout.payloadType);
+  datagram[2] = static_cast<uint8_t>(sequence >> 8);
+  datagram[3] = static_cast<uint8_t>(sequence);
+  if (extended) {
+    const std::size_t at = 12 + 4 * static_cast<std::size_t>(layout.csrcs);
+    datagram[at + 2] = 0;
+    datagram[at + 3] = static_cast<uint8_t>(layout.extensionWords);
+  }
+  for (std::size_t i = 0; i < packets.size(); ++i) std::copy(packets[i].begin(), packets[i].end(), datagram.begin() + static_cast<std::ptrdiff_t>(header + i * kPacketSize));
+  if (layout.padding > 0) datagram.back() = static_cast<uint8_t>(layout.padding);
+  return datagram;
+}
+
+UdpSender::UdpSender(uint32_t from) : socket_(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0)) {
+  if (!ok()) return;
+  const in_addr loopback{htonl(kLoopback)};
+  const unsigned char on = 1;
+  setsockopt(socket_.get(), IPPROTO_IP, IP_MULTICAST_IF, &loopback, sizeof loopback);
+  setsockopt(socket_.get(), IPPROTO_IP, IP_MULTICAST_LOOP, &on, sizeof on);
+  if (from == 0) return;
+  sockaddr_in local{};
+  local.sin_family = AF_INET;
+  local.sin_addr.s_addr = htonl(from);
+  if (bind(socket_.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) socket_.reset();
+}
+
+bool UdpSender::Send(uint32_t address, uint16_t port, std::span<const uint8_t> datagram) const {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(address);
+  to.sin_port = htons(port);
+  return sendto(socket_.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+         static_cast<ssize_t>(datagram.size());
+}

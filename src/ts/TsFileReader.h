@@ -16,12 +16,15 @@
 #include "image/DevicePacket.h"
 #include "sys/FileResult.h"
 #include "sys/StdioFile.h"
+#include "ts/PacketSource.h"
 
 // How a capture of this stride was read, for the summary ("204-byte packets, ..."); empty for
 // plain 188-byte packets.
 std::string PacketLayoutNote(std::size_t stride);
 
-class TsFileReader {
+// A capture is a packet source of its own; `final`, so the preview's calls on its own reader stay
+// direct.
+class TsFileReader final : public PacketSource {
  public:
   // `afterBlock`, when given, is asked after each block read whether to go on; false ends the
   // capture there, as its end would.
@@ -29,8 +32,12 @@ class TsFileReader {
   // Why the file could not be opened, or a read failed; ok() otherwise.
   const FileResult& result() const { return result_; }
   // The next packet, valid until the next call; empty at the end of the file or after a read error.
-  std::span<const uint8_t> Next();
-  int64_t skippedBytes() const { return skipped_; }
+  std::span<const uint8_t> Next() override;
+  // result()'s cause, for people: "No such file or directory", "Input/output error".
+  std::string error() const override { return result_.Reason(); }
+  // A capture keeps no arrival times.
+  std::optional<int64_t> arrival() const override { return std::nullopt; }
+  int64_t skippedBytes() const override { return skipped_; }
   int64_t bytesRead() const { return bytesRead_; }  // from the file so far, whether taken yet or not
   int64_t fileBytes() const { return fileBytes_; }  // the file's size when opened
   // From one packet's sync byte to the next: 188, 204 or 192, known once the first block is read.

@@ -1,0 +1,21 @@
+#include "sys/InterruptFlag.h"
+
+namespace {
+volatile std::sig_atomic_t interrupted = 0;
+void OnInterrupt(int) { interrupted = 1; }
+}  // namespace
+
+InterruptFlag::InterruptFlag() {
+  interrupted = 0;
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a read waiting for packets returns
+  sigaction(SIGINT, &action, &previous_);
+  // A process started with SIGINT ignored (a background job) keeps ignoring it.
+  if (previous_.sa_handler == SIG_IGN) sigaction(SIGINT, &previous_, nullptr);
+}
+
+InterruptFlag::~InterruptFlag() { sigaction(SIGINT, &previous_, nullptr); }
+
+bool InterruptFlag::raised() const { return interrupted != 0; }

@@ -115,8 +115,12 @@ void OnAirCheck::Push(std::span<const uint8_t> packet, std::optional<int64_t> ar
   ++s.packetsPerPid[pid];
   const bool readOn = s.monitor.Packet(packet, s.slots, s.ticks);
   ++s.slots;
-  if (readOn && s.readers[pid])
-    s.readers[pid]->Push(packet, [&s, pid](std::span<const uint8_t> section) { s.OnSection(pid, section); });
+  if (readOn && s.readers[pid]) {
+    SectionReader& reader = *s.readers[pid];
+    const int64_t damagedBefore = reader.damaged();
+    reader.Push(packet, [&s, pid](std::span<const uint8_t> section) { s.OnSection(pid, section); });
+    if (reader.damaged() > damagedBefore) s.monitor.DamagedSection(pid, s.ticks);
+  }
 }
 
 void OnAirCheck::Finish() {

@@ -132,7 +132,7 @@ struct OnAirArguments {
 };
 
 int RunOnAir(const OnAirArguments& args) {
-  if (args.files.size() != 2) return UsageError("onair", "give one CONFIG.MUX and one SOURCE");
+  if (args.files.size() != 2) return UsageError("onair", "give one MUXFILE and one SOURCE");
   std::optional<int64_t> duration, every;
   if (!args.duration.empty() && !(duration = SecondsAsTicks(args.duration)))
     return UsageError("onair", "--duration takes a number of seconds greater than 0");

@@ -22,6 +22,16 @@ class Differences {
     if (!std::equal(onAir.begin(), onAir.end(), configured.begin(), configured.end(), same))
       lines_.push_back(field + ": on air " + Shown(onAir) + ", configured " + Shown(configured));
   }
+  // The same entries in another order: "program order: on air 2,1, configured 1,2".
+  void Order(const std::string& field, const std::vector<int>& onAir, const std::vector<int>& configured) {
+    if (onAir == configured) return;
+    const auto listed = [](const std::vector<int>& numbers) {
+      std::string text;
+      for (int n : numbers) text += (text.empty() ? "" : ",") + std::to_string(n);
+      return text;
+    };
+    lines_.push_back(field + ": on air " + listed(onAir) + ", configured " + listed(configured));
+  }
   void Line(std::string line) { lines_.push_back(std::move(line)); }
   std::vector<std::string> Take() { return std::move(lines_); }
 
@@ -78,6 +88,12 @@ void Pat(Differences& d, const PatSection& a, const PatSection& b) {
   for (const auto& [number, pid] : onAir)
     if (!configured.count(number))
       d.Line("program " + std::to_string(number) + " (PMT PID " + std::to_string(pid) + "): on air, not configured");
+  if (onAir == configured) {
+    std::vector<int> orderOnAir, orderConfigured;
+    for (const PatEntry& e : a.entries) orderOnAir.push_back(e.programNumber);
+    for (const PatEntry& e : b.entries) orderConfigured.push_back(e.programNumber);
+    d.Order("program order", orderOnAir, orderConfigured);
+  }
 }
 
 void Pmt(Differences& d, const PmtSection& a, const PmtSection& b) {
@@ -121,6 +137,10 @@ void Sdt(Differences& d, const SdtSection& a, const SdtSection& b) {
   }
   for (const auto& [id, service] : onAir)
     d.Line("service " + std::to_string(id) + " \"" + service->name + "\": on air, not configured");
+  std::vector<int> orderOnAir, orderConfigured;
+  for (const SdtService& s : a.services) orderOnAir.push_back(s.serviceId);
+  for (const SdtService& s : b.services) orderConfigured.push_back(s.serviceId);
+  if (onAir.empty() && a.services.size() == b.services.size()) d.Order("service order", orderOnAir, orderConfigured);
 }
 
 void Nit(Differences& d, const NitSection& a, const NitSection& b) {

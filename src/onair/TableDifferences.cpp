@@ -37,7 +37,8 @@ class Differences {
 
  private:
   static std::string Shown(int value) { return std::to_string(value); }
-  static std::string Shown(const std::string& text) { return '"' + text + '"'; }
+  // The device pads names with NUL bytes to their field's length; they show as nothing.
+  static std::string Shown(const std::string& text) { return '"' + text.substr(0, text.find_last_not_of('\0') + 1) + '"'; }
   static std::string Shown(const std::vector<Descriptor>& descriptors) {
     std::string shown;
     for (const Descriptor& d : descriptors) {

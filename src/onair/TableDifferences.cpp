@@ -27,7 +27,10 @@ class Differences {
     if (onAir == configured) return;
     const auto listed = [](const std::vector<int>& numbers) {
       std::string text;
-      for (int n : numbers) text += (text.empty() ? "" : ",") + std::to_string(n);
+      for (int n : numbers) {
+        if (!text.empty()) text += ',';
+        text += std::to_string(n);
+      }
       return text;
     };
     lines_.push_back(field + ": on air " + listed(onAir) + ", configured " + listed(configured));
@@ -42,7 +45,8 @@ class Differences {
   static std::string Shown(const std::vector<Descriptor>& descriptors) {
     std::string shown;
     for (const Descriptor& d : descriptors) {
-      shown += (shown.empty() ? "" : " ") + std::to_string(d.tag) + ':';
+      if (!shown.empty()) shown += ' ';
+      shown += std::to_string(d.tag) + ':';
       for (uint8_t byte : d.data) shown += "0123456789ABCDEF"[byte >> 4], shown += "0123456789ABCDEF"[byte & 15];
     }
     return '[' + shown + ']';

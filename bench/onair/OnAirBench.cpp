@@ -64,6 +64,7 @@ void WriteInput(const fs::path& path) {
     const int stream = static_cast<int>(i % (2 * kPrograms));
     p.fill(0xFF);
     p[0] = kTsSync;
+    p[1] = 0;  // no error, no unit start
     SetTsPid(p, 0x100 + stream);
     p[3] = static_cast<uint8_t>(0x10 | (counters[stream]++ & 0x0F));
     if (stream % 2 == 0 && i % kPcrEveryPackets < 2 * kPrograms) {
@@ -98,8 +99,8 @@ ChildRun BestOf(const std::vector<std::string>& argv) {
 }
 
 void PrintRow(const char* what, double megabytes, const ChildRun& run) {
-  std::printf("%-28s %9.0f %9.3f %9.0f %9.3f %10.1f\n", what, megabytes, run.wallSeconds,
-              megabytes / run.wallSeconds, run.cpuSeconds, static_cast<double>(run.peakRssKb) / 1024);
+  std::printf("%-28s %9.0f %9.3f %9.0f %9.3f %10.1f %5d\n", what, megabytes, run.wallSeconds,
+              megabytes / run.wallSeconds, run.cpuSeconds, static_cast<double>(run.peakRssKb) / 1024, run.exitCode);
 }
 
 }  // namespace
@@ -129,11 +130,11 @@ int main(int argc, char** argv) {
   const double partMb = static_cast<double>(fs::file_size(part)) / 1e6;
   const double wholeMb = static_cast<double>(fs::file_size(whole)) / 1e6;
   RunOnOneCore({"cat", whole.string()}, true);  // into the page cache
-  std::printf("%-28s %9s %9s %9s %9s %10s\n", "one core, best of 3", "MB", "wall s", "MB/s", "cpu s", "peak MB");
+  std::printf("%-28s %9s %9s %9s %9s %10s %5s\n", "one core, best of 3", "MB", "wall s", "MB/s", "cpu s", "peak MB", "exit");
   PrintRow("cat (whole)", wholeMb, BestOf({"cat", whole.string()}));
   PrintRow("qrmux onair (whole)", wholeMb, BestOf({QRMUX_PATH, "onair", mux.string(), whole.string()}));
   PrintRow("qrmux onair (an eighth)", partMb, BestOf({QRMUX_PATH, "onair", mux.string(), part.string()}));
   if (ownFolder) fs::remove_all(folder);
-  else for (const fs::path& file : {mux, part, whole}) fs::remove(file);
+  else fs::remove(whole);  // the part and the configuration stay, to be checked by hand
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "onair/TableFindings.h"
 #include "onair/TableSections.h"
 #include "onair/Tr101290Monitor.h"
+#include "ts/PacketClock.h"
 #include "ts/PsiTables.h"
 #include "ts/SectionReader.h"
 
@@ -42,6 +43,7 @@ struct OnAirCheck::State {
       : cfg(config),
         places(config),
         rate(BitRateFromPacing(ActivePacing(config))),
+        clock(rate),
         monitor(VideoAndAudioPids(config), kPidSilenceLimitSeconds * kPcrClockHz),
         expected(ExpectedSections(config)),
         readers(kPidCount),
@@ -54,12 +56,6 @@ struct OnAirCheck::State {
 
   void Read(int pid) {
     if (pid >= 0 && pid < static_cast<int>(kPidCount) && !readers[pid]) readers[pid] = std::make_unique<SectionReader>();
-  }
-
-  // floor(slot x 1504 x 27e6 / rate), without the product's overflow.
-  int64_t TicksOfSlot(int64_t slot) const {
-    const int64_t perPacket = kBitsPerPacket * kPcrClockHz;
-    return slot * (perPacket / rate) + slot * (perPacket % rate) / rate;
   }
 
   void OnSection(int pid, std::span<const uint8_t> section) {
@@ -81,6 +77,7 @@ struct OnAirCheck::State {
   MuxConfig cfg;
   PidPlaces places;
   int64_t rate;
+  PacketClock clock;  // the time of slot `slots` at the configured rate
   Tr101290Monitor monitor;
   SectionMap expected;
   SectionMap onAir;
@@ -105,16 +102,20 @@ void OnAirCheck::Push(std::span<const uint8_t> packet, std::optional<int64_t> ar
   const int64_t skippedNow = skippedBytes - s.skipped;
   if (skippedNow > 0) {
     s.skipped = skippedBytes;
-    s.slots += (skippedNow + static_cast<int64_t>(kPacketSize) - 1) / static_cast<int64_t>(kPacketSize);
+    for (int64_t i = 0; i < skippedNow; i += static_cast<int64_t>(kPacketSize)) {
+      ++s.slots;
+      s.clock.Advance();
+    }
   }
   s.live = arrival.has_value();
-  s.ticks = arrival ? *arrival : s.TicksOfSlot(s.slots);
+  s.ticks = arrival ? *arrival : s.clock.now();
   if (skippedNow > 0) s.monitor.Skipped(skippedNow, s.ticks);
   const int pid = TsPid(packet);
   ++s.packets;
   ++s.packetsPerPid[pid];
   const bool readOn = s.monitor.Packet(packet, s.slots, s.ticks);
   ++s.slots;
+  s.clock.Advance();
   if (readOn && s.readers[pid]) {
     SectionReader& reader = *s.readers[pid];
     const int64_t damagedBefore = reader.damaged();

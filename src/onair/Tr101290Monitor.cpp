@@ -57,7 +57,9 @@ bool Tr101290Monitor::Packet(std::span<const uint8_t> p, int64_t slot, int64_t t
   const bool discontinuity = adaptation && (p[5] & kDiscontinuityIndicator) != 0;
   if (pid != kNullPid) Continuity(pid, p, discontinuity, ticks);
   if (state.repeated) return false;
-  if (const auto pcr = ReadPcr(p)) Pcr(pid, *pcr, discontinuity, slot, ticks);
+  // Most packets carry no adaptation field: the PCR is looked for only behind one.
+  if (adaptation)
+    if (const auto pcr = ReadPcr(p)) Pcr(pid, *pcr, discontinuity, slot, ticks);
   if (state.pts && HasPayload(p) && (p[1] & kUnitStart)) {
     const std::size_t payloadAt = kTsHeaderSize + ((p[3] & kAdaptationField) ? 1 + std::size_t{p[4]} : 0);
     Pts(pid, p, payloadAt, ticks);

@@ -208,13 +208,13 @@ OnAirReport OnAirCheck::Report() const {
 
   // Every stream the configuration sends carries packets; nothing else does.
   int silent = 0;
-  for (const auto& [pid, place] : s.places.streams())
+  for (int pid : s.places.streamPids())
     if (s.packetsPerPid[pid] == 0) {
-      findings.push_back(PidFinding(place, kPidSilent, pid, "no packets on air"));
+      findings.push_back(PidFinding(s.places.Of(pid), kPidSilent, pid, "no packets on air"));
       ++silent;
     }
-  if (silent == 0 && !s.places.streams().empty())
-    report.matches.push_back("every configured PID carries packets (" + std::to_string(s.places.streams().size()) + " PIDs)");
+  if (silent == 0 && !s.places.streamPids().empty())
+    report.matches.push_back("every configured PID carries packets (" + std::to_string(s.places.streamPids().size()) + " PIDs)");
   int leaks = 0;
   for (int pid = 0; pid < static_cast<int>(kPidCount); ++pid) {
     if (s.packetsPerPid[pid] == 0) continue;

@@ -39,10 +39,10 @@ PidPlaces::PidPlaces(const MuxConfig& cfg) {
         place.programs.push_back(program);
     }
     place.configured = true;
-    if (!use.IsPmt()) streams_[use.pidOut] = place;
+    if (!use.IsPmt() && std::find(streamPids_.begin(), streamPids_.end(), use.pidOut) == streamPids_.end())
+      streamPids_.push_back(use.pidOut);
   }
   for (auto& [pid, place] : places_) place.label = WithPid(place.label, pid);
-  for (auto& [pid, place] : streams_) place = places_[pid];
 }
 
 PidPlace PidPlaces::Of(int pid) const {

@@ -21,10 +21,11 @@ class PidPlaces {
   explicit PidPlaces(const MuxConfig& cfg);
   // A PID the configuration does not send is "PID N", not configured.
   PidPlace Of(int pid) const;
-  // The PIDs the configuration's programs and ghost entries send, PMTs aside, with what they are.
-  const std::map<int, PidPlace>& streams() const { return streams_; }
+  // The PIDs the configuration's programs and ghost entries send, PMTs aside, in program order and
+  // then the ghost entries', each once.
+  const std::vector<int>& streamPids() const { return streamPids_; }
 
  private:
   std::map<int, PidPlace> places_;
-  std::map<int, PidPlace> streams_;
+  std::vector<int> streamPids_;
 };

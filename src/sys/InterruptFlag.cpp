@@ -10,7 +10,7 @@ InterruptFlag::InterruptFlag() {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a read waiting for packets returns
+  action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, &previous_);
   // A process started with SIGINT ignored (a background job) keeps ignoring it.
   if (previous_.sa_handler == SIG_IGN) sigaction(SIGINT, &previous_, nullptr);

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -93,7 +92,7 @@ TEST_F(OnAirCommand, DurationAndEveryCountStreamTime) {
 
 TEST_F(OnAirCommand, SourcesThatAreNoStreamExitTwo) {
   std::vector<uint8_t> noise(100000);
-  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 7 + 3 & 0x3F);  // no 0x47
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 7 + 3) & 0x3F);  // no 0x47
   WriteBytes(Path("noise.ts"), noise);
   auto empty = NewConfig();
   ASSERT_TRUE(SaveMuxFile(Path("empty.MUX"), *empty));
@@ -119,33 +118,44 @@ TEST_F(OnAirCommand, SourcesThatAreNoStreamExitTwo) {
 }
 
 // Ctrl-C during a long run: the summary is printed after the reports so far, and the exit is its.
+// The run is held where it must be: its reports fill a pipe the test stops reading, so it waits in
+// its write when the signal comes, however fast it reads.
 TEST_F(OnAirCommand, CtrlCPrintsTheSummary) {
-  const std::vector<uint8_t> once = ReadBytes(Path("out.ts"));
-  {
-    std::ofstream big(Path("big.ts"), std::ios::binary);
-    for (int i = 0; i < 20; ++i) big.write(reinterpret_cast<const char*>(once.data()), static_cast<std::streamsize>(once.size()));
-  }
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
   const pid_t child = fork();
   if (child == 0) {
-    const std::string command = std::string(QRMUX_PATH) + " onair " + Path("one.MUX") + " " + Path("big.ts") +
-                                " --every 1 --json >" + Path("reports") + " 2>&1";
+    dup2(pipeEnds[1], STDOUT_FILENO);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
+    const std::string command =
+        std::string(QRMUX_PATH) + " onair " + Path("one.MUX") + " " + Path("out.ts") + " --every 0.01 --json";
     execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  bool reporting = false;
-  for (int i = 0; i < 10000 && !reporting; ++i) {
-    reporting = FileText(Path("reports")).find("\"interim\": true") != std::string::npos;
-    if (!reporting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  close(pipeEnds[1]);
+  std::string out;
+  const auto readSome = [&] {
+    char block[4096];
+    const ssize_t got = read(pipeEnds[0], block, sizeof block);
+    if (got > 0) out.append(block, static_cast<std::size_t>(got));
+    return got > 0;
+  };
+  while (out.find("\"interim\": true") == std::string::npos && readSome()) {
   }
-  ASSERT_TRUE(reporting) << "no interim report came";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pipe fills; the run waits in its write
   kill(child, SIGINT);
+  while (readSome()) {
+  }
+  close(pipeEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  const auto documents = Documents(FileText(Path("reports")));
+  const auto documents = Documents(out);
   ASSERT_GE(documents.size(), 2u);
   const nlohmann::json& summary = documents.back();
   EXPECT_EQ(summary["interim"], false);
-  EXPECT_LT(summary["seconds"].get<double>(), 20 * 5.9) << "it stopped before the end";
+  EXPECT_EQ(documents[documents.size() - 2]["interim"], true);
+  EXPECT_LT(summary["seconds"].get<double>(), 5.0) << "it stopped before the end";
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), summary["errors"] == 0 ? 0 : 1) << "the exit is the summary's";
 }

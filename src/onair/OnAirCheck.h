@@ -21,6 +21,7 @@ inline constexpr double kClockTolerancePpm = 30;
 
 class OnAirCheck {
  public:
+  // `cfg`'s pacing must give a rate (BitRateFromPacing above 0): a capture is timed by it.
   explicit OnAirCheck(const MuxConfig& cfg);
   ~OnAirCheck();
   OnAirCheck(const OnAirCheck&) = delete;

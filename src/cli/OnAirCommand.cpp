@@ -171,7 +171,8 @@ int RunOnAir(const OnAirArguments& args) {
     check.Push(packet, source->arrival(), source->skippedBytes());
     if (duration && check.now() >= *duration) break;
     if (every && check.now() >= nextReport) {
-      nextReport += *every;
+      // The next multiple of the period: a live source's silence is one report late, not a burst.
+      nextReport = (check.now() / *every + 1) * *every;
       // Standard output that takes nothing more ends the run: nobody reads its reports.
       if (!print(check.Report())) return kExitFailure;
     }

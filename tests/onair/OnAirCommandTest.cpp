@@ -90,6 +90,21 @@ TEST_F(OnAirCommand, DurationAndEveryCountStreamTime) {
   EXPECT_NEAR(documents[2]["seconds"].get<double>(), 2.5, 0.001);
 }
 
+// Bytes passed over take their packet slots' time: 0.8 s of garbage before the stream is a gap in
+// its time, after which the reports come at the period's multiples again, not one for each missed.
+TEST_F(OnAirCommand, AGapInStreamTimeGivesOneLateReport) {
+  std::vector<uint8_t> bytes(200'000, 0x00);  // 0.8 s at 2 Mbit/s
+  const std::vector<uint8_t> stream = ReadBytes(Path("out.ts"));
+  bytes.insert(bytes.end(), stream.begin(), stream.end());
+  WriteBytes(Path("late.ts"), bytes);
+  const RunResult r = Qrmux("onair " + Path("one.MUX") + " " + Path("late.ts") + " --every 0.1 --duration 1 --json");
+  const auto documents = Documents(r.out);
+  ASSERT_EQ(documents.size(), 3u) << r.out;  // at 0.8 s (late), 0.9 s, then the summary at 1 s
+  EXPECT_NEAR(documents[0]["seconds"].get<double>(), 0.8, 0.001);
+  EXPECT_NEAR(documents[1]["seconds"].get<double>(), 0.9, 0.001);
+  EXPECT_EQ(documents[2]["interim"], false);
+}
+
 TEST_F(OnAirCommand, SourcesThatAreNoStreamExitTwo) {
   std::vector<uint8_t> noise(100000);
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 7 + 3) & 0x3F);  // no 0x47

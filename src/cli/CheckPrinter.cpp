@@ -35,18 +35,20 @@ void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings, 
   out << linePrefix << FindingsSummary(findings) << '\n';
 }
 
+nlohmann::ordered_json FindingJson(const Finding& f) {
+  Json finding{{"severity", SeverityName(f.severity)}, {"code", f.code}, {"message", f.message}};
+  finding["programs"] = Json::array();
+  for (const ProgramRef& program : f.programs) finding["programs"].push_back(ProgramJson(program));
+  finding["ghost_entries"] = f.ghostEntries;
+  if (f.pid) finding["pid"] = *f.pid;
+  if (f.input) finding["input"] = *f.input;
+  if (f.serviceId) finding["service_id"] = *f.serviceId;
+  return finding;
+}
+
 void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings) {
   Json list = Json::array();
-  for (const Finding& f : findings) {
-    Json finding{{"severity", SeverityName(f.severity)}, {"code", f.code}, {"message", f.message}};
-    finding["programs"] = Json::array();
-    for (const ProgramRef& program : f.programs) finding["programs"].push_back(ProgramJson(program));
-    finding["ghost_entries"] = f.ghostEntries;
-    if (f.pid) finding["pid"] = *f.pid;
-    if (f.input) finding["input"] = *f.input;
-    if (f.serviceId) finding["service_id"] = *f.serviceId;
-    list.push_back(std::move(finding));
-  }
+  for (const Finding& f : findings) list.push_back(FindingJson(f));
   const auto errors = std::count_if(findings.begin(), findings.end(), [](const Finding& f) { return f.severity == Severity::Error; });
   Json document = Document(kFindingsFormatName);
   document["errors"] = errors;

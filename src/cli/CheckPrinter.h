@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "check/ConfigurationCheck.h"
 #include "check/ConfigurationDiff.h"
 
@@ -14,6 +16,8 @@
 // with `linePrefix`.
 void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings, std::string_view linePrefix = {});
 void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings);
+// One finding as the findings array of that document holds it, for documents that carry findings too.
+nlohmann::ordered_json FindingJson(const Finding& finding);
 
 // One line per difference, then "3 differences" with `sides` (what A and B are) and a full stop;
 // nothing when there are none.

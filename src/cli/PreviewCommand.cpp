@@ -3,7 +3,6 @@
 // Exit 0 when nothing was dropped, 1 when the content overflowed the output rate or a program went
 // without its PMT, 2 for errors.
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -15,6 +14,7 @@
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/RecordFiles.h"
+#include "cli/SecondsText.h"
 #include "cli/TerminalProgress.h"
 #include "config/WholeNumber.h"
 #include "ts/InputRate.h"
@@ -131,13 +131,6 @@ std::optional<std::pair<int, std::string>> InputAssignment(const std::string& te
   return std::pair{static_cast<int>(*input), text.substr(equals + 1)};
 }
 
-std::optional<int64_t> DurationTicks(const std::string& text) {
-  double seconds = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (ec != std::errc() || end != text.data() + text.size() || !(seconds > 0) || seconds > 1e6) return std::nullopt;
-  return static_cast<int64_t>(std::llround(seconds * static_cast<double>(kPcrClockHz)));
-}
-
 // The programs (and ghost entries) an input carries, for the message that it was not given.
 std::string UsersOf(const MuxConfig& cfg, int input) {
   std::string users;
@@ -181,7 +174,7 @@ int RunPreview(const PreviewArguments& args) {
     rates[assignment->first] = *rate;
   }
   if (!args.duration.empty()) {
-    const auto ticks = DurationTicks(args.duration);
+    const auto ticks = SecondsAsTicks(args.duration);
     if (!ticks) return UsageError("preview", "--duration takes a number of seconds greater than 0");
     options.durationTicks = *ticks;
   }

@@ -90,6 +90,17 @@ const Subcommand kSubcommands[] = {
      "each capture's PCRs, or from --input-rate N=BITRATE. PCRs of programs with PCR adjust are restamped.\n"
      "Packets waiting over 40 ms are dropped and counted. Every input the configuration uses must be given.\n"
      "Exit 0 when nothing was dropped, 1 when packets were dropped, 2 for usage or errors (nothing written).\n", DeclarePreview},
+    {"onair", "onair MUXFILE SOURCE [--duration SECONDS] [--every SECONDS] [--json]",
+     "check the multiplexer's output against its configuration and ETSI TR 101 290",
+     "SOURCE is a capture of the output (188, 192 or 204-byte packets). The PAT, PMTs, SDT and NIT must carry\n"
+     "what the configuration's image announces (versions aside), every configured PID and ghost PID must carry\n"
+     "packets and no other PID any, and the rate the PCRs give must be the configuration's effective rate.\n"
+     "The priority 1 and 2 indicators of ETSI TR 101 290 are counted with their first and last times; a\n"
+     "capture's time is its packets' position at the effective rate (docs/onair.md gives every limit).\n"
+     "--duration stops after that much stream time; --every prints a report each time that much has passed,\n"
+     "then the summary; Ctrl-C stops the run and prints the summary. --json prints each as a document.\n"
+     "Exit 0 when the stream is as configured and shows no error, 1 when not, 2 for usage or an unreadable\n"
+     "configuration or source.\n", DeclareOnAir},
     {"emulate", "emulate [--link PATH] [--unpaced] [--fault MODE] [--store FILE]", "run the device emulator",
      "Prints the pseudo-terminal's path first, then serves until interrupted. --link makes a symlink to it,\n"
      "--store writes each loaded image to FILE, --unpaced plays back as fast as the line takes it.\n"

@@ -28,7 +28,9 @@ class CaptureSource : public PacketSource {
   CaptureSource(const std::string& path, const WakeEvent* stop)
       : path_(path), reader_(path, [stop] { return !stop || !stop->WaitFor(std::chrono::milliseconds(0)); }) {}
   std::span<const uint8_t> Next() override { return reader_.Next(); }
-  std::string error() const override { return reader_.result() ? "" : path_ + ": " + reader_.result().Reason(); }
+  std::string error() const override {
+    return reader_.result() ? "" : path_ + ": cannot be read (" + reader_.result().Reason() + ")";
+  }
   std::optional<int64_t> arrival() const override { return std::nullopt; }
   int64_t skippedBytes() const override { return reader_.skippedBytes(); }
 

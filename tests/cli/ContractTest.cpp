@@ -49,6 +49,7 @@ const CommandRow kCommands[] = {
     {"preview", "preview {MUX} --input 1={TS} --input 2={TS2} --input 3={TS3} --input-rate 1=2000000 "
                 "--input-rate 2=100000 --input-rate 3=2000000 -o {OUT}",
      true, "{TS}"},
+    {"onair", "onair {MUX} {TS}", true, ""},
     {"emulate", "emulate --unpaced --store {OUT}", true, ""},
 };
 

@@ -24,33 +24,8 @@
 
 namespace {
 
-constexpr int64_t kInputRate = 1'000'000;
+constexpr int64_t kInputRate = kCaptureRate;
 constexpr double kTicksPerInputPacket = 1504.0 * 27e6 / kInputRate;
-
-struct StreamSpec {
-  int pid;
-  int every;  // one packet of this PID in every `every` packets of the capture
-};
-
-// `packets` packets at kInputRate: a PCR on `pcrPid` every 20 packets (about 30 ms), the given
-// streams interleaved, the rest null packets. The PCR starts at `pcrStart`.
-std::vector<DevicePacket> Capture(int packets, int pcrPid, const std::vector<StreamSpec>& streams,
-                                  int64_t pcrStart = 1'000'000) {
-  std::vector<DevicePacket> capture;
-  std::map<int, int> counters;
-  for (int i = 0; i < packets; ++i) {
-    if (pcrPid >= 0 && i % 20 == 0) {
-      const auto pcr = pcrStart + static_cast<int64_t>(i * kTicksPerInputPacket);
-      capture.push_back(PcrPacket(pcrPid, counters[pcrPid]++, pcr));
-      continue;
-    }
-    int pid = kNullPid;
-    for (const StreamSpec& s : streams)
-      if (i % s.every == 1 % s.every) pid = s.pid;
-    capture.push_back(TsPacket(pid, counters[pid]++));
-  }
-  return capture;
-}
 
 std::vector<DevicePacket> PacketsOf(const std::vector<uint8_t>& bytes) {
   std::vector<DevicePacket> packets(bytes.size() / kPacketSize);

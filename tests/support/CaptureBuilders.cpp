@@ -1,6 +1,7 @@
 #include "CaptureBuilders.h"
 
 #include <algorithm>
+#include <map>
 
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"
@@ -79,4 +80,22 @@ int PacketsOnPid(std::span<const uint8_t> stream, int pid) {
   for (std::size_t at = 0; at + kPacketSize <= stream.size(); at += kPacketSize)
     if (TsPid(stream.subspan(at, kPacketSize)) == pid) ++count;
   return count;
+}
+
+std::vector<DevicePacket> Capture(int packets, int pcrPid, const std::vector<StreamSpec>& streams, int64_t pcrStart) {
+  constexpr double kTicksPerPacket = 1504.0 * 27e6 / kCaptureRate;
+  std::vector<DevicePacket> capture;
+  std::map<int, int> counters;
+  for (int i = 0; i < packets; ++i) {
+    if (pcrPid >= 0 && i % 20 == 0) {
+      const auto pcr = pcrStart + static_cast<int64_t>(i * kTicksPerPacket);
+      capture.push_back(PcrPacket(pcrPid, counters[pcrPid]++, pcr));
+      continue;
+    }
+    int pid = kNullPid;
+    for (const StreamSpec& s : streams)
+      if (i % s.every == 1 % s.every) pid = s.pid;
+    capture.push_back(TsPacket(pid, counters[pid]++));
+  }
+  return capture;
 }

@@ -24,6 +24,19 @@ std::vector<DevicePacket> PsiPackets(int pid, std::span<const uint8_t> payload, 
 // `body`, then its CRC-32.
 std::vector<uint8_t> LongSection(uint8_t tableId, uint16_t extension, std::span<const uint8_t> body, int version = 0);
 
+// The rate of the captures Capture makes.
+inline constexpr int64_t kCaptureRate = 1'000'000;
+
+struct StreamSpec {
+  int pid;
+  int every;  // one packet of this PID in every `every` packets of the capture
+};
+
+// `packets` packets at kCaptureRate: a PCR on `pcrPid` every 20 packets (about 30 ms), the given
+// streams interleaved, the rest null packets. The PCR starts at `pcrStart`.
+std::vector<DevicePacket> Capture(int packets, int pcrPid, const std::vector<StreamSpec>& streams,
+                                  int64_t pcrStart = 1'000'000);
+
 // Creates or replaces the capture file with the packets back to back.
 void WriteCapture(const std::filesystem::path& path, const std::vector<DevicePacket>& packets);
 

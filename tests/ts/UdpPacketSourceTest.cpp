@@ -278,8 +278,8 @@ TEST(OpenPacketSourceTest, OpensStreamsAndCapturesAndSaysWhyNot) {
     std::string text;
     std::string says;
   } faults[] = {
-      {(folder.path() / "missing.ts").string(), (folder.path() / "missing.ts").string() + ": No such file or directory"},
-      {folder.path().string(), folder.path().string() + ": Is a directory"},
+      {(folder.path() / "missing.ts").string(), (folder.path() / "missing.ts").string() + ": cannot be read (No such file or directory)"},
+      {folder.path().string(), folder.path().string() + ": cannot be read (Is a directory)"},
       {"udp://239.1.2.3", "'udp://239.1.2.3': no port"},
       {"rtp://239.1.2.3:5000", "'rtp://239.1.2.3:5000': only udp:// streams are read live"},
   };

@@ -1,0 +1,213 @@
+// qrmux onair: the multiplexer's output, as a capture (or a live source), checked against the
+// configuration it was given and against ETSI TR 101 290's priority 1 and 2 indicators. Exit 0 when
+// the stream is as configured and shows no error, 1 when not, 2 for usage or an unreadable
+// configuration or source.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "cli/CheckPrinter.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "cli/RecordFiles.h"
+#include "cli/SecondsText.h"
+#include "config/EscapedText.h"
+#include "config/Pacing.h"
+#include "json/JsonText.h"
+#include "onair/OnAirCheck.h"
+#include "onair/PcrLine.h"
+#include "ts/TsFields.h"
+#include "sys/InterruptFlag.h"
+#include "ts/OpenPacketSource.h"
+
+namespace {
+
+inline constexpr std::string_view kOnAirFormatName = "qr7710-config-onair";
+inline constexpr int kOnAirJsonVersion = 1;
+
+// Where the packets come from: the one place a source's text is opened.
+
+std::string Printed(std::string_view utf8) { return EscapedText(utf8, "\\"); }
+
+// The TR 101 290 rows: the indicators, and 2.3 PCR_error for its two halves together.
+struct IndicatorRow {
+  std::string number, name, code;
+  IndicatorTally tally;
+};
+std::vector<IndicatorRow> IndicatorRows(const OnAirReport& report) {
+  std::vector<IndicatorRow> rows;
+  for (int i = 0; i < kIndicatorCount; ++i) {
+    const auto indicator = static_cast<Indicator>(i);
+    if (indicator == Indicator::PcrRepetition) {
+      IndicatorTally pcr = report.indicators[i];
+      pcr.Merge(report.indicators[static_cast<int>(Indicator::PcrDiscontinuity)]);
+      rows.push_back({"2.3", "PCR_error", "pcr", pcr});
+    }
+    const IndicatorInfo& info = InfoOf(indicator);
+    rows.push_back({std::string(info.number), std::string(info.name), std::string(info.code), report.indicators[i]});
+  }
+  return rows;
+}
+
+void PrintText(std::ostream& out, const std::string& source, const OnAirReport& report) {
+  char line[200];
+  std::snprintf(line, sizeof line, "%s %s: %.3f s, %lld packets, %lld bytes passed over.\n",
+                report.interim ? "So far" : "On air", Printed(source).c_str(), report.Seconds(),
+                static_cast<long long>(report.packets), static_cast<long long>(report.skippedBytes));
+  out << line << "\nFindings:\n";
+  PrintFindingsText(out, report.findings, "  ");
+  out << "\nMatches:\n";
+  for (const std::string& match : report.matches) out << "  " << Printed(match) << '\n';
+  if (report.matches.empty()) out << "  none\n";
+  out << "\nETSI TR 101 290:\n";
+  std::snprintf(line, sizeof line, "  %-4s %-34s %8s %10s %10s\n", "", "indicator", "count", "first s", "last s");
+  out << line;
+  for (const IndicatorRow& row : IndicatorRows(report)) {
+    if (row.tally.count == 0) {
+      std::snprintf(line, sizeof line, "  %-4s %-34s %8d %10s %10s\n", row.number.c_str(), row.name.c_str(), 0, "-", "-");
+    } else {
+      std::snprintf(line, sizeof line, "  %-4s %-34s %8lld %10.3f %10.3f\n", row.number.c_str(), row.name.c_str(),
+                    static_cast<long long>(row.tally.count), static_cast<double>(row.tally.firstTicks) / kPcrClockHz,
+                    static_cast<double>(row.tally.lastTicks) / kPcrClockHz);
+    }
+    out << line;
+  }
+  std::snprintf(line, sizeof line, "  PCRs at most %.0f ns off their line (limit %lld ns).\n", report.worstPcrOffsetNs,
+                static_cast<long long>(kPcrAccuracyLimitNs));
+  out << line << "\nPIDs:\n";
+  std::snprintf(line, sizeof line, "  %5s %10s %12s  %s\n", "PID", "packets", "bit/s", "what");
+  out << line;
+  for (const PidOnAir& pid : report.pids) {
+    std::snprintf(line, sizeof line, "  %5d %10lld %12lld  ", pid.pid, static_cast<long long>(pid.packets),
+                  static_cast<long long>(std::llround(pid.bitRate)));
+    out << line << Printed(pid.what) << '\n';
+  }
+}
+
+void PrintJson(std::ostream& out, const std::string& source, const OnAirReport& report) {
+  using Json = nlohmann::ordered_json;
+  Json findings = Json::array();
+  int errors = 0;
+  for (const Finding& f : report.findings) {
+    findings.push_back(FindingJson(f));
+    errors += f.severity == Severity::Error;
+  }
+  Json indicators = Json::array();
+  for (const IndicatorRow& row : IndicatorRows(report)) {
+    Json entry{{"number", row.number}, {"name", row.name}, {"code", row.code}, {"count", row.tally.count}};
+    entry["first"] = row.tally.count ? Json(static_cast<double>(row.tally.firstTicks) / kPcrClockHz) : Json();
+    entry["last"] = row.tally.count ? Json(static_cast<double>(row.tally.lastTicks) / kPcrClockHz) : Json();
+    indicators.push_back(std::move(entry));
+  }
+  Json pids = Json::array();
+  for (const PidOnAir& pid : report.pids)
+    pids.push_back({{"pid", pid.pid}, {"what", pid.what}, {"packets", pid.packets}, {"bit_rate", std::llround(pid.bitRate)}});
+  Json document{{"format", kOnAirFormatName}, {"version", kOnAirJsonVersion}};
+  document["source"] = source;
+  document["interim"] = report.interim;
+  document["seconds"] = report.Seconds();
+  document["packets"] = report.packets;
+  document["skipped_bytes"] = report.skippedBytes;
+  document["configured_rate"] = report.configuredRate;
+  document["measured_rate"] = report.measuredRate ? Json(std::llround(*report.measuredRate)) : Json();
+  document["rate_tolerance"] = std::llround(report.rateTolerance);
+  document["worst_pcr_offset_ns"] = std::llround(report.worstPcrOffsetNs);
+  document["errors"] = errors;
+  document["warnings"] = static_cast<int>(report.findings.size()) - errors;
+  document["findings"] = std::move(findings);
+  document["matches"] = report.matches;
+  document["indicators"] = std::move(indicators);
+  document["pids"] = std::move(pids);
+  out << JsonText(document);
+}
+
+struct OnAirArguments {
+  std::vector<std::string> files;  // the configuration, then the source
+  std::string duration;
+  std::string every;
+  bool json = false;
+};
+
+int RunOnAir(const OnAirArguments& args) {
+  if (args.files.size() != 2) return UsageError("onair", "give one MUXFILE and one SOURCE");
+  std::optional<int64_t> duration, every;
+  if (!args.duration.empty() && !(duration = SecondsAsTicks(args.duration)))
+    return UsageError("onair", "--duration takes a number of seconds greater than 0");
+  if (!args.every.empty() && !(every = SecondsAsTicks(args.every)))
+    return UsageError("onair", "--every takes a number of seconds greater than 0");
+
+  auto cfg = std::make_unique<MuxConfig>();
+  if (!LoadRecord(InputSource(args.files[0]), *cfg)) return kExitUnreadable;
+  if (IsEmptyConfiguration(*cfg) || BitRateFromPacing(ActivePacing(*cfg)) <= 0) {
+    std::cerr << "qrmux onair: " << args.files[0] << ": the configuration sends nothing (no programs, no ghost PIDs, or no rate).\n";
+    return kExitUnreadable;
+  }
+  const std::string& sourceText = args.files[1];
+  // Ctrl-C ends a live source's wait at once, and a capture's reading at its next block.
+  const InterruptFlag interrupt;
+  LiveSourceOptions live;
+  live.stop = &interrupt.event();
+  if (duration) live.duration = std::chrono::milliseconds(*duration / (kPcrClockHz / 1000));
+  const auto source = OpenPacketSource(sourceText, live);
+  if (!source->error().empty()) {
+    std::cerr << "qrmux onair: " << source->error() << ".\n";
+    return kExitUnreadable;
+  }
+
+  bool printed = false;
+  const auto print = [&](const OnAirReport& report) {
+    if (printed && !args.json) std::cout << '\n';
+    printed = true;
+    if (args.json) PrintJson(std::cout, sourceText, report);
+    else PrintText(std::cout, sourceText, report);
+    return static_cast<bool>(std::cout.flush());
+  };
+  OnAirCheck check(*cfg);
+  int64_t nextReport = every.value_or(0);
+  bool any = false;
+  while (!interrupt.raised()) {
+    const auto packet = source->Next();
+    if (packet.empty()) break;
+    any = true;
+    check.Push(packet, source->arrival(), source->skippedBytes());
+    if (duration && check.now() >= *duration) break;
+    if (every && check.now() >= nextReport) {
+      // The next multiple of the period: a live source's silence is one report late, not a burst.
+      nextReport = (check.now() / *every + 1) * *every;
+      // Standard output that takes nothing more ends the run: nobody reads its reports.
+      if (!print(check.Report())) return kExitFailure;
+    }
+  }
+  const bool readFailed = !source->error().empty() && !interrupt.raised();
+  if (!any) {
+    if (readFailed)
+      std::cerr << "qrmux onair: " << source->error() << ".\n";
+    else
+      std::cerr << "qrmux onair: " << sourceText << ": no transport stream packets (" << source->skippedBytes()
+                << " bytes passed over).\n";
+    return kExitUnreadable;
+  }
+  // What was read is reported even when the source failed on the way.
+  check.Finish();
+  const OnAirReport report = check.Report();
+  print(report);
+  if (readFailed) {
+    std::cerr << "qrmux onair: " << source->error() << "; the report covers what came before.\n";
+    return kExitUnreadable;
+  }
+  return report.Clean() ? kExitOk : kExitFailure;
+}
+
+}  // namespace
+
+CommandRun DeclareOnAir(CommandLine& line) {
+  auto args = std::make_shared<OnAirArguments>();
+  line.InputFiles(args->files);
+  line.Text("--duration", args->duration);
+  line.Text("--every", args->every);
+  line.Flag("--json", args->json);
+  return [args] { return RunOnAir(*args); };
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The multiplexer's output checked as it goes by, packet by packet, against the configuration it
+// was given: its tables, its PIDs and its rate, and ETSI TR 101 290's priority 1 and 2 indicators.
+// Memory stays the same however long the stream runs.
+//
+// Stream time: a live source's arrival times; in a capture, which has none, a packet's position at
+// the configuration's effective rate, since the device sends at that constant rate.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "config/MuxConfig.h"
+#include "onair/OnAirReport.h"
+
+// TR 101 290 leaves PID_error's period to the user: a stream the PMT names silent this long.
+inline constexpr int64_t kPidSilenceLimitSeconds = 5;
+// The PCR clock's tolerance (ISO/IEC 13818-1: 27 MHz +-810 Hz), which the output rate shares.
+inline constexpr double kClockTolerancePpm = 30;
+
+class OnAirCheck {
+ public:
+  // `cfg`'s pacing must give a rate (BitRateFromPacing above 0): a capture is timed by it.
+  explicit OnAirCheck(const MuxConfig& cfg);
+  ~OnAirCheck();
+  OnAirCheck(const OnAirCheck&) = delete;
+  OnAirCheck& operator=(const OnAirCheck&) = delete;
+
+  // The next packet; `arrival` its stamp from a live source, `skippedBytes` the source's count of
+  // bytes passed over so far (garbage, lost sync).
+  void Push(std::span<const uint8_t> packet, std::optional<int64_t> arrival, int64_t skippedBytes);
+  // The stream time of the last packet, in 27 MHz ticks.
+  int64_t now() const;
+  // Counts what only the end tells (a table or stream silent since its last packet) and judges the
+  // last PCRs; the report after it is the summary. Once.
+  void Finish();
+  OnAirReport Report() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};

@@ -1,0 +1,178 @@
+#include "onair/Tr101290Monitor.h"
+
+#include <cmath>
+
+#include "image/DevicePacket.h"
+#include "image/PsiSection.h"
+
+namespace {
+
+constexpr uint8_t kTransportError = 0x80;
+constexpr uint8_t kAdaptationField = 0x20;
+constexpr uint8_t kDiscontinuityIndicator = 0x80;
+constexpr uint8_t kPtsPresent = 0x80;
+
+// PES streams without the optional header that carries a PTS (ISO/IEC 13818-1, table 2-21).
+bool WithoutPesHeader(uint8_t streamId) {
+  switch (streamId) {
+    case 0xBC: case 0xBE: case 0xBF: case 0xF0: case 0xF1: case 0xF2: case 0xF8: case 0xFF: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+Tr101290Monitor::Tr101290Monitor(std::vector<int> ptsPids, int64_t pidSilenceTicks)
+    : pidSilenceTicks_(pidSilenceTicks), pids_(kPidCount) {
+  for (int pid : ptsPids)
+    if (pid >= 0 && pid < static_cast<int>(kPidCount)) pids_[pid].pts = true;
+}
+
+void Tr101290Monitor::Fire(Indicator indicator, int pid, int64_t ticks) {
+  totals_[static_cast<int>(indicator)].Add(ticks);
+  perPid_[{indicator, pid}].Add(ticks);
+}
+
+void Tr101290Monitor::Skipped(int64_t bytes, int64_t ticks) {
+  // The reader resynchronises on five sync bytes in a row; two or more packets' worth lost is a
+  // loss of sync, less a sync byte that was not one.
+  Fire(Indicator::SyncByte, -1, ticks);
+  if (bytes >= 2 * static_cast<int64_t>(kPacketSize)) Fire(Indicator::TsSyncLoss, -1, ticks);
+}
+
+bool Tr101290Monitor::Packet(std::span<const uint8_t> p, int64_t slot, int64_t ticks) {
+  const int pid = TsPid(p);
+  if (p[1] & kTransportError) {
+    Fire(Indicator::Transport, pid, ticks);
+    return false;
+  }
+  PidState& state = pids_[pid];
+  const bool scrambled = (p[3] & 0xC0) != 0;
+  if (scrambled && pid == kPatPid) Fire(Indicator::Pat, pid, ticks);
+  if (scrambled && state.pmt) Fire(Indicator::Pmt, pid, ticks);
+  if (state.stream && state.lastSeen >= 0 && ticks - state.lastSeen > pidSilenceTicks_) Fire(Indicator::Pid, pid, ticks);
+  state.lastSeen = ticks;
+
+  const bool adaptation = (p[3] & kAdaptationField) != 0 && p[4] > 0;
+  const bool discontinuity = adaptation && (p[5] & kDiscontinuityIndicator) != 0;
+  if (pid != kNullPid) Continuity(pid, p, discontinuity, ticks);
+  if (state.repeated) return false;
+  // Most packets carry no adaptation field: the PCR is looked for only behind one.
+  if (adaptation)
+    if (const auto pcr = ReadPcr(p)) Pcr(pid, *pcr, discontinuity, slot, ticks);
+  if (state.pts && HasPayload(p) && (p[1] & kUnitStart)) {
+    const std::size_t payloadAt = kTsHeaderSize + ((p[3] & kAdaptationField) ? 1 + std::size_t{p[4]} : 0);
+    Pts(pid, p, payloadAt, ticks);
+  }
+  return true;
+}
+
+void Tr101290Monitor::Continuity(int pid, std::span<const uint8_t> p, bool discontinuity, int64_t ticks) {
+  PidState& state = pids_[pid];
+  const int cc = p[3] & 0x0F;
+  const int last = state.lastCc;
+  const bool wasRepeated = state.repeated;
+  state.lastCc = cc;
+  state.repeated = false;
+  if (last < 0 || discontinuity) return;
+  if (!HasPayload(p)) {
+    // Packets without payload keep the counter.
+    if (cc != last) Fire(Indicator::Continuity, pid, ticks);
+    return;
+  }
+  if (cc == ((last + 1) & 0x0F)) return;
+  // A packet may be sent twice in a row; a third time, or any other counter, is an error.
+  if (cc == last && !wasRepeated) {
+    state.repeated = true;
+    return;
+  }
+  Fire(Indicator::Continuity, pid, ticks);
+}
+
+void Tr101290Monitor::PcrJudged(int pid, int64_t ticks, double offset) {
+  if (std::fabs(offset) * 1e9 / kPcrClockHz > kPcrAccuracyLimitNs) Fire(Indicator::PcrAccuracy, pid, ticks);
+  worstPcrOffset_ = std::max(worstPcrOffset_, std::fabs(offset));
+  spans_[pid].worstOffsetTicks = std::max(spans_[pid].worstOffsetTicks, std::fabs(offset));
+}
+
+void Tr101290Monitor::Pcr(int pid, int64_t pcr, bool discontinuity, int64_t slot, int64_t ticks) {
+  const auto judged = [this, pid](int64_t at, double offset) { PcrJudged(pid, at, offset); };
+  const auto [found, first] = pcrs_.try_emplace(pid);
+  PcrTrack& track = found->second;
+  bool newRun = first;
+  if (!first) {
+    if (ticks - track.lastTicks > kPcrRepetitionLimitTicks) Fire(Indicator::PcrRepetition, pid, ticks);
+    const int64_t step = PcrDistance(track.lastPcr, pcr);
+    const bool jumped = step < 0 || step > kPcrDiscontinuityLimitTicks;
+    if (jumped && !discontinuity) Fire(Indicator::PcrDiscontinuity, pid, ticks);
+    newRun = jumped || discontinuity;
+    if (newRun) {
+      EndRun(pid, track);
+      track.line.Close(judged);
+    } else {
+      track.runPcr += step;
+    }
+  }
+  if (newRun) track.runFirstSlot = slot;
+  track.lastPcr = pcr;
+  track.lastTicks = ticks;
+  track.lastSlot = slot;
+  track.line.Add(slot, track.runPcr, ticks, judged);
+}
+
+void Tr101290Monitor::EndRun(int pid, PcrTrack& track) {
+  PcrSpan& span = spans_[pid];
+  span.slots += track.lastSlot - track.runFirstSlot;
+  span.ticks += track.runPcr;
+  track.runPcr = 0;
+}
+
+void Tr101290Monitor::Pts(int pid, std::span<const uint8_t> p, std::size_t payloadAt, int64_t ticks) {
+  // packet_start_code_prefix, stream_id, PES_packet_length, two flag bytes.
+  if (payloadAt + 9 > p.size() || p[payloadAt] != 0 || p[payloadAt + 1] != 0 || p[payloadAt + 2] != 1) return;
+  if (WithoutPesHeader(p[payloadAt + 3]) || !(p[payloadAt + 7] & kPtsPresent)) return;
+  PidState& state = pids_[pid];
+  if (state.lastPts >= 0 && ticks - state.lastPts > kPtsLimitTicks) Fire(Indicator::Pts, pid, ticks);
+  state.lastPts = ticks;
+}
+
+void Tr101290Monitor::Section(int pid, uint8_t tableId, int64_t ticks) {
+  if (pid == kPatPid) {
+    if (tableId != kPatTableId) {
+      Fire(Indicator::Pat, pid, ticks);
+      return;
+    }
+    if (ticks - lastPat_ > kPatPmtLimitTicks) Fire(Indicator::Pat, pid, ticks);
+    lastPat_ = ticks;
+    return;
+  }
+  PidState& state = pids_[pid];
+  if (!state.pmt || tableId != kPmtTableId) return;
+  if (ticks - state.lastPmt > kPatPmtLimitTicks) Fire(Indicator::Pmt, pid, ticks);
+  state.lastPmt = ticks;
+}
+
+void Tr101290Monitor::DamagedSection(int pid, int64_t ticks) { Fire(Indicator::Crc, pid, ticks); }
+
+void Tr101290Monitor::PmtPidNamed(int pid, int64_t ticks) {
+  PidState& state = pids_[pid];
+  if (state.pmt) return;
+  state.pmt = true;
+  state.lastPmt = ticks;
+}
+
+void Tr101290Monitor::StreamPidNamed(int pid) { pids_[pid].stream = true; }
+
+void Tr101290Monitor::Finish(int64_t ticks) {
+  if (ticks - lastPat_ > kPatPmtLimitTicks) Fire(Indicator::Pat, kPatPid, ticks);
+  for (int pid = 0; pid < static_cast<int>(kPidCount); ++pid) {
+    const PidState& state = pids_[pid];
+    if (state.pmt && ticks - state.lastPmt > kPatPmtLimitTicks) Fire(Indicator::Pmt, pid, ticks);
+    if (state.stream && state.lastSeen >= 0 && ticks - state.lastSeen > pidSilenceTicks_) Fire(Indicator::Pid, pid, ticks);
+  }
+  for (auto& [pid, track] : pcrs_) {
+    EndRun(pid, track);
+    const int judgedPid = pid;
+    track.line.Close([this, judgedPid](int64_t at, double offset) { PcrJudged(judgedPid, at, offset); });
+  }
+}

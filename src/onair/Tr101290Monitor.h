@@ -1,0 +1,90 @@
+#pragma once
+// ETSI TR 101 290's priority 1 and 2 indicators measured on a stream packet by packet: each firing
+// counted with its stream time, for the stream as a whole and per PID. What the tables say (which
+// PIDs are PMTs, which streams a PMT names) is handed in by the caller, which reads the sections.
+
+#include <cstdint>
+#include <map>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "onair/OnAirReport.h"
+#include "onair/PcrLine.h"
+#include "ts/TsFields.h"
+
+inline constexpr int64_t kPatPmtLimitTicks = kPcrClockHz / 2;            // 1.3, 1.5: 0.5 s
+inline constexpr int64_t kPcrRepetitionLimitTicks = kPcrClockHz / 25;     // 2.3a: 40 ms
+inline constexpr int64_t kPcrDiscontinuityLimitTicks = kPcrClockHz / 10;  // 2.3b: 100 ms
+inline constexpr int64_t kPtsLimitTicks = kPcrClockHz * 7 / 10;           // 2.5: 700 ms
+
+// What the PCRs of one PID tell of the stream's rate: packet slots and PCR ticks between the first
+// and the last PCR of each run without a discontinuity, added up.
+struct PcrSpan {
+  int64_t slots = 0;
+  int64_t ticks = 0;
+  double worstOffsetTicks = 0;  // of its PCRs from their line
+};
+
+class Tr101290Monitor {
+ public:
+  // `ptsPids` the PIDs whose PES must carry a PTS every 700 ms (video and audio); `pidSilenceTicks`
+  // PID_error's period.
+  Tr101290Monitor(std::vector<int> ptsPids, int64_t pidSilenceTicks);
+
+  // Bytes the source passed over before the next packet (a sync byte missing there).
+  void Skipped(int64_t bytes, int64_t ticks);
+  // A packet in slot `slot` of the stream at `ticks`; false when it is not to be read further (its
+  // transport_error_indicator is set, or it repeats the one before).
+  bool Packet(std::span<const uint8_t> packet, int64_t slot, int64_t ticks);
+  // A whole section on `pid`, or one whose CRC failed.
+  void Section(int pid, uint8_t tableId, int64_t ticks);
+  void DamagedSection(int pid, int64_t ticks);
+  // The PAT names `pid` as a PMT; a PMT names `pid` as one of its streams.
+  void PmtPidNamed(int pid, int64_t ticks);
+  void StreamPidNamed(int pid);
+  // Counts the intervals still open at `ticks`, the stream's end, and judges the last PCRs.
+  void Finish(int64_t ticks);
+
+  const std::array<IndicatorTally, kIndicatorCount>& totals() const { return totals_; }
+  // By indicator and PID (-1: the stream as a whole).
+  const std::map<std::pair<Indicator, int>, IndicatorTally>& perPid() const { return perPid_; }
+  const std::map<int, PcrSpan>& pcrSpans() const { return spans_; }
+  double worstPcrOffsetTicks() const { return worstPcrOffset_; }
+
+ private:
+  struct PidState {
+    int lastCc = -1;
+    bool repeated = false;  // the last packet repeated the one before it
+    int64_t lastSeen = -1;
+    bool pmt = false;        // named by the PAT
+    int64_t lastPmt = 0;     // the PMT's last section, or when the PAT named it
+    bool stream = false;     // named by a PMT
+    bool pts = false;        // its PES must carry PTSs
+    int64_t lastPts = -1;
+  };
+  struct PcrTrack {
+    int64_t lastPcr = 0;
+    int64_t lastTicks = 0;
+    int64_t lastSlot = 0;
+    int64_t runPcr = 0;  // the last PCR, unwrapped from the run's first
+    int64_t runFirstSlot = 0;
+    PcrLine line;
+  };
+
+  void Fire(Indicator indicator, int pid, int64_t ticks);
+  void Continuity(int pid, std::span<const uint8_t> p, bool discontinuity, int64_t ticks);
+  void PcrJudged(int pid, int64_t ticks, double offset);
+  void Pcr(int pid, int64_t pcr, bool discontinuity, int64_t slot, int64_t ticks);
+  void EndRun(int pid, PcrTrack& track);
+  void Pts(int pid, std::span<const uint8_t> p, std::size_t payloadAt, int64_t ticks);
+
+  int64_t pidSilenceTicks_;
+  std::vector<PidState> pids_;
+  int64_t lastPat_ = 0;
+  std::map<int, PcrTrack> pcrs_;
+  std::map<int, PcrSpan> spans_;
+  double worstPcrOffset_ = 0;
+  std::array<IndicatorTally, kIndicatorCount> totals_{};
+  std::map<std::pair<Indicator, int>, IndicatorTally> perPid_;
+};

@@ -1,0 +1,154 @@
+// The on-air check over one fixture, the preview's output of a configuration: whole it passes
+// clean; each damage a device or a line could do to it gives exactly its one finding.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "OnAirFixture.h"
+#include "config/Pacing.h"
+#include "image/PsiSection.h"
+#include "image/TableStream.h"
+#include "onair/OnAirCheck.h"
+#include "ts/TsFields.h"
+
+namespace {
+
+using Packets = std::vector<DevicePacket>;
+
+OnAirReport Checked(const MuxConfig& cfg, const Packets& packets) {
+  OnAirCheck check(cfg);
+  for (const DevicePacket& p : packets) check.Push(p, std::nullopt, 0);
+  check.Finish();
+  return check.Report();
+}
+
+std::string Listed(const std::vector<Finding>& findings) {
+  std::string text;
+  for (const Finding& f : findings) text += std::string(f.code) + ": " + f.message + "\n";
+  return text;
+}
+
+// The slot of the packet `seconds` into the fixture's output.
+std::size_t SlotAt(double seconds) { return static_cast<std::size_t>(seconds * kFixtureRate / 1504); }
+
+void ToNull(DevicePacket& p) { SetTsPid(p, kNullPid); }
+
+// Every packet of `pid` from `first` on, renumbered so their counters run on from the one before.
+void Renumber(Packets& packets, int pid) {
+  int counter = -1;
+  for (DevicePacket& p : packets)
+    if (TsPid(p) == pid) SetContinuity(p, counter = (counter + 1) & 0x0F);
+}
+
+struct DamageCase {
+  const char* name;
+  std::function<void(Packets&, const MuxConfig&)> damage;
+  std::string_view code;  // the one finding expected
+  std::optional<int> pid;
+  std::string inMessage;  // what its message says
+};
+
+const DamageCase kDamages[] = {
+    {"a configured PID removed",
+     [](Packets& packets, const MuxConfig&) {
+       for (DevicePacket& p : packets)
+         if (TsPid(p) == kFixtureAudioPid) ToNull(p);
+     },
+     "pid-silent", kFixtureAudioPid, "program 1 \"One\" audio 1 (PID 514): no packets on air"},
+    {"a PMT whose stream PID differs",
+     [](Packets& packets, const MuxConfig& cfg) {
+       MuxConfig other = cfg;
+       other.A.Programs[0].Audio[0].PidOut = kFixtureAudioPid + 1;
+       DevicePacket pmt{};
+       for (const DevicePacket& p : BuildTableStream(other, 0, 1))
+         if (TsPid(p) == kFixturePmtPid) pmt = p;
+       for (DevicePacket& p : packets)
+         if (TsPid(p) == kFixturePmtPid) std::copy(pmt.begin() + kTsHeaderSize, pmt.end(), p.begin() + kTsHeaderSize);
+     },
+     "table-differs", kFixturePmtPid, "stream 2 (PID 514) PID: on air 515, configured 514"},
+    {"a continuity jump",
+     [](Packets& packets, const MuxConfig&) {
+       for (std::size_t i = SlotAt(3); i < packets.size(); ++i)
+         if (TsPid(packets[i]) == kFixtureAudioPid) SetContinuity(packets[i], (packets[i][3] & 0x0F) + 3);
+     },
+     "continuity-count", kFixtureAudioPid, "1.4 Continuity_count_error 1 time"},
+    {"a PCR moved by 2 us",
+     [](Packets& packets, const MuxConfig&) {
+       for (std::size_t i = SlotAt(3);; ++i)
+         if (const auto pcr = ReadPcr(packets[i])) {
+           WritePcr(packets[i], *pcr + 54);
+           break;
+         }
+     },
+     "pcr-accuracy", kFixtureVideoPid, "2.4 PCR_accuracy_error 1 time"},
+    {"a PAT gap of 1 s",
+     [](Packets& packets, const MuxConfig&) {
+       for (std::size_t i = SlotAt(2); i < SlotAt(3); ++i)
+         if (TsPid(packets[i]) == kPatPid) ToNull(packets[i]);
+       Renumber(packets, kPatPid);
+     },
+     "pat", kPatPid, "1.3 PAT_error 1 time"},
+    {"a section with a bad CRC",
+     [](Packets& packets, const MuxConfig&) {
+       for (std::size_t i = SlotAt(3);; ++i)
+         if (TsPid(packets[i]) == kSdtPid) {
+           packets[i][SectionCrcOffset(packets[i]) + kCrcSize - 1] ^= 0x01;
+           break;
+         }
+     },
+     "crc", kSdtPid, "2.2 CRC_error 1 time"},
+    {"a leaked PID",
+     [](Packets& packets, const MuxConfig&) {
+       int counter = 0;
+       for (std::size_t i = SlotAt(1); counter < 20; ++i)
+         if (TsPid(packets[i]) == kNullPid) {
+           SetTsPid(packets[i], 0x300);
+           SetContinuity(packets[i], counter++);
+         }
+     },
+     "pid-leak", 0x300, "PID 768: on air at"},
+};
+
+TEST(OnAirCheck, ThePreviewOfTheConfigurationPassesClean) {
+  const auto cfg = FixtureConfig();
+  const OnAirReport report = Checked(*cfg, FixtureOutput(*cfg));
+  EXPECT_EQ(Listed(report.findings), "");
+  EXPECT_TRUE(report.Clean());
+  for (const IndicatorTally& tally : report.indicators) EXPECT_EQ(tally.count, 0);
+  ASSERT_TRUE(report.measuredRate);
+  EXPECT_NEAR(*report.measuredRate, static_cast<double>(report.configuredRate), report.rateTolerance);
+  EXPECT_GT(report.Seconds(), 5.5);
+}
+
+TEST(OnAirCheck, EachDamageGivesExactlyItsFinding) {
+  const auto cfg = FixtureConfig();
+  const Packets whole = FixtureOutput(*cfg);
+  for (const DamageCase& c : kDamages) {
+    SCOPED_TRACE(c.name);
+    Packets damaged = whole;
+    c.damage(damaged, *cfg);
+    const OnAirReport report = Checked(*cfg, damaged);
+    ASSERT_EQ(report.findings.size(), 1u) << Listed(report.findings);
+    const Finding& f = report.findings[0];
+    EXPECT_EQ(f.code, c.code);
+    EXPECT_EQ(f.severity, Severity::Error);
+    EXPECT_EQ(f.pid, c.pid);
+    EXPECT_NE(f.message.find(c.inMessage), std::string::npos) << f.message;
+  }
+}
+
+// The device sending at another rate than its configuration's: the PCRs tell, and nothing else
+// moves, since PCR accuracy is judged on the line through the PCRs themselves.
+TEST(OnAirCheck, AnOutputAtAnotherRateIsItsOnlyFinding) {
+  const auto cfg = FixtureConfig();
+  const auto faster = FixtureConfig(kFixtureRate * 11 / 10);
+  const OnAirReport report = Checked(*cfg, FixtureOutput(*faster));
+  ASSERT_EQ(report.findings.size(), 1u) << Listed(report.findings);
+  EXPECT_EQ(report.findings[0].code, "output-rate");
+  ASSERT_TRUE(report.measuredRate);
+  EXPECT_NEAR(*report.measuredRate, static_cast<double>(BitRateFromPacing(ActivePacing(*faster))), 1.0);
+}
+
+}  // namespace

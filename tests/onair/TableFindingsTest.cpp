@@ -1,0 +1,57 @@
+// The tables on air against the configuration's: a table the device sends for another
+// configuration is named by the field that differs, read by the same readers on both sides.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "OnAirFixture.h"
+#include "RecordBuilders.h"
+#include "onair/TableFindings.h"
+
+namespace {
+
+struct TableCase {
+  const char* name;
+  std::function<void(MuxConfig&)> onAir;  // what the device was given instead
+  std::string message;
+};
+
+const TableCase kCases[] = {
+    {"a service name", [](MuxConfig& cfg) { SetServiceName(cfg, 0, "Two"); },
+     "SDT (PID 17) differs: service 1 service name: on air \"Two\", configured \"One\""},
+    {"the network name", [](MuxConfig& cfg) { SetNetworkName(cfg, "Other"); },
+     "NIT (PID 16) differs: network name: on air \"Other\", configured \"Net\""},
+    {"a stream type", [](MuxConfig& cfg) { cfg.A.Programs[0].VideoType = 1; },
+     "program 1 \"One\": PMT (PID 256) differs: stream 1 (PID 513) type: on air 0x1B, configured 0x02"},
+    {"the PCR PID", [](MuxConfig& cfg) { cfg.A.Programs[0].PcrPidOut = kFixtureAudioPid; },
+     "program 1 \"One\": PMT (PID 256) differs: PCR PID: on air 514, configured 513"},
+    {"a PMT PID", [](MuxConfig& cfg) { cfg.A.PmtPidOfProgram[0] = cfg.A.Programs[0].PmtPid = 0x101; },
+     "PAT (PID 0) differs: program 1 PMT PID: on air 257, configured 256"},
+};
+
+TEST(TableFindings, ATableForAnotherConfigurationNamesTheFieldThatDiffers) {
+  const auto cfg = FixtureConfig();
+  for (const TableCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    MuxConfig other = *cfg;
+    c.onAir(other);
+    std::vector<std::string> matches;
+    const auto findings = TableFindings(*cfg, ExpectedSections(*cfg), ExpectedSections(other), {}, matches);
+    std::string messages;
+    for (const Finding& f : findings) messages += f.message + "\n";
+    EXPECT_NE(messages.find(c.message + "\n"), std::string::npos) << messages;
+  }
+}
+
+TEST(TableFindings, TheSameTablesInAnotherVersionMatch) {
+  const auto cfg = FixtureConfig();
+  SectionMap onAir = ExpectedSections(*cfg);
+  for (auto& [key, section] : onAir) section[5] ^= 0x3E;  // another version_number (the CRC left stale)
+  std::vector<std::string> matches;
+  EXPECT_TRUE(TableFindings(*cfg, ExpectedSections(*cfg), onAir, {}, matches).empty());
+  EXPECT_EQ(matches.size(), 4u);  // PAT, NIT, SDT, PMT
+}
+
+}  // namespace

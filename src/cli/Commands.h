@@ -36,6 +36,7 @@ CommandRun DeclareSend(CommandLine& line);
 CommandRun DeclareGet(CommandLine& line);
 CommandRun DeclareEmulate(CommandLine& line);
 CommandRun DeclarePreview(CommandLine& line);
+CommandRun DeclareScan(CommandLine& line);
 CommandRun DeclareCheck(CommandLine& line);
 CommandRun DeclareDiff(CommandLine& line);
 CommandRun DeclareVerify(CommandLine& line);

@@ -90,6 +90,19 @@ const Subcommand kSubcommands[] = {
      "each capture's PCRs, or from --input-rate N=BITRATE. PCRs of programs with PCR adjust are restamped.\n"
      "Packets waiting over 40 ms are dropped and counted. Every input the configuration uses must be given.\n"
      "Exit 0 when nothing was dropped, 1 when packets were dropped, 2 for usage or errors (nothing written).\n", DeclarePreview},
+    {"scan",
+     "scan --input N=FILE.ts... [--input-rate N=BITRATE]... [--seconds S] [--json] [--propose -o DRAFT.json "
+     "[--into MUXFILE] [--service N:SID]... [--bit-rate BITS|auto] [--pack]]",
+     "list the services, streams and PID rates that input captures carry",
+     "Per input: its TS id, each service the PAT names with its name and provider from the SDT, PMT and PCR\n"
+     "PIDs and whether it is scrambled, its streams (PID, stream_type, kind, language, subtitling type), then\n"
+     "the PIDs no PAT or PMT announces. Rates, the mean and the busiest second, are measured on the capture's\n"
+     "own PCRs (the first PID that carries them), or at the rate --input-rate N=BITRATE gives. The first 10 s of\n"
+     "each capture are read; --seconds S reads S seconds, 0 all of it. Several inputs may name one file.\n"
+     "--json prints a document for scripts (docs/scan-json.md). --propose and its options make a draft\n"
+     "configuration from what was found.\n"
+     "Exit 0 when every capture was scanned, 2 for usage or a capture that cannot be read or holds no\n"
+     "transport stream.\n", DeclareScan},
     {"emulate", "emulate [--link PATH] [--unpaced] [--fault MODE] [--store FILE]", "run the device emulator",
      "Prints the pseudo-terminal's path first, then serves until interrupted. --link makes a symlink to it,\n"
      "--store writes each loaded image to FILE, --unpaced plays back as fast as the line takes it.\n"

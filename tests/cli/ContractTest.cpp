@@ -49,6 +49,7 @@ const CommandRow kCommands[] = {
     {"preview", "preview {MUX} --input 1={TS} --input 2={TS2} --input 3={TS3} --input-rate 1=2000000 "
                 "--input-rate 2=100000 --input-rate 3=2000000 -o {OUT}",
      true, "{TS}"},
+    {"scan", "scan --input 1={TS} --input 2={TS2} --input-rate 2=100000", true, ""},
     {"emulate", "emulate --unpaced --store {OUT}", true, ""},
 };
 

@@ -41,17 +41,23 @@ void SectionReader::Push(std::span<const uint8_t> packet, const OnSection& onSec
           ? PayloadOf(packet)
           : std::span<const uint8_t>{};
   if (payload.empty()) return;
+  const int counter = packet[3] & 0x0F;
+  if (counter == lastCounter_ && std::ranges::equal(packet, lastPacket_)) return;  // sent twice: taken once
+  const bool followsLast = lastCounter_ < 0 || counter == ((lastCounter_ + 1) & 0x0F);
+  lastCounter_ = counter;
+  std::ranges::copy(packet, lastPacket_.begin());
+  if (!followsLast) Drop();
   if ((packet[1] & kUnitStart) == 0) {
     Append(payload, onSection);  // after the section's end, only stuffing may follow
     return;
   }
   const std::size_t pointer = payload[0];
   if (1 + pointer > payload.size()) {
-    collecting_ = false;
+    Drop();
     return;
   }
   Append(payload.subspan(1, pointer), onSection);
-  collecting_ = false;  // a section the bytes before the pointer do not finish has lost a packet
+  Drop();  // a section the bytes before the pointer do not finish has lost a packet
   for (std::span<const uint8_t> rest = payload.subspan(1 + pointer); !rest.empty() && rest[0] != kStuffingByte;) {
     partial_.clear();
     collecting_ = true;
@@ -68,10 +74,18 @@ std::size_t SectionReader::Append(std::span<const uint8_t> bytes, const OnSectio
     used += take;
     if (partial_.size() >= kSectionHeaderSize && partial_.size() == WholeSize(partial_)) {
       collecting_ = false;
-      if (IsSound(partial_)) onSection(partial_);
+      if (IsSound(partial_))
+        onSection(partial_);
+      else
+        ++damaged_;
     }
   }
   return used;
+}
+
+void SectionReader::Drop() {
+  if (collecting_ && !partial_.empty()) ++damaged_;
+  collecting_ = false;
 }
 
 std::size_t SectionReader::Missing() const {

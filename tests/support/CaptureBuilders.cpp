@@ -4,6 +4,7 @@
 
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"
+#include "image/Crc32.h"
 #include "image/PsiSection.h"
 #include "image/TsHeader.h"
 #include "ts/TsFields.h"
@@ -51,6 +52,22 @@ std::vector<DevicePacket> PsiPackets(int pid, std::span<const uint8_t> payload, 
     at += take;
   } while (at < payload.size());
   return packets;
+}
+
+std::vector<uint8_t> LongSection(uint8_t tableId, uint16_t extension, std::span<const uint8_t> body, int version) {
+  const std::size_t length = kSectionHeadRestSize + body.size() + kCrcSize;
+  std::vector<uint8_t> section{tableId,
+                               static_cast<uint8_t>(kPsiLengthFlags | length >> 8),
+                               static_cast<uint8_t>(length),
+                               static_cast<uint8_t>(extension >> 8),
+                               static_cast<uint8_t>(extension),
+                               static_cast<uint8_t>(kVersionByteBase | (version & kMaxPsiVersion) << 1),
+                               0,
+                               0};
+  section.insert(section.end(), body.begin(), body.end());
+  const uint32_t crc = Crc32Mpeg2(section);
+  for (int shift = 24; shift >= 0; shift -= 8) section.push_back(static_cast<uint8_t>(crc >> shift));
+  return section;
 }
 
 void WriteCapture(const std::filesystem::path& path, const std::vector<DevicePacket>& packets) {

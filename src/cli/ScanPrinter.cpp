@@ -43,7 +43,7 @@ std::string RateText(const InputScan& input, const MeasuredRate& rate) {
 std::string TimingText(const InputScan& input) {
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%.3f s", Seconds(input));
-  if (!input.timedByPcr) return std::string("timed at the rate given, ") + seconds + " read";
+  if (!input.timedByPcr) return "timed at the " + std::to_string(input.givenRate) + " bit/s given, " + seconds + " read";
   if (input.timed) return "timed by the PCRs of PID " + std::to_string(input.clockPid) + ", " + seconds + " read";
   const std::string give = " (--input-rate " + std::to_string(input.input) + "=BITRATE times it)";
   if (input.refusedRate > 0)
@@ -146,6 +146,7 @@ Json InputJson(const InputScan& input) {
               {"packet_size", input.packetStride},
               {"timing", TimingName(input)},
               {"clock_pid", input.clockPid >= 0 ? Json(input.clockPid) : Json(nullptr)},
+              {"input_rate", input.timedByPcr ? Json(nullptr) : Json(input.givenRate)},
               {"seconds", input.timed ? Json(Seconds(input)) : Json(nullptr)},
               {"packets", input.packets},
               {"damaged_sections", input.damagedSections},

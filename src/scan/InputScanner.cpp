@@ -70,6 +70,7 @@ InputScan InputScanner::Finish(int64_t skippedBytes, std::size_t packetStride) {
   scan.packets = meter_.packets();
   scan.seconds27MHz = meter_.timedTicks();
   scan.timedByPcr = settings_.constantRate == 0;
+  scan.givenRate = settings_.constantRate;
   scan.timed = meter_.timed();
   scan.clockPid = meter_.clockPid();
   scan.refusedRate = meter_.refusedRate();

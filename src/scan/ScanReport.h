@@ -61,6 +61,7 @@ struct InputScan {
   int64_t packets = 0;
   int64_t seconds27MHz = 0;  // how long the part read lasted, on the clock that timed it
   bool timedByPcr = true;     // false: by the --input-rate given
+  int64_t givenRate = 0;      // that rate in bit/s; 0 when timed by PCRs
   bool timed = false;         // a rate was found (or given): the rates below mean something
   int clockPid = -1;          // the PID whose PCRs timed it; -1 when none did
   int64_t refusedRate = 0;    // a rate its PCRs gave that no input runs at, 0 when none

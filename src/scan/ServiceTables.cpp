@@ -108,3 +108,9 @@ const SdtService* ServiceTables::SdtServiceOf(uint16_t serviceId) const {
       if (service.serviceId == serviceId) return &service;
   return nullptr;
 }
+
+int64_t ServiceTables::damagedSections() const {
+  int64_t damaged = damaged_;
+  for (const auto& [pid, reader] : readers_) damaged += reader.damaged();
+  return damaged;
+}

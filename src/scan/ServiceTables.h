@@ -32,8 +32,9 @@ class ServiceTables {
   const PmtSection* PmtOf(uint16_t programNumber) const;
   // The service as the SDT actual describes it, when it does.
   const SdtService* SdtServiceOf(uint16_t serviceId) const;
-  // Sections of these tables that came whole but could not be read.
-  int64_t damagedSections() const { return damaged_; }
+  // Sections of these tables lost to damage: a CRC that fails, a packet lost inside, loops that run
+  // past the section's end.
+  int64_t damagedSections() const;
 
  private:
   // The sections of one version of a table, by section_number.
@@ -67,5 +68,5 @@ class ServiceTables {
   std::vector<PatEntry> pat_;
   std::map<uint16_t, KeptPmt> pmts_;
   SectionSet<SdtSection> sdt_;
-  int64_t damaged_ = 0;
+  int64_t damaged_ = 0;  // whole sections the table readers refused
 };

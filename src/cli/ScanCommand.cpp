@@ -75,7 +75,7 @@ int RunScan(const ScanArguments& args) {
     const InputSource source(file);
     if (source.IsStandardInput() && !StandardInputIsAFile()) {
       std::cerr << "qrmux scan: input " << input << ": standard input is scanned only when it is a file (--input "
-                << input << "=- < FILE.ts), not a pipe or a terminal.\n";
+                << input << "=- < FILE.ts), not a pipe, a terminal or a device.\n";
       return kExitUnreadable;
     }
     const ScanSettings settings{input, source.Name(), rates.count(input) ? rates[input] : 0, *ticks};

@@ -6,12 +6,8 @@
 // Run: <build>/bin/preview_bench [FOLDER]   (FOLDER: where the inputs go; a temporary folder by default)
 
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildRun.h"
 #include "RecordBuilders.h"
 #include "config/MuxConfig.h"
 #include "config/Pacing.h"
@@ -35,7 +32,6 @@ constexpr int kStreamsPerProgram = 3;  // video with the PCR, two audio
 constexpr int kFirstInputPid = 0x100;
 constexpr int64_t kOutputRate = 200'000'000;
 constexpr int kBaseSeconds = 10;
-constexpr int kCpu = 0;
 constexpr int kRuns = 3;
 
 // Program k of input n takes PIDs 0x100 + 3k .. 0x100 + 3k + 2 and sends them on 0x200 n + the same.
@@ -64,41 +60,6 @@ std::unique_ptr<MuxConfig> FullMapsConfig() {
   }
   SetPacing(*cfg, PacingForBitRate(kOutputRate, true));
   return cfg;
-}
-
-struct ChildRun {
-  bool ok = false;
-  double wallSeconds = 0;
-  double cpuSeconds = 0;
-  long peakRssKb = 0;
-};
-
-// Runs `argv` on one core and waits for it; its own time and peak memory come from wait4.
-ChildRun RunOnOneCore(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(kCpu, &one);
-    sched_setaffinity(0, sizeof one, &one);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
-  ChildRun run;
-  if (child < 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return run;
-  run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  run.peakRssKb = usage.ru_maxrss;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
 }
 
 bool Ffmpeg(std::vector<std::string> arguments) {

@@ -2,15 +2,20 @@
 // the same core, and the peak memory of the scan for two capture lengths, which should not differ.
 // The captures are written here: 20 programs (PCR on the video, 25 times a second each), their
 // tables ten times a second, 37.6 Mbit/s, continuity counters and PCRs running on across the file.
-// Each row is the best of three runs, after one read that brings the files into the page cache.
+// Each row is the best of three runs, after one read that brings the files into the page cache; the
+// peak memory of cat shows the floor every child starts from.
 // Run: <build>/bin/scan_bench [FOLDER]   (FOLDER: where the captures go; under the build tree by default)
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "ChildRun.h"
 #include "RecordBuilders.h"
@@ -108,6 +113,23 @@ bool WriteCapture(const fs::path& path, const Block& block, int seconds) {
   return static_cast<bool>(out.flush());
 }
 
+// Whether the scan of `capture` read all its `packets` and found every program with its name (the
+// record's names, padded to their ten characters).
+bool ScanFoundAll(const fs::path& capture, int64_t packets) {
+  const std::string command = std::string(QRMUX_PATH) + " scan --seconds 0 --json --input 1='" + capture.string() + "'";
+  const std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  if (!pipe) return false;
+  std::string text;
+  char chunk[4096];
+  for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe.get())) > 0;) text.append(chunk, got);
+  const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+  if (document.is_discarded()) return false;
+  const nlohmann::json& input = document["inputs"][0];
+  return input["packets"] == packets && input["services"].size() == kPrograms &&
+         input["services"][kPrograms - 1]["name"].get<std::string>().starts_with("S" + std::to_string(kPrograms)) &&
+         input["damaged_sections"] == 0;
+}
+
 ChildRun BestOf(const std::vector<std::string>& argv) {
   ChildRun best;
   for (int run = 0; run < kRuns; ++run) {
@@ -118,8 +140,10 @@ ChildRun BestOf(const std::vector<std::string>& argv) {
   return best;
 }
 
-void PrintRow(const std::string& tool, double inputMb, const ChildRun& run) {
-  std::printf("| %-22s | %8.0f | %8.2f | %8.2f | %9.0f | %8.1f |%s\n", tool.c_str(), inputMb, run.wallSeconds,
+void PrintRow(const char* tool, int seconds, double inputMb, const ChildRun& run) {
+  char label[64];
+  std::snprintf(label, sizeof label, "%s, %d s x %d", tool, seconds, kInputs);
+  std::printf("| %-22s | %8.0f | %8.2f | %8.2f | %9.0f | %8.1f |%s\n", label, inputMb, run.wallSeconds,
               run.cpuSeconds, inputMb / run.wallSeconds, static_cast<double>(run.peakRssKb) / 1024.0,
               run.ok ? "" : " FAILED");
 }
@@ -127,19 +151,24 @@ void PrintRow(const std::string& tool, double inputMb, const ChildRun& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The captures are written by a child of this program: a child's peak memory counts its parent's
+  // as it was when the child started, so the parent of the timed runs stays small.
+  if (argc == 4 && std::strcmp(argv[1], "--write") == 0)
+    return WriteCapture(argv[2], OneSecond(), std::atoi(argv[3])) ? 0 : 2;
+
   const fs::path folder = argc > 1 ? fs::path(argv[1]) : fs::path(QR_SCAN_BENCH_DIR);
   fs::create_directories(folder);
-  const Block block = OneSecond();
-  const double blockMb = static_cast<double>(block.packets.size() * kPacketSize) / 1e6;
+  const std::string self = fs::canonical("/proc/self/exe").string();
+  const double secondMb = static_cast<double>(kPacketsPerSecond * kPacketSize) / 1e6;
   std::printf("| %-22s | %8s | %8s | %8s | %9s | %8s |\n", "tool", "input MB", "wall s", "CPU s", "MB/s wall",
               "peak MB");
   std::printf("|------------------------|----------|----------|----------|-----------|----------|\n");
   for (const int megabytes : {100, 1000}) {
-    const int seconds = static_cast<int>(megabytes / blockMb);
+    const int seconds = static_cast<int>(megabytes / secondMb);
     std::vector<std::string> cat{"cat"}, scan{QRMUX_PATH, "scan", "--seconds", "0"};
     for (int input = 1; input <= kInputs; ++input) {
       const fs::path capture = folder / ("in" + std::to_string(input) + ".ts");
-      if (!WriteCapture(capture, block, seconds)) {
+      if (!RunOnOneCore({self, "--write", capture.string(), std::to_string(seconds)}).ok) {
         std::fprintf(stderr, "could not write %s\n", capture.c_str());
         return 2;
       }
@@ -147,10 +176,14 @@ int main(int argc, char** argv) {
       scan.insert(scan.end(), {"--input", std::to_string(input) + "=" + capture.string()});
     }
     RunOnOneCore(cat, true);  // into the page cache
-    const double inputMb = kInputs * seconds * blockMb;
+    if (!ScanFoundAll(folder / "in1.ts", int64_t{seconds} * kPacketsPerSecond)) {
+      std::fprintf(stderr, "the scan of %s did not find what it holds\n", (folder / "in1.ts").c_str());
+      return 1;
+    }
+    const double inputMb = kInputs * seconds * secondMb;
     const ChildRun reading = BestOf(cat), scanning = BestOf(scan);
-    PrintRow("cat, " + std::to_string(seconds) + " s x 4", inputMb, reading);
-    PrintRow("qrmux scan, " + std::to_string(seconds) + " s x 4", inputMb, scanning);
+    PrintRow("cat", seconds, inputMb, reading);
+    PrintRow("qrmux scan", seconds, inputMb, scanning);
     std::printf("| scan / cat              |          | %7.2fx | %7.2fx |           |          |\n",
                 scanning.wallSeconds / reading.wallSeconds, scanning.cpuSeconds / reading.cpuSeconds);
   }

@@ -12,6 +12,6 @@ struct ChildRun {
   long peakRssKb = 0;
 };
 
-// Runs `argv` on one core and waits for it; its own time and peak memory come from wait4. With
-// `quiet` its standard output goes to /dev/null.
+// Runs `argv` on one core (the caller's too, from then on) and waits for it; its own time and peak
+// memory come from wait4. With `quiet` its standard output goes to /dev/null.
 ChildRun RunOnOneCore(const std::vector<std::string>& argv, bool quiet = false);

@@ -4,6 +4,10 @@
 
 #include "image/PsiSection.h"
 
+namespace {
+constexpr std::size_t kMostSectionsRemembered = 4096;
+}  // namespace
+
 template <typename Section>
 void ServiceTables::SectionSet<Section>::Add(Section section) {
   const TableHead& added = section.head;
@@ -28,24 +32,35 @@ bool ServiceTables::Push(int pid, std::span<const uint8_t> packet) {
 }
 
 void ServiceTables::OnSection(std::span<const uint8_t> section) {
-  if (pidUnderWay_ == kPatPid)
-    OnPat(section);
-  else if (pidUnderWay_ == kSdtPid)
-    OnSdt(section);
-  else
-    OnPmt(section);
-}
-
-void ServiceTables::OnPat(std::span<const uint8_t> section) {
-  if (section[0] != kPatTableId) return;
-  std::optional<PatSection> read = ReadPatSection(section);
-  if (!read) {
-    ++damaged_;
+  // SectionReader hands on long-form sections only: the head and the CRC are there.
+  const uint64_t key = uint64_t(pidUnderWay_) << 32 | uint64_t(section[0]) << 24 | uint64_t(section[3]) << 16 |
+                       uint64_t(section[4]) << 8 | section[6];
+  const uint32_t crc = uint32_t(section[section.size() - 4]) << 24 | uint32_t(section[section.size() - 3]) << 16 |
+                       uint32_t(section[section.size() - 2]) << 8 | section[section.size() - 1];
+  if (const auto seen = seen_.find(key); seen != seen_.end() && seen->second.crc == crc) {
+    damaged_ += seen->second.refused;
     return;
   }
-  if (!read->head.current) return;
+  // A stream of ever new sections does not grow what is remembered without bound.
+  if (seen_.size() >= kMostSectionsRemembered) seen_.clear();
+  const bool refused = !Read(section);
+  damaged_ += refused;
+  seen_[key] = {crc, refused};
+}
+
+bool ServiceTables::Read(std::span<const uint8_t> section) {
+  if (pidUnderWay_ == kPatPid) return OnPat(section);
+  if (pidUnderWay_ == kSdtPid) return OnSdt(section);
+  return OnPmt(section);
+}
+
+bool ServiceTables::OnPat(std::span<const uint8_t> section) {
+  if (section[0] != kPatTableId) return true;
+  std::optional<PatSection> read = ReadPatSection(section);
+  if (!read) return false;
+  if (!read->head.current) return true;
   patSections_.Add(std::move(*read));
-  if (!patSections_.Whole()) return;
+  if (!patSections_.Whole()) return true;
   std::vector<PatEntry> entries;
   for (const auto& [number, part] : patSections_.sections)
     entries.insert(entries.end(), part.entries.begin(), part.entries.end());
@@ -53,7 +68,7 @@ void ServiceTables::OnPat(std::span<const uint8_t> section) {
                     std::equal(entries.begin(), entries.end(), pat_.begin(), [](const PatEntry& a, const PatEntry& b) {
                       return a.programNumber == b.programNumber && a.pid == b.pid;
                     });
-  if (same) return;
+  if (same) return true;
   patId_ = patSections_.head->extension;
   pat_ = std::move(entries);
   for (const PatEntry& entry : pat_)
@@ -65,36 +80,33 @@ void ServiceTables::OnPat(std::span<const uint8_t> section) {
       return entry.programNumber == kept.first && entry.pid == kept.second.pid;
     });
   });
+  seen_.clear();
   changed_ = true;
+  return true;
 }
 
-void ServiceTables::OnPmt(std::span<const uint8_t> section) {
-  if (section[0] != kPmtTableId) return;  // other private sections share PMT PIDs
+bool ServiceTables::OnPmt(std::span<const uint8_t> section) {
+  if (section[0] != kPmtTableId) return true;  // other private sections share PMT PIDs
   std::optional<PmtSection> read = ReadPmtSection(section);
-  if (!read) {
-    ++damaged_;
-    return;
-  }
+  if (!read) return false;
   const uint16_t program = read->head.extension;
   const bool named = std::ranges::any_of(
       pat_, [&](const PatEntry& entry) { return entry.programNumber == program && entry.pid == pidUnderWay_; });
-  if (!named || !read->head.current) return;
+  if (!named || !read->head.current) return true;
   const auto known = pmts_.find(program);
-  if (known != pmts_.end() && known->second.section.head.version == read->head.version) return;
+  if (known != pmts_.end() && known->second.section.head.version == read->head.version) return true;
   pmts_.insert_or_assign(program, KeptPmt{pidUnderWay_, std::move(*read)});
   changed_ = true;
+  return true;
 }
 
-void ServiceTables::OnSdt(std::span<const uint8_t> section) {
-  if (section[0] != kSdtActualTableId) return;  // the SDT other, and the BATs that share the PID
+bool ServiceTables::OnSdt(std::span<const uint8_t> section) {
+  if (section[0] != kSdtActualTableId) return true;  // the SDT other, and the BATs that share the PID
   std::optional<SdtSection> read = ReadSdtSection(section);
-  if (!read) {
-    ++damaged_;
-    return;
-  }
+  if (!read) return false;
   // An SDT actual for another transport stream than the PAT's is some other stream's.
-  if (!read->head.current || (patId_ && read->head.extension != *patId_)) return;
-  sdt_.Add(std::move(*read));
+  if (read->head.current && (!patId_ || read->head.extension == *patId_)) sdt_.Add(std::move(*read));
+  return true;
 }
 
 const PmtSection* ServiceTables::PmtOf(uint16_t programNumber) const {

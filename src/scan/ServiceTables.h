@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "image/TsHeader.h"
@@ -52,13 +53,26 @@ class ServiceTables {
     PmtSection section;
   };
 
+  // A section seen before on its PID (the same table, extension, number and CRC), as tables recur
+  // many times a second: read once. Whether it was refused then, so it is counted again.
+  struct Seen {
+    uint32_t crc = 0;
+    bool refused = false;
+  };
+
   void OnSection(std::span<const uint8_t> section);
-  void OnPat(std::span<const uint8_t> section);
-  void OnPmt(std::span<const uint8_t> section);
-  void OnSdt(std::span<const uint8_t> section);
+  // Reads the section into the tables (nothing when it is of no table gathered here); false when it
+  // is one of theirs that cannot be read.
+  bool Read(std::span<const uint8_t> section);
+  bool OnPat(std::span<const uint8_t> section);
+  bool OnPmt(std::span<const uint8_t> section);
+  bool OnSdt(std::span<const uint8_t> section);
 
   std::bitset<kPidCount> reads_;
   std::map<int, SectionReader> readers_;
+  // By PID, table_id, extension and section_number; forgotten when the PAT changes, so the PMTs of
+  // the programs it names anew are read again.
+  std::unordered_map<uint64_t, Seen> seen_;
   SectionReader::OnSection onSection_;  // made once: no function object per packet
   int pidUnderWay_ = 0;
   bool changed_ = false;

@@ -84,12 +84,24 @@ struct CaptureShape {
   int64_t packets = 3 * kPacketsPerSecond;
   bool withPat = true;
   int64_t damagedPmtAt = -1;  // the packet index of a PMT 2 packet with a byte changed
+  bool tablesReversed = false;  // each table cycle sends the PMTs and SDT before the PAT
+  bool patDropsProgram2 = false;  // from 0.5 s to 1 s, a PAT of a new version names program 1 only
 };
+
+// The PAT of version 1 that names program 1 only; the next version names both again.
+std::vector<Bytes> PatWithoutProgram2() {
+  const Bytes section = LongSection(kPatTableId, kTsId, Concat({Word(0), Pid(kNitPid), Word(1), Pid(kPmt1)}), 1);
+  return {section, section};
+}
+std::vector<Bytes> PatOfVersion2() {
+  return {LongSection(kPatTableId, kTsId, Concat({Word(0), Pid(kNitPid), Word(1), Pid(kPmt1)}), 2, 0, 1),
+          LongSection(kPatTableId, kTsId, Concat({Word(2), Pid(kPmt2)}), 2, 1, 1)};
+}
 
 // A constant-rate capture: per 20 ms cycle, the video's PCR and 9 more video packets, an audio packet,
 // program 2's PCR, 2 subtitle packets, an ECM, an EIT and a stray packet; every 100 ms the tables.
 std::vector<DevicePacket> Capture(const CaptureShape& shape) {
-  const std::vector<Bytes> tables = Tables();
+  std::vector<Bytes> tables = Tables();
   std::vector<DevicePacket> packets;
   for (int64_t i = 0; i < shape.packets; ++i) {
     const int64_t slot = i % 30, cycle = i / 30;
@@ -106,8 +118,14 @@ std::vector<DevicePacket> Capture(const CaptureShape& shape) {
       packets.push_back(TsPacket(kSubtitles2, 0));
     } else if (slot == 14 || slot == 15 || slot == 16) {
       packets.push_back(TsPacket(slot == 14 ? kEcm2 : slot == 15 ? kEit : kStray, 0));
-    } else if (slot >= 20 && slot - 20 < 7 && cycle % 5 == 0 && (shape.withPat || kTablePids[slot - 20] != kPatPid)) {
-      packets.push_back(TablePacket(kTablePids[slot - 20], tables[static_cast<std::size_t>(slot - 20)]));
+    } else if (const int64_t table = shape.tablesReversed ? 26 - slot : slot - 20;
+               table >= 0 && table < 7 && cycle % 5 == 0 && (shape.withPat || kTablePids[table] != kPatPid)) {
+      if (shape.patDropsProgram2 && table < 2 && cycle >= 25) {
+        const std::vector<Bytes> pat = cycle < 50 ? PatWithoutProgram2() : PatOfVersion2();
+        tables[0] = pat[0];
+        tables[1] = pat[1];
+      }
+      packets.push_back(TablePacket(kTablePids[table], tables[static_cast<std::size_t>(table)]));
       if (i == shape.damagedPmtAt) packets.back()[20] ^= 0x01;
     } else {
       packets.push_back(TsPacket(kNullPid, 0));
@@ -163,6 +181,21 @@ TEST(InputScanner, ServicesAreReadFromEverySectionOfThePatAndTheSdtActual) {
   // The ECM's PID is announced by the CA descriptor; the NIT's by the PAT, though it carries nothing.
   EXPECT_EQ(scan.unannounced, (std::vector<int>{kSdtPid, kEit, kStray}));
   EXPECT_EQ(scan.damagedSections, 0);
+}
+
+TEST(InputScanner, PmtsThatComeBeforeThePatAreReadOnceItNamesThem) {
+  const InputScan scan = Scan(Capture({.tablesReversed = true}));
+  ASSERT_EQ(scan.services.size(), 2u);
+  EXPECT_TRUE(scan.services[0].pmtFound);
+  EXPECT_TRUE(scan.services[1].pmtFound);
+  EXPECT_EQ(scan.services[1].name, "Two");
+}
+
+TEST(InputScanner, AProgramThePatNamesAgainHasItsPmtReadAgain) {
+  const InputScan scan = Scan(Capture({.patDropsProgram2 = true}));
+  ASSERT_EQ(scan.services.size(), 2u);
+  EXPECT_TRUE(scan.services[1].pmtFound);
+  EXPECT_EQ(scan.services[1].pcrPid, kPcr2);
 }
 
 TEST(InputScanner, RatesAreExactOnTheCapturesConstantRateClock) {

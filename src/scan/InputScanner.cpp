@@ -6,7 +6,9 @@
 
 #include "image/PsiSection.h"
 #include "scan/ComponentKinds.h"
+#include "ts/InputRate.h"
 #include "ts/TsFileReader.h"
+#include "ts/TsFields.h"
 
 namespace {
 
@@ -46,9 +48,15 @@ bool IsNoTransportStream(int64_t packets, int64_t skippedBytes, std::size_t stri
 
 }  // namespace
 
-InputScanner::InputScanner(const ScanSettings& settings) : settings_(settings), meter_(settings.constantRate) {}
+InputScanner::InputScanner(const ScanSettings& settings)
+    : settings_(settings),
+      meter_(settings.constantRate),
+      untimedPacketLimit_(static_cast<int64_t>(static_cast<double>(settings.untilTicks) * kHighestInputRate /
+                                               (double{kBitsPerPacket} * kPcrClockHz))) {}
 
 bool InputScanner::Take(std::span<const uint8_t> packet) {
+  // Without a clock, the part to read ends where it would at the highest rate an input runs at.
+  if (settings_.untilTicks > 0 && !meter_.timed() && meter_.packets() >= untimedPacketLimit_) return false;
   if (!meter_.Count(packet, settings_.untilTicks)) return false;
   const int pid = TsPid(packet);
   if (tables_.Reads(pid) && tables_.Push(pid, packet)) FollowServices();

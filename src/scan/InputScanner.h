@@ -36,6 +36,7 @@ class InputScanner {
   ScanSettings settings_;
   PidRateMeter meter_;
   ServiceTables tables_;
+  int64_t untimedPacketLimit_;  // packets read at most while no clock times them
 };
 
 // The scan of a capture file, or why there is none: it cannot be read, or holds nothing of a

@@ -227,6 +227,17 @@ TEST(InputScanner, TheFirstTenSecondsAreReadUnlessAskedOtherwise) {
   EXPECT_EQ(Scan(capture, settings).packets, 2 * kPacketsPerSecond);
 }
 
+TEST(InputScanner, WithoutAClockThePartReadIsWhatTheHighestInputRateWouldTake) {
+  std::vector<DevicePacket> unclocked(3000, TsPacket(kStray, 0));
+  ScanSettings settings;
+  settings.untilTicks = kPcrClockHz / 100;  // 10 ms: 1436 packets at 216 Mbit/s
+  const InputScan scan = Scan(unclocked, settings);
+  EXPECT_FALSE(scan.timed);
+  EXPECT_EQ(scan.packets, 1436);
+  settings.untilTicks = 0;
+  EXPECT_EQ(Scan(unclocked, settings).packets, 3000);
+}
+
 TEST(InputScanner, ACaptureWithoutPatListsEveryPidAsUnannounced) {
   const InputScan scan = Scan(Capture({.withPat = false}));
   EXPECT_FALSE(scan.transportStreamId);

@@ -31,23 +31,26 @@ std::string FfmpegCaptureCommand(const std::string& out) {
          "-mpegts_pmt_start_pid 0x100 -muxrate 2000000 -f mpegts '" + out + "'";
 }
 
-// The same kinds of stream as mpegtsmux lays them out: programs 10 (H.264, AAC) and 20 (MPEG-2, MP2).
+// The same kinds of stream as mpegtsmux lays them out: programs 10 (H.264, AAC) and 20 (MPEG-2, MP2,
+// DVB subtitles in German).
 std::string GstreamerCaptureCommand(const std::string& out) {
   const std::string video = " ! video/x-raw,width=176,height=144,framerate=25/1 ! ";
   return std::string(GST_LAUNCH_PATH) +
-         " -q mpegtsmux name=mux prog-map=program_map,sink_256=10,sink_257=10,sink_512=20,sink_513=20 "
+         " -q mpegtsmux name=mux prog-map=program_map,sink_256=10,sink_257=10,sink_512=20,sink_513=20,sink_514=20 "
          "! filesink location='" + out + "' videotestsrc num-buffers=75" + video +
          "openh264enc ! h264parse ! mux.sink_256 audiotestsrc num-buffers=130 ! audioconvert ! voaacenc ! aacparse "
          "! mux.sink_257 videotestsrc num-buffers=75 pattern=ball" + video +
          "mpeg2enc format=3 ! mpegvideoparse ! mux.sink_512 audiotestsrc num-buffers=130 ! audioconvert "
-         "! twolamemp2enc ! mpegaudioparse ! mux.sink_513";
+         "! twolamemp2enc ! mpegaudioparse ! mux.sink_513 videotestsrc num-buffers=3 pattern=checkers-8 "
+         "! video/x-raw,format=AYUV,width=720,height=576,framerate=1/1 ! dvbsubenc "
+         "! taginject tags=language-code=deu ! mux.sink_514";
 }
 
 // The stream_types a stream of the codec ffprobe names may be announced with.
 std::set<int> StreamTypesOf(const std::string& codec) {
   static const std::map<std::string, std::set<int>> kTypes{
       {"h264", {0x1B}}, {"mpeg2video", {0x02}}, {"mpeg1video", {0x01}}, {"mp2", {0x03, 0x04}},
-      {"aac", {0x0F, 0x11}}, {"ac3", {0x81, 0x06}}};
+      {"aac", {0x0F, 0x11}}, {"ac3", {0x81, 0x06}}, {"dvb_subtitle", {0x06}}};
   const auto found = kTypes.find(codec);
   return found != kTypes.end() ? found->second : std::set<int>{};
 }
@@ -112,6 +115,9 @@ TEST_F(QrmuxTest, ScanOfFfmpegAndGstreamerCapturesAgreesWithFfprobe) {
     ASSERT_TRUE(ProbeJson(captures[i], "-show_programs", probed));
     ExpectScanAgreesWithProbe(input, probed);
   }
+  const json& subtitles = document["inputs"][1]["services"][1]["streams"][2];
+  EXPECT_EQ(subtitles["kind"], "subtitle");
+  EXPECT_EQ(subtitles["subtitling_type"], 0x10);
 }
 
 TEST_F(QrmuxTest, ScanRefusesWhatItCannotScan) {

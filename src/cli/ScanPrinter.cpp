@@ -1,5 +1,6 @@
 #include "cli/ScanPrinter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -88,10 +89,9 @@ void PrintService(std::ostream& out, const InputScan& input, const ScannedServic
   for (const ScannedStream& stream : service.streams) PrintStream(out, input, stream);
 }
 
-const ScannedPid* PidOf(const InputScan& input, int pid) {
-  for (const ScannedPid& scanned : input.pids)
-    if (scanned.pid == pid) return &scanned;
-  return nullptr;
+// Both lists are in PID order.
+bool Unannounced(const InputScan& input, int pid) {
+  return std::binary_search(input.unannounced.begin(), input.unannounced.end(), pid);
 }
 
 Json RateJson(const InputScan& input, int64_t rate) { return input.timed ? Json(rate) : Json(nullptr); }
@@ -138,8 +138,8 @@ Json InputJson(const InputScan& input) {
   Json services = Json::array(), pids = Json::array(), unannounced = Json::array();
   for (const ScannedService& service : input.services) services.push_back(ServiceJson(input, service));
   for (const ScannedPid& pid : input.pids) pids.push_back(PidJson(input, pid));
-  for (const int pid : input.unannounced)
-    if (const ScannedPid* scanned = PidOf(input, pid)) unannounced.push_back(PidJson(input, *scanned));
+  for (const ScannedPid& pid : input.pids)
+    if (Unannounced(input, pid.pid)) unannounced.push_back(PidJson(input, pid));
   return Json{{"input", input.input},
               {"file", input.capture},
               {"transport_stream_id", input.transportStreamId ? Json(*input.transportStreamId) : Json(nullptr)},
@@ -163,11 +163,11 @@ void PrintScanText(std::ostream& out, const ScanReport& report) {
     PrintInputHeader(out, input);
     for (const ScannedService& service : input.services) PrintService(out, input, service);
     if (input.unannounced.empty()) out << "  Unannounced PIDs: none\n";
-    for (const int pid : input.unannounced) {
-      out << "  Unannounced PID " << pid;
-      if (const std::string_view name = ReservedPidName(pid); !name.empty()) out << " (" << name << ')';
-      const ScannedPid* scanned = PidOf(input, pid);
-      out << ": " << (scanned ? RateText(input, scanned->rate) : "") << '\n';
+    for (const ScannedPid& pid : input.pids) {
+      if (!Unannounced(input, pid.pid)) continue;
+      out << "  Unannounced PID " << pid.pid;
+      if (const std::string_view name = ReservedPidName(pid.pid); !name.empty()) out << " (" << name << ')';
+      out << ": " << RateText(input, pid.rate) << '\n';
     }
   }
 }

@@ -22,7 +22,9 @@ int64_t BitRate(int64_t packets, int64_t ticks) {
 }
 }  // namespace
 
-PidRateMeter::PidRateMeter(int64_t constantRate) : constantRate_(constantRate) {
+PidRateMeter::PidRateMeter(int64_t constantRate)
+    : constantRate_(constantRate),
+      constantStretch_(std::max<int64_t>(1, constantRate / kBitsPerPacket / kConstantStretchesPerSecond)) {
   secondEnd_ = kSecondTicks;
   if (constantRate_ > 0) {
     slopeTicks_ = int64_t{kBitsPerPacket} * kPcrClockHz;
@@ -33,8 +35,7 @@ PidRateMeter::PidRateMeter(int64_t constantRate) : constantRate_(constantRate) {
 bool PidRateMeter::Count(std::span<const uint8_t> packet, int64_t untilTicks) {
   const int pid = TsPid(packet);
   if (constantRate_ > 0) {
-    const int64_t stretch = std::max<int64_t>(1, constantRate_ / kBitsPerPacket / kConstantStretchesPerSecond);
-    if (packets_ - stretchFirst_ >= stretch) {
+    if (packets_ - stretchFirst_ >= constantStretch_) {
       EndStretch(MulDiv(packets_, slopeTicks_, slopePackets_));
       stretchFirst_ = packets_;
       if (untilTicks > 0 && stretchStart_ >= untilTicks) return false;

@@ -25,7 +25,7 @@ class PidRateMeter {
   void Finish();
 
   // A set of PIDs whose sum's peak is followed too (a service); replaced when `key` is given again,
-  // its peak kept. Seconds before it was given count for it from then on only.
+  // its peak kept. Seconds that ended before it was given do not count for its peak.
   void FollowGroup(int key, std::vector<int> pids);
 
   // Whether a time was found: a constant rate given, or two PCRs on one PID at a rate an input runs at.
@@ -67,6 +67,7 @@ class PidRateMeter {
   std::vector<uint16_t> inSecond_;   // PIDs with packets in the bucket under way
   std::vector<Group> groups_;
   int64_t constantRate_;
+  int64_t constantStretch_;  // packets per stretch at the constant rate
   int64_t packets_ = 0;
   int64_t stretchStart_ = 0;  // when the stretch under way began, in ticks from the first packet
   int64_t stretchFirst_ = 0;  // its first packet's index

@@ -57,7 +57,7 @@ struct InputScan {
   std::optional<uint16_t> transportStreamId;  // from the PAT
   std::vector<ScannedService> services;       // in PAT order
   std::vector<ScannedPid> pids;               // every PID that carried packets, by PID
-  std::vector<int> unannounced;               // PIDs carrying packets that neither PAT nor a PMT names
+  std::vector<int> unannounced;               // PIDs carrying packets that neither PAT nor a PMT names, by PID
   int64_t packets = 0;
   int64_t seconds27MHz = 0;  // how long the part read lasted, on the clock that timed it
   bool timedByPcr = true;     // false: by the --input-rate given

@@ -33,10 +33,10 @@ bool ServiceTables::Push(int pid, std::span<const uint8_t> packet) {
 
 void ServiceTables::OnSection(std::span<const uint8_t> section) {
   // SectionReader hands on long-form sections only: the head and the CRC are there.
-  const uint64_t key = uint64_t(pidUnderWay_) << 32 | uint64_t(section[0]) << 24 | uint64_t(section[3]) << 16 |
-                       uint64_t(section[4]) << 8 | section[6];
-  const uint32_t crc = uint32_t(section[section.size() - 4]) << 24 | uint32_t(section[section.size() - 3]) << 16 |
-                       uint32_t(section[section.size() - 2]) << 8 | section[section.size() - 1];
+  const uint64_t key = static_cast<uint64_t>(pidUnderWay_) << 32 | uint64_t{section[0]} << 24 |
+                       uint64_t{section[3]} << 16 | uint64_t{section[4]} << 8 | section[6];
+  const std::span<const uint8_t> crcBytes = section.last(4);
+  const uint32_t crc = uint32_t{crcBytes[0]} << 24 | uint32_t{crcBytes[1]} << 16 | uint32_t{crcBytes[2]} << 8 | crcBytes[3];
   if (const auto seen = seen_.find(key); seen != seen_.end() && seen->second.crc == crc) {
     damaged_ += seen->second.refused;
     return;

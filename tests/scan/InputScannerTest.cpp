@@ -254,6 +254,33 @@ TEST(InputScanner, ADamagedSectionIsCountedAndTheNextCopyRead) {
   EXPECT_TRUE(scan.services[1].pmtFound);
 }
 
+// Packets as a live source hands them on, one at a time.
+class ListedSource : public PacketSource {
+ public:
+  explicit ListedSource(std::vector<DevicePacket> packets) : packets_(std::move(packets)) {}
+  std::span<const uint8_t> Next() override {
+    return at_ < packets_.size() ? std::span<const uint8_t>(packets_[at_++]) : std::span<const uint8_t>();
+  }
+  std::string error() const override { return {}; }
+  std::optional<int64_t> arrival() const override { return std::nullopt; }
+  int64_t skippedBytes() const override { return 0; }
+
+ private:
+  std::vector<DevicePacket> packets_;
+  std::size_t at_ = 0;
+};
+
+TEST(InputScanner, ALiveSourceIsScannedAsACaptureIs) {
+  ListedSource source(Capture({}));
+  const CaptureScan scanned = ScanSource(source, {.input = 2, .capture = "live"});
+  ASSERT_EQ(scanned.error, "");
+  EXPECT_EQ(scanned.scan.input, 2);
+  ASSERT_EQ(scanned.scan.services.size(), 2u);
+  EXPECT_EQ(scanned.scan.services[1].rate.mean, Scan(Capture({})).services[1].rate.mean);
+  ListedSource silent({});
+  EXPECT_EQ(ScanSource(silent, {.input = 1, .capture = "live"}).error, "live carried no transport-stream packets");
+}
+
 // The capture's bytes with `before` bytes before and `after` bytes after each packet.
 Bytes Strided(const std::vector<DevicePacket>& packets, std::size_t before, std::size_t after) {
   Bytes bytes;

@@ -66,9 +66,10 @@ Block OneSecond() {
   SetNetworkName(*cfg, "Bench");
   cfg->A.TransportStreamId = 1;
   for (int program = 0; program < kPrograms; ++program) {
-    const std::string name = "S" + std::to_string(program + 1);
+    char name[kNameBytes + 1];
+    std::snprintf(name, sizeof name, "S%d", program + 1);
     ProgramEntry& p = AddProgram(*cfg, 1, static_cast<int16_t>(0x1000 + program), static_cast<uint16_t>(program + 1),
-                                 name.c_str());
+                                 name);
     p.PcrPidIn = p.VideoPidIn = p.PcrPidOut = p.VideoPidOut = static_cast<int16_t>(VideoPid(program));
     p.VideoType = 0;
     p.Audio[0].PidIn = p.Audio[0].PidOut = static_cast<int16_t>(AudioPid(program));

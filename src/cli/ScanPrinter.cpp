@@ -26,6 +26,11 @@ std::string_view ReservedPidName(int pid) {
   }
 }
 
+// "1 packet", "2 packets".
+std::string Counted(int64_t count, std::string_view thing, std::string_view after = {}) {
+  return std::to_string(count) + ' ' + std::string(thing) + (count == 1 ? "" : "s") + std::string(after);
+}
+
 std::string Hex(uint8_t value) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%02X", value);
@@ -59,8 +64,8 @@ void PrintInputHeader(std::ostream& out, const InputScan& input) {
     out << "TS id " << *input.transportStreamId;
   else
     out << "no PAT";
-  out << ", " << input.packets << " packets, " << TimingText(input) << ", " << input.damagedSections
-      << " damaged sections, " << input.skippedBytes << " bytes skipped";
+  out << ", " << Counted(input.packets, "packet") << ", " << TimingText(input) << ", "
+      << Counted(input.damagedSections, "damaged section") << ", " << Counted(input.skippedBytes, "byte", " skipped");
   if (const std::string layout = PacketLayoutNote(input.packetStride); !layout.empty()) out << ", " << layout;
   out << ".\n";
   if (!input.transportStreamId) out << "  No PAT came: every PID that carried packets is listed as unannounced.\n";

@@ -90,21 +90,33 @@ void PidRateMeter::EndStretch(int64_t end) {
   int64_t from = stretchStart_;
   for (;;) {
     const int64_t to = std::min(end, secondEnd_);
-    const double share = length > 0 ? static_cast<double>(to - from) / static_cast<double>(length) : 1.0;
-    if (share > 0)
-      for (const uint16_t pid : inStretch_) {
-        PidCount& count = pids_[pid];
-        if (count.second == 0) inSecond_.push_back(pid);
-        count.second += share * count.stretch;
-      }
+    Spread(length > 0 ? static_cast<double>(to - from) / static_cast<double>(length) : 1.0);
     from = to;
-    if (to == secondEnd_) CloseSecond();
+    if (to == secondEnd_) {
+      CloseSecond();
+      // The whole seconds further on in the stretch each hold the same share: one is folded for all.
+      if (const int64_t whole = (end - from) / kSecondTicks; whole > 0) {
+        Spread(static_cast<double>(kSecondTicks) / static_cast<double>(length));
+        CloseSecond();
+        secondEnd_ += (whole - 1) * kSecondTicks;
+        from += whole * kSecondTicks;
+      }
+    }
     if (from >= end) break;
   }
   for (const uint16_t pid : inStretch_) pids_[pid].stretch = 0;
   inStretch_.clear();
   stretchStart_ = end;
   timedTicks_ = end;
+}
+
+void PidRateMeter::Spread(double share) {
+  if (share <= 0) return;
+  for (const uint16_t pid : inStretch_) {
+    PidCount& count = pids_[pid];
+    if (count.second == 0) inSecond_.push_back(pid);
+    count.second += share * count.stretch;
+  }
 }
 
 void PidRateMeter::CloseSecond() {

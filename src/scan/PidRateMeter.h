@@ -58,6 +58,8 @@ class PidRateMeter {
   void OnPcr(int64_t pcr);
   // Spreads the packets counted since the last reading over [stretchStart_, end).
   void EndStretch(int64_t end);
+  // Adds that share of each PID's stretch to the bucket under way.
+  void Spread(double share);
   void CloseSecond();
   int64_t Mean(int64_t packets) const;
   int64_t Peak(double packetsPerSecond, int64_t mean) const;

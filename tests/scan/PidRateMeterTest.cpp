@@ -138,6 +138,26 @@ TEST(PidRateMeter, WithoutTwoPcrsThereIsNoRate) {
   EXPECT_EQ(meter.packets(), 3 * kPacketsPerSecond);
 }
 
+// Millions of packets on thousands of PIDs before the first two PCRs, which time them at the lowest
+// rate an input runs at: days of stretch, spread over its seconds at once rather than one by one.
+TEST(PidRateMeter, AStretchOfManySecondsOnManyPidsIsSpreadAtOnce) {
+  constexpr int kPids = 8000;
+  constexpr int64_t kPackets = 20'000'000;
+  constexpr int64_t kTicksPerPacket = 1'000'000;  // 40 608 bit/s
+  std::vector<DevicePacket> cycle;
+  for (int pid = 0; pid < kPids; ++pid) cycle.push_back(TsPacket(pid, 0));
+  PidRateMeter meter;
+  for (int64_t i = 0; i < kPackets; ++i) meter.Count(cycle[static_cast<std::size_t>(i % kPids)]);
+  meter.Count(PcrPacket(kPids, 0, 0));
+  meter.Count(PcrPacket(kPids, 0, kTicksPerPacket));
+  meter.Finish();
+  EXPECT_TRUE(meter.timed());
+  EXPECT_EQ(meter.timedTicks(), (kPackets + 2) * kTicksPerPacket);
+  const MeasuredRate rate = meter.RateOf(7);
+  EXPECT_EQ(rate.peak, rate.mean);
+  EXPECT_EQ(meter.RateOf(kPids).mean, std::llround(2 * kBitsPerPacket * 27.0 / (kPackets + 2)));
+}
+
 TEST(PidRateMeter, AShortPartHasItsMeanForPeak) {
   Stream stream;
   stream.packets = 600;  // 0.4 s

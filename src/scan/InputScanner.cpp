@@ -64,9 +64,13 @@ bool InputScanner::Take(std::span<const uint8_t> packet) {
 }
 
 void InputScanner::FollowServices() {
-  for (const PatEntry& entry : tables_.patEntries())
-    if (const PmtSection* pmt = entry.programNumber != 0 ? tables_.PmtOf(entry.programNumber) : nullptr)
-      meter_.FollowGroup(entry.programNumber, PidsOfProgram(entry.pid, *pmt));
+  // The PAT's change may touch any program; a PMT's, only its own.
+  for (const PatEntry& entry : tables_.patEntries()) {
+    const bool touched = tables_.patChanged() || std::ranges::find(tables_.pmtsChanged(), entry.programNumber) !=
+                                                     tables_.pmtsChanged().end();
+    const PmtSection* pmt = entry.programNumber != 0 && touched ? tables_.PmtOf(entry.programNumber) : nullptr;
+    if (pmt) meter_.FollowGroup(entry.programNumber, PidsOfProgram(entry.pid, *pmt));
+  }
 }
 
 InputScan InputScanner::Finish(int64_t skippedBytes, std::size_t packetStride) {

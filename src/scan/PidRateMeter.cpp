@@ -120,7 +120,7 @@ void PidRateMeter::Spread(double share) {
 }
 
 void PidRateMeter::CloseSecond() {
-  for (Group& group : groups_) {
+  for (auto& [key, group] : groups_) {
     double sum = 0;
     for (const int pid : group.pids) sum += pids_[static_cast<std::size_t>(pid)].second;
     group.peak = std::max(group.peak, sum);
@@ -143,13 +143,7 @@ void PidRateMeter::Finish() {
     EndStretch(stretchStart_ + MulDiv(packets_ - anchorIndex_, slopeTicks_, slopePackets_));
 }
 
-void PidRateMeter::FollowGroup(int key, std::vector<int> pids) {
-  const auto known = std::ranges::find(groups_, key, &Group::key);
-  if (known != groups_.end())
-    known->pids = std::move(pids);
-  else
-    groups_.push_back({key, std::move(pids), 0});
-}
+void PidRateMeter::FollowGroup(int key, std::vector<int> pids) { groups_[key].pids = std::move(pids); }
 
 int64_t PidRateMeter::Mean(int64_t packets) const {
   if (timedTicks_ <= 0) return 0;
@@ -169,6 +163,6 @@ MeasuredRate PidRateMeter::RateOf(int pid) const {
 
 MeasuredRate PidRateMeter::GroupRate(int key, int64_t packets) const {
   const int64_t mean = Mean(packets);
-  const auto group = std::ranges::find(groups_, key, &Group::key);
-  return {mean, Peak(group != groups_.end() ? group->peak : 0, mean)};
+  const auto group = groups_.find(key);
+  return {mean, Peak(group != groups_.end() ? group->second.peak : 0, mean)};
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -50,7 +51,6 @@ class PidRateMeter {
     double peak = 0;       // the most packets in a whole bucket
   };
   struct Group {
-    int key = 0;
     std::vector<int> pids;
     double peak = 0;
   };
@@ -67,7 +67,7 @@ class PidRateMeter {
   std::array<PidCount, 8192> pids_{};
   std::vector<uint16_t> inStretch_;  // PIDs with packets in the stretch under way
   std::vector<uint16_t> inSecond_;   // PIDs with packets in the bucket under way
-  std::vector<Group> groups_;
+  std::map<int, Group> groups_;  // by key
   int64_t constantRate_;
   int64_t constantStretch_;  // packets per stretch at the constant rate
   int64_t packets_ = 0;

@@ -25,10 +25,11 @@ ServiceTables::ServiceTables() : onSection_([this](std::span<const uint8_t> sect
 }
 
 bool ServiceTables::Push(int pid, std::span<const uint8_t> packet) {
-  changed_ = false;
+  patChanged_ = false;
+  pmtsChanged_.clear();
   pidUnderWay_ = pid;
   readers_[pid].Push(packet, onSection_);
-  return changed_;
+  return patChanged_ || !pmtsChanged_.empty();
 }
 
 void ServiceTables::OnSection(std::span<const uint8_t> section) {
@@ -81,7 +82,7 @@ bool ServiceTables::OnPat(std::span<const uint8_t> section) {
     });
   });
   seen_.clear();
-  changed_ = true;
+  patChanged_ = true;
   return true;
 }
 
@@ -96,7 +97,7 @@ bool ServiceTables::OnPmt(std::span<const uint8_t> section) {
   const auto known = pmts_.find(program);
   if (known != pmts_.end() && known->second.section.head.version == read->head.version) return true;
   pmts_.insert_or_assign(program, KeptPmt{pidUnderWay_, std::move(*read)});
-  changed_ = true;
+  pmtsChanged_.push_back(program);
   return true;
 }
 

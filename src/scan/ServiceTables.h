@@ -25,6 +25,9 @@ class ServiceTables {
   bool Reads(int pid) const { return reads_[static_cast<std::size_t>(pid)]; }
   // Takes the next packet of such a PID; true when what the PAT or a PMT announces changed.
   bool Push(int pid, std::span<const uint8_t> packet);
+  // What that packet changed: the PAT (so any program), or the PMTs of these programs.
+  bool patChanged() const { return patChanged_; }
+  const std::vector<uint16_t>& pmtsChanged() const { return pmtsChanged_; }
 
   // The PAT, once all its sections have come: its transport_stream_id and entries, in order.
   std::optional<uint16_t> transportStreamId() const { return patId_; }
@@ -75,7 +78,8 @@ class ServiceTables {
   std::unordered_map<uint64_t, Seen> seen_;
   SectionReader::OnSection onSection_;  // made once: no function object per packet
   int pidUnderWay_ = 0;
-  bool changed_ = false;
+  bool patChanged_ = false;
+  std::vector<uint16_t> pmtsChanged_;
 
   SectionSet<PatSection> patSections_;
   std::optional<uint16_t> patId_;

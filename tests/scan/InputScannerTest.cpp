@@ -86,6 +86,7 @@ struct CaptureShape {
   int64_t damagedPmtAt = -1;  // the packet index of a PMT 2 packet with a byte changed
   bool tablesReversed = false;  // each table cycle sends the PMTs and SDT before the PAT
   bool patDropsProgram2 = false;  // from 0.5 s to 1 s, a PAT of a new version names program 1 only
+  bool videoBurst = false;        // in second 1, three more video packets a cycle
 };
 
 // The PAT of version 1 that names program 1 only; the next version names both again.
@@ -108,7 +109,7 @@ std::vector<DevicePacket> Capture(const CaptureShape& shape) {
     const int64_t pcr = i * kPacketTicks;
     if (slot == 0) {
       packets.push_back(PcrPacket(kVideo1, 0, pcr));
-    } else if (slot < 10) {
+    } else if (slot < 10 || (shape.videoBurst && slot >= 17 && slot < 20 && i / kPacketsPerSecond == 1)) {
       packets.push_back(TsPacket(kVideo1, 0));
     } else if (slot == 10) {
       packets.push_back(TsPacket(kAudio1, 0));
@@ -215,6 +216,14 @@ TEST(InputScanner, RatesAreExactOnTheCapturesConstantRateClock) {
   // PMT, PCR, subtitles and ECM.
   EXPECT_EQ(scan.services[1].rate.mean, pmtRate + 4 * kBitsPerCycleSlotPerSecond);
   EXPECT_EQ(PidEntry(scan, kPatPid)->rate.mean, 2 * pmtRate);
+}
+
+TEST(InputScanner, AServicesPeakIsItsBusiestSecond) {
+  const ScannedService one = Scan(Capture({.videoBurst = true})).services[0];
+  const int64_t pmtRate = 10 * kBitsPerPacket;
+  EXPECT_EQ(one.rate.mean, pmtRate + 12 * kBitsPerCycleSlotPerSecond);
+  EXPECT_EQ(one.rate.peak, pmtRate + 14 * kBitsPerCycleSlotPerSecond);
+  EXPECT_EQ(one.streams[0].rate.peak, 13 * kBitsPerCycleSlotPerSecond);
 }
 
 TEST(InputScanner, TheFirstTenSecondsAreReadUnlessAskedOtherwise) {

@@ -1,18 +1,18 @@
 #pragma once
-// A program run by a benchmark as a process of its own on one core, with its time and peak memory
-// as the kernel counts them.
+// What the benchmarks that compare qrmux with another tool share: a child process run on one core,
+// its time and peak memory as the kernel counted them.
 
 #include <string>
 #include <vector>
 
 struct ChildRun {
   bool ok = false;  // it ran and exited 0
-  int exitCode = -1;
+  int exitCode = -1;  // -1 when it did not run or ended by a signal
   double wallSeconds = 0;
   double cpuSeconds = 0;
   long peakRssKb = 0;
 };
 
-// Runs `argv` (found on the PATH) pinned to one core and waits for it; with `quiet` its standard
-// output goes to /dev/null.
+// Runs `argv` on one core (the caller's too, from then on) and waits for it; its own time and peak
+// memory come from wait4. With `quiet` its standard output goes to /dev/null.
 ChildRun RunOnOneCore(const std::vector<std::string>& argv, bool quiet = false);

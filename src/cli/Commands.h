@@ -37,6 +37,7 @@ CommandRun DeclareGet(CommandLine& line);
 CommandRun DeclareEmulate(CommandLine& line);
 CommandRun DeclarePreview(CommandLine& line);
 CommandRun DeclareOnAir(CommandLine& line);
+CommandRun DeclareScan(CommandLine& line);
 CommandRun DeclareCheck(CommandLine& line);
 CommandRun DeclareDiff(CommandLine& line);
 CommandRun DeclareVerify(CommandLine& line);

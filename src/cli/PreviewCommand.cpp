@@ -13,10 +13,10 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "cli/InputAssignment.h"
 #include "cli/RecordFiles.h"
 #include "cli/SecondsText.h"
 #include "cli/TerminalProgress.h"
-#include "config/WholeNumber.h"
 #include "ts/InputRate.h"
 #include "preview/PreviewMux.h"
 #include "preview/PreviewPrograms.h"
@@ -119,16 +119,6 @@ void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg,
   out << summary.dump(2) << '\n';
 }
 
-// The inputs a --input or --input-rate may name, for their usage messages.
-std::string InputNumbers() { return "with N from 1 to " + std::to_string(kAsiInputs); }
-
-// "N=VALUE" with N an input 1..4.
-std::optional<std::pair<int, std::string>> InputAssignment(const std::string& text) {
-  const auto equals = text.find('=');
-  if (equals == std::string::npos || equals + 1 >= text.size()) return std::nullopt;
-  const auto input = WholeNumber(text.substr(0, equals), 1, kAsiInputs);
-  if (!input) return std::nullopt;
-  return std::pair{static_cast<int>(*input), text.substr(equals + 1)};
 }
 
 // The programs (and ghost entries) an input carries, for the message that it was not given.

@@ -101,6 +101,19 @@ const Subcommand kSubcommands[] = {
      "then the summary; Ctrl-C stops the run and prints the summary. --json prints each as a document.\n"
      "Exit 0 when the stream is as configured and shows no error, 1 when not, 2 for usage or an unreadable\n"
      "configuration or source.\n", DeclareOnAir},
+    {"scan",
+     "scan --input N=FILE.ts... [--input-rate N=BITRATE]... [--seconds S] [--json] [--propose -o DRAFT.json "
+     "[--into MUXFILE] [--service N:SID]... [--bit-rate BITS|auto] [--pack]]",
+     "list the services, streams and PID rates that input captures carry",
+     "Per input: its TS id, each service the PAT names with its name and provider from the SDT, PMT and PCR\n"
+     "PIDs and whether it is scrambled, its streams (PID, stream_type, kind, language, subtitling type), then\n"
+     "the PIDs no PAT or PMT announces. Rates, the mean and the busiest second, are measured on the capture's\n"
+     "own PCRs (the first PID that carries them), or at the rate --input-rate N=BITRATE gives. The first 10 s of\n"
+     "each capture are read; --seconds S reads S seconds, 0 all of it. Several inputs may name one file.\n"
+     "--json prints a document for scripts (docs/scan-json.md). --propose and its options make a draft\n"
+     "configuration from what was found.\n"
+     "Exit 0 when every capture was scanned, 2 for usage or a capture that cannot be read or holds no\n"
+     "transport stream.\n", DeclareScan},
     {"emulate", "emulate [--link PATH] [--unpaced] [--fault MODE] [--store FILE]", "run the device emulator",
      "Prints the pseudo-terminal's path first, then serves until interrupted. --link makes a symlink to it,\n"
      "--store writes each loaded image to FILE, --unpaced plays back as fast as the line takes it.\n"

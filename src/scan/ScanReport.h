@@ -3,6 +3,7 @@
 // them, the PIDs no PMT announces, and the rate of every PID measured on the capture's own clock.
 // The scan fills it; the printer, the JSON writer and the proposal read it.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,10 +57,15 @@ struct InputScan {
   std::optional<uint16_t> transportStreamId;  // from the PAT
   std::vector<ScannedService> services;       // in PAT order
   std::vector<ScannedPid> pids;               // every PID that carried packets, by PID
-  std::vector<int> unannounced;               // PIDs carrying packets that neither PAT nor a PMT names
+  std::vector<int> unannounced;               // PIDs carrying packets that neither PAT nor a PMT names, by PID
   int64_t packets = 0;
   int64_t seconds27MHz = 0;  // how long the part read lasted, on the clock that timed it
   bool timedByPcr = true;     // false: by the --input-rate given
+  int64_t givenRate = 0;      // that rate in bit/s; 0 when timed by PCRs
+  bool timed = false;         // a rate was found (or given): the rates below mean something
+  int clockPid = -1;          // the PID whose PCRs timed it; -1 when none did
+  int64_t refusedRate = 0;    // a rate its PCRs gave that no input runs at, 0 when none
+  std::size_t packetStride = 188;  // 188, 192 or 204 bytes from one packet to the next
   int64_t damagedSections = 0;
   int64_t skippedBytes = 0;
 };

@@ -50,6 +50,7 @@ const CommandRow kCommands[] = {
                 "--input-rate 2=100000 --input-rate 3=2000000 -o {OUT}",
      true, "{TS}"},
     {"onair", "onair {MUX} {TS}", true, ""},
+    {"scan", "scan --input 1={TS} --input 2={TS2} --input-rate 2=100000", true, ""},
     {"emulate", "emulate --unpaced --store {OUT}", true, ""},
 };
 

@@ -55,7 +55,8 @@ std::vector<DevicePacket> PsiPackets(int pid, std::span<const uint8_t> payload, 
   return packets;
 }
 
-std::vector<uint8_t> LongSection(uint8_t tableId, uint16_t extension, std::span<const uint8_t> body, int version) {
+std::vector<uint8_t> LongSection(uint8_t tableId, uint16_t extension, std::span<const uint8_t> body, int version,
+                                 uint8_t sectionNumber, uint8_t lastSectionNumber) {
   const std::size_t length = kSectionHeadRestSize + body.size() + kCrcSize;
   std::vector<uint8_t> section{tableId,
                                static_cast<uint8_t>(kPsiLengthFlags | length >> 8),
@@ -63,8 +64,8 @@ std::vector<uint8_t> LongSection(uint8_t tableId, uint16_t extension, std::span<
                                static_cast<uint8_t>(extension >> 8),
                                static_cast<uint8_t>(extension),
                                static_cast<uint8_t>(kVersionByteBase | (version & kMaxPsiVersion) << 1),
-                               0,
-                               0};
+                               sectionNumber,
+                               lastSectionNumber};
   section.insert(section.end(), body.begin(), body.end());
   const uint32_t crc = Crc32Mpeg2(section);
   for (int shift = 24; shift >= 0; shift -= 8) section.push_back(static_cast<uint8_t>(crc >> shift));

@@ -20,9 +20,10 @@ DevicePacket PcrPacket(int pid, int counter, int64_t pcr);
 // packets; the last padded with 0xFF. Counters run from 0.
 std::vector<DevicePacket> PsiPackets(int pid, std::span<const uint8_t> payload, std::size_t stuffing = 0);
 
-// A long-form section: table_id, section_length, `extension`, version (current), section 0 of 0,
-// `body`, then its CRC-32.
-std::vector<uint8_t> LongSection(uint8_t tableId, uint16_t extension, std::span<const uint8_t> body, int version = 0);
+// A long-form section: table_id, section_length, `extension`, version (current), its number and the
+// last of its table (0 of 0 unless given), `body`, then its CRC-32.
+std::vector<uint8_t> LongSection(uint8_t tableId, uint16_t extension, std::span<const uint8_t> body, int version = 0,
+                                 uint8_t sectionNumber = 0, uint8_t lastSectionNumber = 0);
 
 // The rate of the captures Capture makes.
 inline constexpr int64_t kCaptureRate = 1'000'000;

@@ -1,0 +1,88 @@
+#pragma once
+// The rate of every PID of one input, on the input's own clock: its PCRs (the first PID that carries
+// one, jumps in it bridged at the rate found before) or a constant rate the operator gives. Packets
+// are counted per PID between clock readings; each stretch is then spread over the one-second
+// buckets it covers, and a bucket is folded into each PID's running peak as soon as it is full. What
+// it holds does not grow with the capture: one counter set per PID and one per group of PIDs.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "scan/ScanReport.h"
+
+class PidRateMeter {
+ public:
+  // `constantRate` > 0 times the input at that rate (bit/s) instead of by its PCRs.
+  explicit PidRateMeter(int64_t constantRate = 0);
+
+  // Counts the next packet. It first reads the clock the packet may carry: when that ends a stretch
+  // at or after `untilTicks` (> 0) from the first packet, the packet is left uncounted and false
+  // says the part to read is over.
+  bool Count(std::span<const uint8_t> packet, int64_t untilTicks = 0);
+  // Ends the count: the packets since the last clock reading are timed at the rate found last.
+  void Finish();
+
+  // A set of PIDs whose sum's peak is followed too (a service); replaced when `key` is given again,
+  // its peak kept. Seconds that ended before it was given do not count for its peak.
+  void FollowGroup(int key, std::vector<int> pids);
+
+  // Whether a time was found: a constant rate given, or two PCRs on one PID at a rate an input runs at.
+  bool timed() const { return slopePackets_ > 0; }
+  int64_t packets() const { return packets_; }
+  int64_t timedTicks() const { return timedTicks_; }  // from the first packet to the end of the last timed
+  int64_t PacketsOf(int pid) const { return pids_[static_cast<std::size_t>(pid)].total; }
+  MeasuredRate RateOf(int pid) const;
+  // The mean of `packets` over the time measured, and the peak of group `key`.
+  MeasuredRate GroupRate(int key, int64_t packets) const;
+  // The PID the input was timed by, -1 when none (a constant rate, or no PCR).
+  int clockPid() const { return clockPid_; }
+  // The rate the PCRs gave that no input runs at, when they gave one (for the message that the
+  // input could not be timed); 0 otherwise.
+  int64_t refusedRate() const { return refusedRate_; }
+
+ private:
+  struct PidCount {
+    int64_t total = 0;
+    int32_t stretch = 0;   // since the last clock reading
+    double second = 0;     // packets in the bucket under way
+    double peak = 0;       // the most packets in a whole bucket
+  };
+  struct Group {
+    std::vector<int> pids;
+    double peak = 0;
+  };
+
+  void OnPcr(int64_t pcr);
+  // Spreads the packets counted since the last reading over [stretchStart_, end).
+  void EndStretch(int64_t end);
+  // Adds that share of each PID's stretch to the bucket under way.
+  void Spread(double share);
+  void CloseSecond();
+  int64_t Mean(int64_t packets) const;
+  int64_t Peak(double packetsPerSecond, int64_t mean) const;
+
+  std::array<PidCount, 8192> pids_{};
+  std::vector<uint16_t> inStretch_;  // PIDs with packets in the stretch under way
+  std::vector<uint16_t> inSecond_;   // PIDs with packets in the bucket under way
+  std::map<int, Group> groups_;  // by key
+  int64_t constantRate_;
+  int64_t constantStretch_;  // packets per stretch at the constant rate
+  int64_t packets_ = 0;
+  int64_t stretchStart_ = 0;  // when the stretch under way began, in ticks from the first packet
+  int64_t stretchFirst_ = 0;  // its first packet's index
+  int64_t secondEnd_ = 0;     // where the bucket under way ends
+  int64_t timedTicks_ = 0;
+  bool wholeSecond_ = false;  // a bucket has been closed
+  // The PCR clock: the last reading, the packet that carried it, and the rate found last as the
+  // ticks that many packets took.
+  int clockPid_ = -1;
+  bool anchored_ = false;
+  int64_t anchorPcr_ = 0;
+  int64_t anchorIndex_ = 0;
+  int64_t slopeTicks_ = 0;
+  int64_t slopePackets_ = 0;
+  int64_t refusedRate_ = 0;
+};

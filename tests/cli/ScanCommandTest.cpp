@@ -1,0 +1,169 @@
+// qrmux scan on captures that ffmpeg and GStreamer's mpegtsmux make, checked against what ffprobe
+// reads of the same files, and the scan's refusals of what it cannot scan.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "FfprobeSupport.h"
+#include "QrmuxRun.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Two programs of three seconds: H.264 video with AAC audio in English, and MPEG-2 video with MP2
+// and AC-3 audio; named, with the provider given, the PCR on each video.
+std::string FfmpegCaptureCommand(const std::string& out) {
+  return std::string(FFMPEG_PATH) +
+         " -hide_banner -loglevel error -y "
+         "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=440:duration=3 "
+         "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=880:duration=3 "
+         "-map 0 -map 1 -map 2 -map 3 -map 3 -c:v:0 libx264 -c:v:1 mpeg2video -b:v 300k -c:a:0 aac -c:a:1 mp2 "
+         "-c:a:2 ac3 -b:a 96k -metadata:s:a:0 language=eng -metadata service_provider=Lab "
+         "-streamid 0:0x201 -streamid 1:0x202 -streamid 2:0x301 -streamid 3:0x302 -streamid 4:0x303 "
+         "-program program_num=7:title=Seven:st=0:st=1 -program program_num=9:title=Nine:st=2:st=3:st=4 "
+         "-mpegts_pmt_start_pid 0x100 -muxrate 2000000 -f mpegts '" + out + "'";
+}
+
+// The same kinds of stream as mpegtsmux lays them out: programs 10 (H.264, AAC) and 20 (MPEG-2, MP2,
+// DVB subtitles in German).
+std::string GstreamerCaptureCommand(const std::string& out) {
+  const std::string video = " ! video/x-raw,width=176,height=144,framerate=25/1 ! ";
+  return std::string(GST_LAUNCH_PATH) +
+         " -q mpegtsmux name=mux prog-map=program_map,sink_256=10,sink_257=10,sink_512=20,sink_513=20,sink_514=20 "
+         "! filesink location='" + out + "' videotestsrc num-buffers=75" + video +
+         "openh264enc ! h264parse ! mux.sink_256 audiotestsrc num-buffers=130 ! audioconvert ! voaacenc ! aacparse "
+         "! mux.sink_257 videotestsrc num-buffers=75 pattern=ball" + video +
+         "mpeg2enc format=3 ! mpegvideoparse ! mux.sink_512 audiotestsrc num-buffers=130 ! audioconvert "
+         "! twolamemp2enc ! mpegaudioparse ! mux.sink_513 videotestsrc num-buffers=3 pattern=checkers-8 "
+         "! video/x-raw,format=AYUV,width=720,height=576,framerate=1/1 ! dvbsubenc "
+         "! taginject tags=language-code=deu ! mux.sink_514";
+}
+
+// The stream_types a stream of the codec ffprobe names may be announced with.
+std::set<int> StreamTypesOf(const std::string& codec) {
+  static const std::map<std::string, std::set<int>> kTypes{
+      {"h264", {0x1B}}, {"mpeg2video", {0x02}}, {"mpeg1video", {0x01}}, {"mp2", {0x03, 0x04}},
+      {"aac", {0x0F, 0x11}}, {"ac3", {0x81, 0x06}}, {"dvb_subtitle", {0x06}}};
+  const auto found = kTypes.find(codec);
+  return found != kTypes.end() ? found->second : std::set<int>{};
+}
+
+// Every program ffprobe finds is a service of the scan with the same PIDs, names and kinds.
+void ExpectScanAgreesWithProbe(const json& scanned, const json& probed) {
+  std::map<int, json> services;
+  for (const json& service : scanned["services"]) services[service["service_id"].get<int>()] = service;
+  ASSERT_EQ(services.size(), probed["programs"].size());
+  for (const json& program : probed["programs"]) {
+    const int number = program["program_num"];
+    SCOPED_TRACE("program " + std::to_string(number));
+    ASSERT_TRUE(services.count(number));
+    const json& service = services[number];
+    EXPECT_EQ(service["pmt_pid"], program["pmt_pid"]);
+    EXPECT_EQ(service["pcr_pid"], program["pcr_pid"]);
+    const json tags = program.value("tags", json::object());
+    EXPECT_EQ(service["name"], tags.contains("service_name") ? tags["service_name"] : json(nullptr));
+    EXPECT_EQ(service["provider"], tags.contains("service_provider") ? tags["service_provider"] : json(nullptr));
+    EXPECT_GT(service["bit_rate"].get<int64_t>(), 0);
+
+    std::map<int, json> streams;
+    for (const json& stream : service["streams"]) streams[stream["pid"].get<int>()] = stream;
+    ASSERT_EQ(streams.size(), program["streams"].size());
+    for (const json& probedStream : program["streams"]) {
+      const int pid = std::stoi(probedStream["id"].get<std::string>(), nullptr, 16);
+      SCOPED_TRACE("PID " + std::to_string(pid));
+      ASSERT_TRUE(streams.count(pid));
+      const json& stream = streams[pid];
+      const std::string codec = probedStream["codec_name"];
+      EXPECT_TRUE(StreamTypesOf(codec).count(stream["stream_type"].get<int>())) << codec << " " << stream["stream_type"];
+      EXPECT_EQ(stream["kind"], probedStream["codec_type"]);
+      const json streamTags = probedStream.value("tags", json::object());
+      EXPECT_EQ(stream["language"], streamTags.contains("language") ? streamTags["language"] : json(nullptr));
+      EXPECT_GT(stream["bit_rate"].get<int64_t>(), 0);
+      EXPECT_GE(stream["peak_bit_rate"].get<int64_t>(), stream["bit_rate"].get<int64_t>());
+    }
+  }
+}
+
+TEST_F(QrmuxTest, ScanOfFfmpegAndGstreamerCapturesAgreesWithFfprobe) {
+  if (std::strlen(FFMPEG_PATH) == 0 || std::strlen(GST_LAUNCH_PATH) == 0 || std::strlen(FFPROBE_PATH) == 0)
+    GTEST_SKIP() << "ffmpeg, gst-launch-1.0 or ffprobe was not found when the tests were configured";
+  const std::string ffmpegTs = Path("ffmpeg.ts"), gstTs = Path("gst.ts");
+  ASSERT_TRUE(RunLogged(FfmpegCaptureCommand(ffmpegTs), Path("ffmpeg.log")));
+  ASSERT_TRUE(RunLogged(GstreamerCaptureCommand(gstTs), Path("gst.log")));
+
+  const RunResult r = Qrmux("scan --input 1=" + ffmpegTs + " --input 3=" + gstTs + " --json");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const json document = json::parse(r.out);
+  EXPECT_EQ(document["format"], "qr7710-config-scan");
+  EXPECT_EQ(document["version"], 1);
+  ASSERT_EQ(document["inputs"].size(), 2u);
+  const std::string captures[] = {ffmpegTs, gstTs};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(captures[i]);
+    const json& input = document["inputs"][i];
+    EXPECT_EQ(input["input"], i == 0 ? 1 : 3);
+    EXPECT_EQ(input["timing"], "pcr");
+    EXPECT_EQ(input["unannounced_pids"].size(), i == 0 ? 1u : 0u) << "ffmpeg's SDT PID";
+    json probed;
+    ASSERT_TRUE(ProbeJson(captures[i], "-show_programs", probed));
+    ExpectScanAgreesWithProbe(input, probed);
+  }
+  const json& subtitles = document["inputs"][1]["services"][1]["streams"][2];
+  EXPECT_EQ(subtitles["kind"], "subtitle");
+  EXPECT_EQ(subtitles["subtitling_type"], 0x10);
+}
+
+TEST_F(QrmuxTest, ScanRefusesWhatItCannotScan) {
+  WritePlainCapture(Path("plain.ts"), {101, 102}, 3000);
+  std::ofstream(Path("empty.ts")).close();
+  {
+    std::ofstream noise(Path("noise.ts"), std::ios::binary);
+    for (int i = 0; i < 100'000; ++i) noise.put(static_cast<char>(i * 7919 % 251));
+  }
+  const struct {
+    std::string arguments;
+    std::string err;
+  } cases[] = {
+      {"scan", "give at least one --input"},
+      {"scan --input 5={DIR}/plain.ts", "--input takes N=FILE.ts with N from 1 to 4"},
+      {"scan --input 1={DIR}/plain.ts --input-rate 2=1000000", "--input-rate 2 names an input not given"},
+      {"scan --input 1={DIR}/plain.ts --input-rate 1=10", "--input-rate takes N=BITRATE"},
+      {"scan --input 1={DIR}/plain.ts --seconds -1", "--seconds takes a number of seconds"},
+      {"scan --input 1={DIR}/noise.ts", "input 1: {DIR}/noise.ts is no transport stream"},
+      {"scan --input 1=- < {DIR}/empty.ts", "input 1: <stdin> is empty"},
+      {"scan --input 1=- < /dev/zero", "standard input is scanned only when it is a file"},
+      {"scan --input 1=/dev/zero", "/dev/zero: "},
+  };
+  for (const auto& c : cases) {
+    auto expand = [this](std::string text) {
+      for (std::size_t at; (at = text.find("{DIR}")) != std::string::npos;) text.replace(at, 5, dir_.string());
+      return text;
+    };
+    SCOPED_TRACE(c.arguments);
+    const RunResult r = Qrmux(expand(c.arguments));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(expand(c.err)), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(QrmuxTest, ScanOfACaptureWithoutTablesListsItsPidsAtTheRateGiven) {
+  WritePlainCapture(Path("plain.ts"), {101, 102}, 3000);
+  const RunResult r = Qrmux("scan --input 2=- --input-rate 2=1504000 < " + Path("plain.ts"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Input 2: <stdin>: no PAT, 3000 packets, timed at the 1504000 bit/s given, 3.000 s read, 0 damaged "
+            "sections, 0 bytes skipped.\n"
+            "  No PAT came: every PID that carried packets is listed as unannounced.\n"
+            "  Unannounced PID 101: 752000 bit/s, peak 752000 bit/s\n"
+            "  Unannounced PID 102: 752000 bit/s, peak 752000 bit/s\n");
+}
+
+}  // namespace

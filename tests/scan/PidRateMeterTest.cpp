@@ -1,0 +1,169 @@
+// The rate of each PID on the input's own clock: exact on a constant-rate stream, the busiest second
+// apart from the mean, jumps in the clock bridged, and the part to read cut where it was asked to.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "CaptureBuilders.h"
+#include "scan/PidRateMeter.h"
+#include "ts/TsFields.h"
+
+namespace {
+
+constexpr int kClockPid = 100;
+constexpr int kVideoPid = 200;
+constexpr int kFillPid = 0x1FFF;
+// 2 256 000 bit/s: 1500 packets a second, 18 000 ticks of 27 MHz each.
+constexpr int64_t kRate = 2'256'000;
+constexpr int64_t kPacketTicks = 18'000;
+constexpr int64_t kPacketsPerSecond = 1500;
+
+// A stream at kRate: a PCR packet every 30 packets (20 ms) on kClockPid, packets of kVideoPid where
+// `video` says so, null packets between. `pcrStep` shifts every PCR from packet `jumpAt` on.
+struct Stream {
+  int64_t packets = 3 * kPacketsPerSecond;
+  std::function<bool(int64_t)> video = [](int64_t index) { return index % 3 == 1; };
+  int64_t jumpAt = -1;
+  int64_t jump = 0;
+  int64_t firstPcrAt = 0;
+
+  std::vector<DevicePacket> Packets() const {
+    std::vector<DevicePacket> out;
+    for (int64_t i = 0; i < packets; ++i) {
+      const int64_t pcr = i * kPacketTicks + (jumpAt >= 0 && i >= jumpAt ? jump : 0) + 1'000'000;
+      if (i % 30 == 0 && i >= firstPcrAt)
+        out.push_back(PcrPacket(kClockPid, 0, pcr));
+      else
+        out.push_back(TsPacket(video(i) ? kVideoPid : kFillPid, 0));
+    }
+    return out;
+  }
+};
+
+PidRateMeter Measured(const Stream& stream, int64_t constantRate = 0, int64_t untilTicks = 0) {
+  PidRateMeter meter(constantRate);
+  for (const DevicePacket& p : stream.Packets())
+    if (!meter.Count(p, untilTicks)) break;
+  meter.Finish();
+  return meter;
+}
+
+TEST(PidRateMeter, AConstantRateStreamIsMeasuredExactlyByItsPcrsOrAGivenRate) {
+  for (const int64_t constantRate : {int64_t{0}, kRate}) {
+    SCOPED_TRACE(constantRate);
+    const PidRateMeter meter = Measured(Stream{}, constantRate);
+    EXPECT_TRUE(meter.timed());
+    EXPECT_EQ(meter.timedTicks(), 3 * kPcrClockHz);
+    EXPECT_EQ(meter.clockPid(), constantRate > 0 ? -1 : kClockPid);
+    // A packet in 3 at kVideoPid, one in 30 on the clock PID, the rest null.
+    EXPECT_EQ(meter.RateOf(kVideoPid).mean, kRate / 3);
+    EXPECT_EQ(meter.RateOf(kVideoPid).peak, kRate / 3);
+    EXPECT_EQ(meter.RateOf(kClockPid).mean, kRate / 30);
+    EXPECT_EQ(meter.RateOf(kFillPid).mean, kRate - kRate / 3 - kRate / 30);
+  }
+}
+
+TEST(PidRateMeter, ThePeakIsTheBusiestSecondAndTheMeanTheWhole) {
+  Stream stream;
+  // Second 1 carries the video in one packet in 2 instead of one in 6.
+  stream.video = [](int64_t i) {
+    const bool busy = i >= kPacketsPerSecond && i < 2 * kPacketsPerSecond;
+    return busy ? i % 2 == 1 : i % 6 == 1;
+  };
+  const MeasuredRate rate = Measured(stream).RateOf(kVideoPid);
+  EXPECT_EQ(rate.peak, kRate / 2);
+  EXPECT_EQ(rate.mean, std::llround((250 + 750 + 250) * kBitsPerPacket / 3.0));  // video packets a second
+}
+
+TEST(PidRateMeter, AGroupsPeakIsItsBusiestSecondTogether) {
+  Stream stream;
+  stream.video = [](int64_t i) {
+    const bool busy = i >= kPacketsPerSecond && i < 2 * kPacketsPerSecond;
+    return busy ? i % 2 == 1 : i % 6 == 1;
+  };
+  PidRateMeter meter;
+  meter.FollowGroup(7, {kClockPid, kVideoPid});
+  for (const DevicePacket& p : stream.Packets()) meter.Count(p);
+  meter.Finish();
+  const int64_t packets = meter.PacketsOf(kClockPid) + meter.PacketsOf(kVideoPid);
+  EXPECT_EQ(meter.GroupRate(7, packets).peak, kRate / 2 + kRate / 30);
+}
+
+TEST(PidRateMeter, AJumpInTheClockIsBridgedAtTheRateFoundBefore) {
+  const struct {
+    const char* what;
+    int64_t jump;
+  } cases[] = {{"forwards by a minute", 60 * kPcrClockHz}, {"backwards", -20 * kPcrClockHz},
+               // 20 ms of PCRs 0.1 ms apart: 338 Mbit/s, more than an input carries
+               {"to a rate no input runs at", -30 * kPacketTicks + 2'700}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stream stream;
+    stream.jumpAt = 1500;
+    stream.jump = c.jump;
+    const PidRateMeter meter = Measured(stream);
+    EXPECT_EQ(meter.timedTicks(), 3 * kPcrClockHz);
+    EXPECT_EQ(meter.RateOf(kVideoPid).mean, kRate / 3);
+    EXPECT_EQ(meter.RateOf(kVideoPid).peak, kRate / 3);
+  }
+}
+
+TEST(PidRateMeter, PacketsBeforeTheFirstPcrAreTimedByTheFirstRate) {
+  Stream stream;
+  stream.firstPcrAt = 300;
+  const PidRateMeter meter = Measured(stream);
+  EXPECT_EQ(meter.timedTicks(), 3 * kPcrClockHz);
+  EXPECT_EQ(meter.RateOf(kVideoPid).mean, kRate / 3);
+}
+
+TEST(PidRateMeter, ThePartToReadEndsAtTheClockReadingThatReachesIt) {
+  for (const int64_t constantRate : {int64_t{0}, kRate}) {
+    SCOPED_TRACE(constantRate);
+    const PidRateMeter meter = Measured(Stream{}, constantRate, kPcrClockHz);
+    EXPECT_EQ(meter.timedTicks(), kPcrClockHz);
+    EXPECT_EQ(meter.packets(), kPacketsPerSecond);
+    EXPECT_EQ(meter.RateOf(kVideoPid).mean, kRate / 3);
+  }
+}
+
+TEST(PidRateMeter, WithoutTwoPcrsThereIsNoRate) {
+  Stream stream;
+  stream.firstPcrAt = 4470;  // one PCR only
+  const PidRateMeter meter = Measured(stream);
+  EXPECT_FALSE(meter.timed());
+  EXPECT_EQ(meter.RateOf(kVideoPid).mean, 0);
+  EXPECT_EQ(meter.packets(), 3 * kPacketsPerSecond);
+}
+
+// Millions of packets on thousands of PIDs before the first two PCRs, which time them at the lowest
+// rate an input runs at: days of stretch, spread over its seconds at once rather than one by one.
+TEST(PidRateMeter, AStretchOfManySecondsOnManyPidsIsSpreadAtOnce) {
+  constexpr int kPids = 8000;
+  constexpr int64_t kPackets = 20'000'000;
+  constexpr int64_t kTicksPerPacket = 1'000'000;  // 40 608 bit/s
+  std::vector<DevicePacket> cycle;
+  for (int pid = 0; pid < kPids; ++pid) cycle.push_back(TsPacket(pid, 0));
+  PidRateMeter meter;
+  for (int64_t i = 0; i < kPackets; ++i) meter.Count(cycle[static_cast<std::size_t>(i % kPids)]);
+  meter.Count(PcrPacket(kPids, 0, 0));
+  meter.Count(PcrPacket(kPids, 0, kTicksPerPacket));
+  meter.Finish();
+  EXPECT_TRUE(meter.timed());
+  EXPECT_EQ(meter.timedTicks(), (kPackets + 2) * kTicksPerPacket);
+  const MeasuredRate rate = meter.RateOf(7);
+  EXPECT_EQ(rate.peak, rate.mean);
+  EXPECT_EQ(meter.RateOf(kPids).mean, std::llround(2 * kBitsPerPacket * 27.0 / (kPackets + 2)));
+}
+
+TEST(PidRateMeter, AShortPartHasItsMeanForPeak) {
+  Stream stream;
+  stream.packets = 600;  // 0.4 s
+  const MeasuredRate rate = Measured(stream).RateOf(kVideoPid);
+  EXPECT_EQ(rate.mean, kRate / 3);
+  EXPECT_EQ(rate.peak, rate.mean);
+}
+
+}  // namespace

@@ -119,8 +119,6 @@ void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg,
   out << summary.dump(2) << '\n';
 }
 
-}
-
 // The programs (and ghost entries) an input carries, for the message that it was not given.
 std::string UsersOf(const MuxConfig& cfg, int input) {
   std::string users;

@@ -141,8 +141,13 @@ InputScan InputScanner::Finish(int64_t skippedBytes, std::size_t packetStride) {
   return scan;
 }
 
-CaptureScan ScanCapture(const std::filesystem::path& path, const ScanSettings& settings) {
-  TsFileReader reader(path);
+CaptureScan ScanCapture(const std::filesystem::path& path, const ScanSettings& settings,
+                        const ScanReadProgress& progress) {
+  const TsFileReader* reading = nullptr;  // the reader asks after its blocks, once it is there
+  std::function<bool()> afterBlock;
+  if (progress) afterBlock = [&] { return progress(reading->bytesRead(), reading->fileBytes()); };
+  TsFileReader reader(path, afterBlock);
+  reading = &reader;
   if (!reader.result()) return {{}, settings.capture + ": " + reader.result().Reason()};
   InputScanner scanner(settings);
   for (std::span<const uint8_t> packet = reader.Next(); !packet.empty() && scanner.Take(packet); packet = reader.Next()) {

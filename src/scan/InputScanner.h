@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -45,6 +46,10 @@ struct CaptureScan {
   InputScan scan;
   std::string error;  // for people, naming the file; empty when the scan is there
 };
-CaptureScan ScanCapture(const std::filesystem::path& path, const ScanSettings& settings);
+// Told after each block read the bytes read so far and the file's size; false stops the scan there,
+// as the file's end would.
+using ScanReadProgress = std::function<bool(int64_t bytesRead, int64_t fileBytes)>;
+CaptureScan ScanCapture(const std::filesystem::path& path, const ScanSettings& settings,
+                        const ScanReadProgress& progress = {});
 // The scan of a live source, until the part to read is read or the source ends.
 CaptureScan ScanSource(PacketSource& source, const ScanSettings& settings);

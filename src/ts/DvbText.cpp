@@ -102,11 +102,17 @@ std::string DecodeIso8859(int part, std::span<const uint8_t> bytes) {
   return table != nullptr ? Decode(table, bytes) : Replacements(bytes.size());
 }
 
-}  // namespace
+// The text without the C0 control codes a table may hold (the NUL bytes names are padded with, for
+// one): receivers show nothing for them. The line breaks the CR/LF code became stay.
+std::string WithoutControls(std::string text) {
+  std::erase_if(text, [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\n'; });
+  return text;
+}
 
-std::string DvbTextToUtf8(std::span<const uint8_t> carried) {
+std::string DecodeSelected(std::span<const uint8_t> carried) {
   if (carried.empty()) return {};
   const uint8_t selector = carried[0];
+  if (selector == 0x00) return {};  // selects no table: an empty name padded with NUL bytes
   if (selector >= 0x20) return DecodeDefaultTable(carried);
   const auto rest = carried.subspan(1);
   if (selector >= 0x01 && selector <= 0x0B) return DecodeIso8859(selector + 4, rest);
@@ -121,3 +127,7 @@ std::string DvbTextToUtf8(std::span<const uint8_t> carried) {
     default: return Replacements(rest.size());
   }
 }
+
+}  // namespace
+
+std::string DvbTextToUtf8(std::span<const uint8_t> carried) { return WithoutControls(DecodeSelected(carried)); }

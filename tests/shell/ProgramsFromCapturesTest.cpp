@@ -12,6 +12,8 @@
 #include "MainWindowFixture.h"
 #include "config/SharedRecord.h"
 #include "editors/ProgramCommitRules.h"
+#include "image/TableStream.h"
+#include "shell/CaptureScan.h"
 #include "shell/QR7714_FromCaptures.h"
 #include "shell/QR7714_Preview.h"
 
@@ -397,6 +399,39 @@ TEST_F(ProgramsFromCaptures, AFailedScanSaysWhy) {
   dialogs.expectMessage("The captures cannot be scanned: input 1: no packets.", ui::kMbStop);
   window->mn_FromCaptures->trigger();
   EXPECT_TRUE(dialogs.allConsumed());
+}
+
+// The window's own scanner over captures of the tables of two configurations: every service
+// found on its input, and a stop asked through the progress ends the scan without a report.
+TEST_F(ProgramsFromCaptures, TheWindowsScannerReadsEachCaptureAndStopsWhenAsked) {
+  auto news = NewConfig();
+  SetNetworkName(*news, "Rede");
+  AddProgram(*news, 1, 0x100, 11, "Um");
+  AddProgram(*news, 1, 0x200, 12, "Dois");
+  const std::string one = PathInDir("one.ts").toStdString(), two = PathInDir("two.ts").toStdString();
+  ASSERT_TRUE(WriteTableStreamFile(one, *news, 1, 50));
+  news->A.ProgramCount = 1;
+  ASSERT_TRUE(WriteTableStreamFile(two, *news, 1, 50));
+  int64_t lastDone = 0, lastTotal = 0;
+  const ScanOutcome outcome = ScanCaptures({{1, one, 0}, {3, two, 0}}, [&](int64_t done, int64_t total) {
+    lastDone = done;
+    lastTotal = total;
+    return true;
+  });
+  const auto* scan = std::get_if<ScanReport>(&outcome);
+  ASSERT_NE(scan, nullptr) << std::get<std::string>(outcome);
+  ASSERT_EQ(scan->inputs.size(), 2u);
+  EXPECT_EQ(scan->inputs[0].input, 1);
+  ASSERT_EQ(scan->inputs[0].services.size(), 2u);
+  EXPECT_EQ(scan->inputs[0].services[1].serviceId, 12);
+  EXPECT_EQ(scan->inputs[0].services[1].name, "Dois");
+  EXPECT_EQ(scan->inputs[1].input, 3);
+  EXPECT_EQ(scan->inputs[1].services.size(), 1u);
+  EXPECT_EQ(lastDone, lastTotal);
+  EXPECT_GT(lastTotal, 0);
+
+  const ScanOutcome stopped = ScanCaptures({{1, one, 0}}, [](int64_t, int64_t) { return false; });
+  EXPECT_EQ(std::get<std::string>(stopped), "the scan was stopped");
 }
 
 }  // namespace

@@ -40,6 +40,9 @@ TEST(DvbText, ControlCodesAreNotShownAndTheLineBreakIsOne) {
   EXPECT_EQ(Decoded(Bytes({}, "Line\x8Anext")), "Line\nnext");
   EXPECT_EQ(Decoded(Bytes({0x05}, "A\x8A" "B\x86")), "A\nB");
   EXPECT_EQ(Decoded({0x11, 0xE0, 0x86, 0x00, 0x41, 0xE0, 0x8A, 0x00, 0x42}), "A\nB");
+  EXPECT_EQ(Decoded({'O', 'n', 'e', 0, 0, 0, 0, 0, 0, 0}), "One") << "a name padded with NUL bytes";
+  EXPECT_EQ(Decoded({0x15, 'A', 0x1B, 'B', 0x00}), "AB");
+  EXPECT_EQ(Decoded({0, 0, 0, 0}), "") << "an empty name, padded";
 }
 
 TEST(DvbText, WhatIsNoTextOfItsTableIsMarkedNotGuessed) {

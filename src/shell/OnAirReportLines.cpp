@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace {
 
 QString SecondsOf(int64_t ticks) { return QString::fromStdString(SecondsText(ticks)); }

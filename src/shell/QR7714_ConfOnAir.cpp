@@ -103,18 +103,18 @@ void Tfrm_CfgMux::mn_OnAirClick() {
 
   OnAirOutcome outcome;
   ui::CancellableProgress progress(this, "On-air check",
-                                   chosen.live ? QString("Listening to %1 for %2 s...").arg(chosen.address).arg(chosen.seconds)
-                                               : QString("Reading the capture..."));
+                                   chosen.live
+                                       ? QString("Listening to %1 for %2 s...").arg(chosen.address).arg(chosen.seconds)
+                                       : QString("Reading the capture..."));
   // The worker fills `outcome`; it is read here only once the worker has been joined.
   if (!progress.run([&](ui::JobProgress& job) { outcome = RunCheck(*cfg, chosen, fileBytes, job); })) return;
 
   const QString cannot = "The on-air check cannot be made: ";
   if (!outcome.anyPacket) {
-    const QString why = !outcome.error.empty()
-                            ? QString::fromStdString(outcome.error)
-                            : QString("%1: no transport stream packets (%2 bytes passed over)")
-                                  .arg(chosen.Text())
-                                  .arg(outcome.skippedBytes);
+    const QString why = !outcome.error.empty() ? QString::fromStdString(outcome.error)
+                                               : QString("%1: no transport stream packets (%2 bytes passed over)")
+                                                     .arg(chosen.Text())
+                                                     .arg(outcome.skippedBytes);
     ui::MessageBox(cannot + why + ".", ui::kAppCaption, ui::kMbStop);
     return;
   }

@@ -83,7 +83,8 @@ Tfrm_OnAir::Tfrm_OnAir(QWidget* parent, const OnAirSource& last) : QDialog(paren
   connect(bt_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
   (last.live ? rb_Network : rb_File)->setChecked(true);
-  for (QRadioButton* kind : {rb_File, rb_Network}) connect(kind, &QRadioButton::toggled, this, [this] { ShowSourceKind(); });
+  for (QRadioButton* kind : {rb_File, rb_Network})
+    connect(kind, &QRadioButton::toggled, this, [this] { ShowSourceKind(); });
   ShowSourceKind();
   ui::SetTabOrder({rb_File, txt_File, bt_Browse, rb_Network, txt_Address, txt_Duration, bt_Run, bt_Cancel});
   (last.live ? txt_Address : txt_File)->setFocus();
@@ -93,7 +94,8 @@ void Tfrm_OnAir::ShowSourceKind() {
   const bool live = rb_Network->isChecked();
   txt_File->setEnabled(!live);
   bt_Browse->setEnabled(!live);
-  for (QWidget* field : std::initializer_list<QWidget*>{txt_Address, lbl_Duration, txt_Duration}) field->setEnabled(live);
+  for (QWidget* field : std::initializer_list<QWidget*>{txt_Address, lbl_Duration, txt_Duration})
+    field->setEnabled(live);
 }
 
 OnAirSource Tfrm_OnAir::Choice() const {

@@ -54,6 +54,7 @@ class Tfrm_OnAir : public QDialog {
 
  private:
   void ShowSourceKind();  // the fields of the kind not chosen are disabled
-  bool Refuse(const QString& message, QWidget* field);  // false
+  // Names the field at fault in a message and puts the focus there; false.
+  bool Refuse(const QString& message, QWidget* field);
   bool FieldsValid();
 };

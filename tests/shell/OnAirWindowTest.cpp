@@ -34,7 +34,7 @@ namespace {
 using Packets = std::vector<DevicePacket>;
 
 constexpr int64_t kTypedRate = 4'000'000;  // typed in the window, not left: the check takes it as Send would
-constexpr int kInputPackets = 4000;         // six seconds of each input at kCaptureRate
+constexpr int kInputPackets = 4000;        // six seconds of each input at kCaptureRate
 constexpr uint32_t kLoopbackAddress = 0x7F000001;
 
 // The lines of the check's list, and each one's severity ("error", "warning", "" for a plain line).
@@ -52,9 +52,12 @@ std::vector<ListedLine> Lines(const Tfrm_Check& form) {
 enum class Field { File, Address, Duration };
 QWidget* FieldOf(const Tfrm_OnAir& form, Field field) {
   switch (field) {
-    case Field::File: return form.txt_File;
-    case Field::Address: return form.txt_Address;
-    case Field::Duration: return form.txt_Duration;
+    case Field::File:
+      return form.txt_File;
+    case Field::Address:
+      return form.txt_Address;
+    case Field::Duration:
+      return form.txt_Duration;
   }
   return nullptr;
 }
@@ -168,7 +171,8 @@ TEST_F(OnAirWindow, ThePreviewOfTheConfigurationPassesClean) {
     EXPECT_EQ(heading, "out.ts, 6.0 s: matches the configuration, no TR 101 290 error");
     ASSERT_EQ(lines.size(), 1u) << lines.front().text.toStdString();
     const int64_t effective = BitRateFromPacing(PacingForBitRate(kTypedRate, true));
-    EXPECT_TRUE(lines[0].text.startsWith(QString("Output rate: %1 bit/s measured, %1 bit/s configured, ").arg(effective)))
+    EXPECT_TRUE(
+        lines[0].text.startsWith(QString("Output rate: %1 bit/s measured, %1 bit/s configured, ").arg(effective)))
         << lines[0].text.toStdString();
     EXPECT_EQ(lines[0].severity, "");
   });
@@ -251,12 +255,9 @@ TEST_F(OnAirWindow, RefusesAFieldAtFaultNamingIt) {
   const QString missing = PathInDir("missing.ts");
   const Refusal refusals[] = {
       {false, "", "10", "Choose the capture file, please.", Field::File},
-      {false, missing, "10", "Capture file: " + missing + " is not a file.",
-       Field::File},
-      {false, dir.path(), "10", "Capture file: " + dir.path() + " is not a file.",
-       Field::File},
-      {true, "", "10", "Type the network address, as udp://239.1.1.1:5000, please.",
-       Field::Address},
+      {false, missing, "10", "Capture file: " + missing + " is not a file.", Field::File},
+      {false, dir.path(), "10", "Capture file: " + dir.path() + " is not a file.", Field::File},
+      {true, "", "10", "Type the network address, as udp://239.1.1.1:5000, please.", Field::Address},
       {true, "udp://239.1.1.1", "10",
        "Network address: 'udp://239.1.1.1': no port (udp://[SOURCE@]GROUP:PORT, udp://ADDRESS:PORT or udp://@:PORT).",
        Field::Address},
@@ -264,12 +265,9 @@ TEST_F(OnAirWindow, RefusesAFieldAtFaultNamingIt) {
        "Network address: 'rtp://239.1.1.1:5000': not a live stream address (udp://[SOURCE@]GROUP:PORT, "
        "udp://ADDRESS:PORT or udp://@:PORT).",
        Field::Address},
-      {true, "udp://239.1.1.1:5000", "", "Duration takes whole seconds from 1 to 86400.",
-       Field::Duration},
-      {true, "udp://239.1.1.1:5000", "0", "Duration takes whole seconds from 1 to 86400.",
-       Field::Duration},
-      {true, "udp://239.1.1.1:5000", "86401", "Duration takes whole seconds from 1 to 86400.",
-       Field::Duration},
+      {true, "udp://239.1.1.1:5000", "", "Duration takes whole seconds from 1 to 86400.", Field::Duration},
+      {true, "udp://239.1.1.1:5000", "0", "Duration takes whole seconds from 1 to 86400.", Field::Duration},
+      {true, "udp://239.1.1.1:5000", "86401", "Duration takes whole seconds from 1 to 86400.", Field::Duration},
   };
   const ProgressWindows progress;
   for (const Refusal& refusal : refusals) {
@@ -351,9 +349,9 @@ TEST_F(OnAirWindow, SaysWhyNothingWasChecked) {
   ASSERT_EQ(noise.write(QByteArray(5000, 'x')), 5000);
   noise.close();
   ExpectFileRun(noise.fileName());
-  dialogs.expectMessage(
-      "The on-air check cannot be made: " + noise.fileName() + ": no transport stream packets (5000 bytes passed over).",
-      ui::kMbStop);
+  dialogs.expectMessage("The on-air check cannot be made: " + noise.fileName() +
+                            ": no transport stream packets (5000 bytes passed over).",
+                        ui::kMbStop);
   window->mn_OnAir->trigger();
   EXPECT_TRUE(dialogs.allConsumed());
 
@@ -372,9 +370,9 @@ TEST_F(OnAirWindow, KeyboardOnly) {
   dialogs.expectModal([this](QDialog& dialog) {
     auto& form = dynamic_cast<Tfrm_OnAir&>(dialog);
     ASSERT_TRUE(QTest::qWaitFor([&form] { return form.isActiveWindow(); })) << "the dialog took no keys";
-    for (QWidget* control : std::initializer_list<QWidget*>{form.rb_File, form.txt_File, form.bt_Browse, form.rb_Network,
-                                                            form.txt_Address, form.txt_Duration, form.bt_Run,
-                                                            form.bt_Cancel})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{form.rb_File, form.txt_File, form.bt_Browse, form.rb_Network, form.txt_Address,
+                                         form.txt_Duration, form.bt_Run, form.bt_Cancel})
       EXPECT_FALSE(control->accessibleName().isEmpty() && control->property("text").toString().isEmpty())
           << control->metaObject()->className() << " says no name";
     EXPECT_EQ(form.focusWidget(), form.txt_File) << "the dialog does not open on the file";
@@ -388,7 +386,8 @@ TEST_F(OnAirWindow, KeyboardOnly) {
         << "the network fields are not skipped while the file is chosen";
     QTest::keyClick(form.txt_File, Qt::Key_N, Qt::AltModifier);
     // A button's letter clicks it as a short animation does.
-    EXPECT_TRUE(QTest::qWaitFor([&form] { return form.rb_Network->isChecked(); })) << "Alt+N did not choose the network stream";
+    EXPECT_TRUE(QTest::qWaitFor([&form] { return form.rb_Network->isChecked(); }))
+        << "Alt+N did not choose the network stream";
     EXPECT_FALSE(form.txt_File->isEnabled());
     form.txt_Address->setFocus();
     form.txt_Address->setText("udp://239.1.1.1");

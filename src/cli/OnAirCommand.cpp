@@ -18,6 +18,7 @@
 #include "config/Pacing.h"
 #include "json/JsonText.h"
 #include "onair/OnAirCheck.h"
+#include "onair/OnAirRun.h"
 #include "onair/PcrLine.h"
 #include "ts/TsFields.h"
 #include "sys/InterruptFlag.h"
@@ -167,20 +168,22 @@ int RunOnAir(const OnAirArguments& args) {
   };
   OnAirCheck check(*cfg);
   int64_t nextReport = every.value_or(0);
-  bool any = false;
-  while (!interrupt.raised()) {
-    const auto packet = source->Next();
-    if (packet.empty()) break;
-    any = true;
-    check.Push(packet, source->arrival(), source->skippedBytes());
-    if (duration && check.now() >= *duration) break;
-    if (every && check.now() >= nextReport) {
+  bool outputGone = false;
+  OnAirRunOptions run;
+  run.duration = duration;
+  run.stopAsked = [&interrupt] { return interrupt.raised(); };
+  if (every) {
+    run.afterPacket = [&](const OnAirCheck& running) {
+      if (running.now() < nextReport) return true;
       // The next multiple of the period: a live source's silence is one report late, not a burst.
-      nextReport = (check.now() / *every + 1) * *every;
+      nextReport = (running.now() / *every + 1) * *every;
       // Standard output that takes nothing more ends the run: nobody reads its reports.
-      if (!print(check.Report())) return kExitFailure;
-    }
+      outputGone = !print(running.Report());
+      return !outputGone;
+    };
   }
+  const bool any = RunOnAirCheck(*source, check, run);
+  if (outputGone) return kExitFailure;
   const bool readFailed = !source->error().empty() && !interrupt.raised();
   if (!any) {
     if (readFailed)

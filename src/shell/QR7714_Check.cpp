@@ -45,6 +45,8 @@ void Tfrm_Check::AddDifference(const Difference& difference) {
   lst_Lines->addItem(QString::fromStdString(difference.line));
 }
 
+void Tfrm_Check::AddLine(const QString& line) { lst_Lines->addItem(line); }
+
 void ShowFindings(QWidget* owner, const std::vector<Finding>& findings) {
   if (findings.empty()) {
     ui::MessageBox(QString::fromStdString(FindingsSummary(findings)), ui::kAppCaption, ui::kMbInformation);

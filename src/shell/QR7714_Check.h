@@ -1,6 +1,7 @@
 #pragma once
-// The check's dialogs: the findings of Config > Check configuration and the differences of File >
-// Compare with device in a list with Ok, and Send's question when the check found errors.
+// The check's dialogs: the findings of Config > Check configuration and Config > On-air check... and
+// the differences of File > Compare with device in a list with Ok, and Send's question when the
+// check found errors.
 
 #include <QDialog>
 #include <vector>
@@ -25,6 +26,8 @@ class Tfrm_Check : public QDialog {
   explicit Tfrm_Check(const QString& heading, QWidget* parent = nullptr);
   void AddFinding(const Finding& finding);
   void AddDifference(const Difference& difference);
+  // A line of its own below the findings, without icon or severity (the on-air check's indicators).
+  void AddLine(const QString& line);
 
   QLabel* lbl_Heading;
   QListWidget* lst_Lines;

@@ -239,6 +239,7 @@ void Tfrm_CfgMux::BuildMenu() {
   mn_AssignDevice = mn_Port->addAction("&Assign device...", this, [this] { mn_AssignDeviceClick(); });
   mn_Check = config->addAction("&Check configuration", this, [this] { mn_CheckClick(); });
   mn_Preview = config->addAction("Preview &output...", this, [this] { mn_PreviewClick(); });
+  mn_OnAir = config->addAction("On-&air check...", this, [this] { mn_OnAirClick(); });
   mn_FromCaptures = config->addAction("Programs &from captures...", this, [this] { mn_FromCapturesClick(); });
   mn_FromCaptures->setEnabled(false);
 

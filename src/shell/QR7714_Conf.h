@@ -113,6 +113,9 @@ class Tfrm_CfgMux : public QMainWindow {
   void mn_ExportTablesClick();
   // The output stream the configuration would put on air, made from captures of its inputs.
   void mn_PreviewClick();
+  // The output on air, from a capture of it or the network, checked against the configuration as
+  // Send would take it.
+  void mn_OnAirClick();
   // Programs from the services a scan of input captures finds, committed as the program editor does.
   void mn_FromCapturesClick();
 
@@ -185,6 +188,7 @@ class Tfrm_CfgMux : public QMainWindow {
   QAction* mn_AssignDevice;  // in the Port menu, below its nine items
   QAction* mn_Check;
   QAction* mn_Preview;
+  QAction* mn_OnAir;
   QAction* mn_FromCaptures;  // enabled while connected, as Open
   QAction* mn_About;
   // The Programs menu: the program list's commands, each offered while its button is. Edit also

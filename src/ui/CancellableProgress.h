@@ -27,6 +27,8 @@ class JobProgress {
 
   void report(int64_t done, int64_t total);
   bool cancelRequested() const { return stop_.stop_requested(); }
+  // For work that waits (a live source): a std::stop_callback on it ends the wait at Cancel.
+  const std::stop_token& stopToken() const { return stop_; }
 
  private:
   std::stop_token stop_;

@@ -28,8 +28,6 @@ namespace {
 inline constexpr std::string_view kOnAirFormatName = "qr7710-config-onair";
 inline constexpr int kOnAirJsonVersion = 1;
 
-// Where the packets come from: the one place a source's text is opened.
-
 std::string Printed(std::string_view utf8) { return EscapedText(utf8, "\\"); }
 
 // The TR 101 290 rows: the indicators, and 2.3 PCR_error for its two halves together.
@@ -52,12 +50,36 @@ std::vector<IndicatorRow> IndicatorRows(const OnAirReport& report) {
   return rows;
 }
 
-void PrintText(std::ostream& out, const std::string& source, const OnAirReport& report) {
+// What a live source's datagrams told, so the operator tells the network's losses from the
+// device's faults: RTP's sequence numbers count what was lost on the way; the kernel counts what
+// this machine dropped for want of buffer room.
+struct NetworkCounts {
+  UdpCounts counts;
+  bool rtp = false;
+  std::string bufferNote;  // how to raise the receive buffer, when it is smaller than asked
+  int64_t LostOnTheWay() const { return counts.lostDatagrams - counts.droppedDatagrams; }
+};
+
+void PrintNetworkText(std::ostream& out, const NetworkCounts& network) {
+  const UdpCounts& c = network.counts;
+  out << "Network: " << c.datagrams << " datagrams";
+  if (network.rtp)
+    out << " (RTP), " << network.LostOnTheWay() << " lost on the way, " << c.lateDatagrams << " out of order";
+  else
+    out << " (bare packets: no sequence numbers, so losses on the way show only as the stream's errors)";
+  out << ", " << c.droppedDatagrams << " dropped by this machine, " << c.foreignDatagrams << " not of the stream.\n";
+  if (c.droppedDatagrams > 0 && !network.bufferNote.empty()) out << "  " << network.bufferNote << ".\n";
+}
+
+void PrintText(std::ostream& out, const std::string& source, const OnAirReport& report,
+               const std::optional<NetworkCounts>& network) {
   char line[200];
   std::snprintf(line, sizeof line, "%s %s: %.3f s, %lld packets, %lld bytes passed over.\n",
                 report.interim ? "So far" : "On air", Printed(source).c_str(), report.Seconds(),
                 static_cast<long long>(report.packets), static_cast<long long>(report.skippedBytes));
-  out << line << "\nFindings:\n";
+  out << line;
+  if (network) PrintNetworkText(out, *network);
+  out << "\nFindings:\n";
   PrintFindingsText(out, report.findings, "  ");
   out << "\nMatches:\n";
   for (const std::string& match : report.matches) out << "  " << Printed(match) << '\n';
@@ -87,7 +109,8 @@ void PrintText(std::ostream& out, const std::string& source, const OnAirReport& 
   }
 }
 
-void PrintJson(std::ostream& out, const std::string& source, const OnAirReport& report) {
+void PrintJson(std::ostream& out, const std::string& source, const OnAirReport& report,
+               const std::optional<NetworkCounts>& network) {
   using Json = nlohmann::ordered_json;
   Json findings = Json::array();
   int errors = 0;
@@ -111,6 +134,17 @@ void PrintJson(std::ostream& out, const std::string& source, const OnAirReport& 
   document["seconds"] = report.Seconds();
   document["packets"] = report.packets;
   document["skipped_bytes"] = report.skippedBytes;
+  if (network) {
+    const UdpCounts& c = network->counts;
+    document["network"] = {{"kind", network->rtp ? "rtp" : "udp"},
+                           {"datagrams", c.datagrams},
+                           {"lost_datagrams", network->rtp ? Json(network->LostOnTheWay()) : Json()},
+                           {"late_datagrams", network->rtp ? Json(c.lateDatagrams) : Json()},
+                           {"dropped_datagrams", c.droppedDatagrams},
+                           {"foreign_datagrams", c.foreignDatagrams}};
+  } else {
+    document["network"] = nullptr;
+  }
   document["configured_rate"] = report.configuredRate;
   document["measured_rate"] = report.measuredRate ? Json(std::llround(*report.measuredRate)) : Json();
   document["rate_tolerance"] = std::llround(report.rateTolerance);
@@ -157,12 +191,17 @@ int RunOnAir(const OnAirArguments& args) {
     return kExitUnreadable;
   }
 
+  const auto* udp = dynamic_cast<const UdpPacketSource*>(source.get());
+  const auto network = [udp]() -> std::optional<NetworkCounts> {
+    if (!udp) return std::nullopt;
+    return NetworkCounts{udp->counts(), udp->kind() == DatagramKind::kRtp, udp->receiveBufferNote()};
+  };
   bool printed = false;
   const auto print = [&](const OnAirReport& report) {
     if (printed && !args.json) std::cout << '\n';
     printed = true;
-    if (args.json) PrintJson(std::cout, sourceText, report);
-    else PrintText(std::cout, sourceText, report);
+    if (args.json) PrintJson(std::cout, sourceText, report, network());
+    else PrintText(std::cout, sourceText, report, network());
     return static_cast<bool>(std::cout.flush());
   };
   OnAirCheck check(*cfg);
@@ -172,7 +211,9 @@ int RunOnAir(const OnAirArguments& args) {
     const auto packet = source->Next();
     if (packet.empty()) break;
     any = true;
-    check.Push(packet, source->arrival(), source->skippedBytes());
+    // A datagram that carries no packets of the stream is another sender's, not a gap in the
+    // stream: the network line counts it, and it takes no time of the stream.
+    check.Push(packet, source->arrival(), udp ? 0 : source->skippedBytes());
     if (duration && check.now() >= *duration) break;
     if (every && check.now() >= nextReport) {
       // The next multiple of the period: a live source's silence is one report late, not a burst.

@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <set>
@@ -22,7 +18,6 @@
 #include "UdpSender.h"
 #include "config/MuxFile.h"
 #include "config/Pacing.h"
-#include "sys/OwnedFd.h"
 #include "ts/TsFields.h"
 #include "ts/UdpPacketSource.h"
 
@@ -48,19 +43,6 @@ SourceAddress Address(uint32_t address, uint16_t port) {
 
 // A port the kernel gives, released for qrmux to take.
 uint16_t FreePort() { return UdpPacketSource(Address(kLoopback, 0), {.silence = 0ms}).localPort(); }
-
-// Waits until something listens on address:port (a bind there is refused); false after 10 s.
-bool WaitListening(uint32_t address, uint16_t port) {
-  for (const auto end = Clock::now() + 10s; Clock::now() < end; std::this_thread::sleep_for(20ms)) {
-    const OwnedFd probe(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_addr.s_addr = htonl(address);
-    at.sin_port = htons(port);
-    if (bind(probe.get(), reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 && errno == EADDRINUSE) return true;
-  }
-  return false;
-}
 
 struct Sending {
   uint32_t address = kLoopback;
@@ -114,7 +96,7 @@ class OnAirLive : public QrmuxTest {
                     const std::string& limits = "") {
     const std::string source = Source(address);
     auto run = std::async(std::launch::async, [&] { return Qrmux("onair " + Path("one.MUX") + " " + source + " " + options, limits); });
-    if (WaitListening(address, port_)) send();
+    if (WaitListening(port_, 10s)) send();
     else ADD_FAILURE() << "qrmux never listened on " << source;
     return run.get();
   }

@@ -224,11 +224,17 @@ int RunOnAir(const OnAirArguments& args) {
   }
   const bool readFailed = !source->error().empty() && !interrupt.raised();
   if (!any) {
-    if (readFailed)
+    if (readFailed) {
       std::cerr << "qrmux onair: " << source->error() << ".\n";
-    else
+    } else if (udp) {  // stopped by Ctrl-C: a live source has no bytes to have passed over
+      const int64_t foreign = udp->counts().foreignDatagrams;
+      std::cerr << "qrmux onair: no packets from " << sourceText << " before the run was stopped";
+      if (foreign > 0) std::cerr << " (" << foreign << " datagrams that carried no transport-stream packets)";
+      std::cerr << ".\n";
+    } else {
       std::cerr << "qrmux onair: " << sourceText << ": no transport stream packets (" << source->skippedBytes()
                 << " bytes passed over).\n";
+    }
     return kExitUnreadable;
   }
   // What was read is reported even when the source failed on the way.

@@ -188,7 +188,7 @@ TEST_F(OnAirLive, CtrlCAndEveryReportDuringALiveRun) {
 }
 
 // A live run ends whatever the sender does: --duration in wall time when the stream stops halfway,
-// and a message and exit 2 when nothing comes at all.
+// and a message and exit 2 when nothing comes at all, in 5 s or at Ctrl-C.
 TEST_F(OnAirLive, ALiveRunEndsWhenTheStreamStopsOrNeverComes) {
   const Packets half(packets_.begin(), packets_.begin() + static_cast<std::ptrdiff_t>(FixtureSlotAt(1)));
   auto start = Clock::now();
@@ -208,6 +208,10 @@ TEST_F(OnAirLive, ALiveRunEndsWhenTheStreamStopsOrNeverComes) {
   EXPECT_EQ(r.err, "qrmux onair: no packets from " + Source(kLoopback) + " for 5 s.\n");
   EXPECT_EQ(r.out, "");
   EXPECT_LT(took, 12);
+  r = Qrmux("onair " + Path("one.MUX") + " " + Source(kLoopback), "timeout --preserve-status -s INT 1");
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "qrmux onair: no packets from " + Source(kLoopback) + " before the run was stopped.\n");
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

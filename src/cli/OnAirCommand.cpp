@@ -3,6 +3,7 @@
 // the stream is as configured and shows no error, 1 when not, 2 for usage or an unreadable
 // configuration or source.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -158,6 +159,28 @@ void PrintJson(std::ostream& out, const std::string& source, const OnAirReport& 
   out << JsonText(document);
 }
 
+// The packets a live source lost since the last look: RTP's sequence gaps (those dropped here
+// included), or for bare packets the datagrams this machine dropped; each lost datagram counted as
+// the stream's average one.
+class LostPackets {
+ public:
+  explicit LostPackets(const UdpPacketSource& source) : source_(source) {}
+  int64_t Since() {
+    const UdpCounts c = source_.counts();
+    const int64_t lost = source_.kind() == DatagramKind::kRtp ? c.lostDatagrams : c.droppedDatagrams;
+    if (lost <= lostBefore_) return 0;
+    const int64_t datagrams = std::max<int64_t>(c.datagrams - c.foreignDatagrams, 1);
+    const int64_t perDatagram = std::max<int64_t>((c.packets + datagrams / 2) / datagrams, 1);
+    const int64_t packets = (lost - lostBefore_) * perDatagram;
+    lostBefore_ = lost;
+    return packets;
+  }
+
+ private:
+  const UdpPacketSource& source_;
+  int64_t lostBefore_ = 0;
+};
+
 struct OnAirArguments {
   std::vector<std::string> files;  // the configuration, then the source
   std::string duration;
@@ -205,6 +228,8 @@ int RunOnAir(const OnAirArguments& args) {
     return static_cast<bool>(std::cout.flush());
   };
   OnAirCheck check(*cfg);
+  std::optional<LostPackets> lost;
+  if (udp) lost.emplace(*udp);
   int64_t nextReport = every.value_or(0);
   bool any = false;
   while (!interrupt.raised()) {
@@ -213,6 +238,7 @@ int RunOnAir(const OnAirArguments& args) {
     any = true;
     // A datagram that carries no packets of the stream is another sender's, not a gap in the
     // stream: the network line counts it, and it takes no time of the stream.
+    if (lost) check.Lost(lost->Since());
     check.Push(packet, source->arrival(), udp ? 0 : source->skippedBytes());
     if (duration && check.now() >= *duration) break;
     if (every && check.now() >= nextReport) {

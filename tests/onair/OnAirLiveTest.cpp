@@ -18,6 +18,7 @@
 #include "UdpSender.h"
 #include "config/MuxFile.h"
 #include "config/Pacing.h"
+#include "image/PsiSection.h"
 #include "ts/TsFields.h"
 #include "ts/UdpPacketSource.h"
 
@@ -48,7 +49,7 @@ struct Sending {
   uint32_t address = kLoopback;
   bool rtp = false;
   int garbageEvery = 0;       // a datagram of no packets after every so many (0: none)
-  int skipSequenceAt = -1;    // RTP: the sequence number jumps by one after this datagram
+  int lose = -1;              // this datagram is lost on the way (not sent, its sequence number passed)
 };
 
 // `packets` to address:port in datagrams of seven, paced at `rate` from the first (a late datagram
@@ -64,8 +65,8 @@ void SendPaced(const Packets& packets, int64_t rate, uint16_t port, const Sendin
   for (std::size_t at = 0, datagram = 0; at < packets.size(); at += kPacketsPerDatagram, ++datagram) {
     std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(period * static_cast<double>(datagram)));
     const auto some = all.subspan(at, std::min(kPacketsPerDatagram, packets.size() - at));
-    socket.Send(how.address, port, how.rtp ? RtpDatagram(sequence++, some) : PlainDatagram(some));
-    if (static_cast<int>(datagram) == how.skipSequenceAt) ++sequence;
+    if (static_cast<int>(datagram) != how.lose) socket.Send(how.address, port, how.rtp ? RtpDatagram(sequence, some) : PlainDatagram(some));
+    ++sequence;
     if (how.garbageEvery > 0 && datagram % static_cast<std::size_t>(how.garbageEvery) == 0) socket.Send(how.address, port, garbage);
   }
 }
@@ -109,10 +110,10 @@ class OnAirLive : public QrmuxTest {
     return JsonDocuments(r.out).at(0);
   }
 
-  // Sends `packets` as `how` says and expects the live run's findings and rates to be the file's;
-  // `live` its document.
-  void ExpectAsTheFile(const Packets& packets, const Sending& how, json& live) {
-    const json file = FileRun(packets);
+  // Sends `packets` as `how` says and expects the live run's findings and rates to be those of the
+  // capture `asCaptured` (`packets` by default); `live` its document.
+  void ExpectAsTheFile(const Packets& packets, const Sending& how, json& live, const Packets* asCaptured = nullptr) {
+    const json file = FileRun(asCaptured ? *asCaptured : packets);
     const RunResult r = RunLive(how.address, std::string("--duration ") + kDuration + " --json",
                                 [&] { SendPaced(packets, rate_, port_, how); });
     if (how.address == kGroup && r.err.find("no packets from") != std::string::npos)
@@ -122,7 +123,8 @@ class OnAirLive : public QrmuxTest {
     ASSERT_EQ(documents.size(), 1u) << r.out << r.err;
     live = documents[0];
     EXPECT_EQ(Subjects(live), Subjects(file)) << r.out;
-    EXPECT_EQ(live.at("packets"), file.at("packets")) << "every packet sent was checked";
+    const int64_t lost = how.lose >= 0 ? static_cast<int64_t>(kPacketsPerDatagram) : 0;
+    EXPECT_EQ(live.at("packets"), file.at("packets").get<int64_t>() - lost) << "every packet sent was checked";
     EXPECT_EQ(live.at("skipped_bytes"), 0);
     EXPECT_NEAR(live.at("seconds").get<double>(), kSentSeconds, 0.5);
     EXPECT_NEAR(live.at("measured_rate").get<double>(), file.at("measured_rate").get<double>(), file.at("rate_tolerance").get<double>());
@@ -147,11 +149,24 @@ TEST_F(OnAirLive, BarePacketsWithForeignDatagramsAmongThemGiveTheFilesFindings) 
   EXPECT_EQ(live.at("network").at("lost_datagrams"), nullptr) << "bare packets carry no sequence numbers";
 }
 
-TEST_F(OnAirLive, RtpWithASequenceGapGivesTheFilesFindingsAndTellsTheLoss) {
+// A datagram the network lost: its packets' slots stay in the stream, so the device's PCRs after it
+// are judged where they were sent; what the loss did shows as it would in a capture where those
+// packets were null packets (the audio's continuity).
+TEST_F(OnAirLive, RtpWithALostDatagramGivesTheFindingsOfItsPacketsNulledAndTellsTheLoss) {
+  std::size_t lost = FixtureSlotAt(1.5) / kPacketsPerDatagram;
+  const auto carriesAudio = [&](std::size_t datagram) {
+    for (std::size_t i = datagram * kPacketsPerDatagram; i < (datagram + 1) * kPacketsPerDatagram; ++i)
+      if (TsPid(packets_[i]) == kFixtureAudioPid) return true;
+    return false;
+  };
+  while (!carriesAudio(lost)) ++lost;
+  Packets nulled = packets_;
+  for (std::size_t i = lost * kPacketsPerDatagram; i < (lost + 1) * kPacketsPerDatagram; ++i) SetTsPid(nulled[i], kNullPid);
   json live;
-  ExpectAsTheFile(packets_, {.rtp = true, .skipSequenceAt = 100}, live);
+  ExpectAsTheFile(packets_, {.rtp = true, .lose = static_cast<int>(lost)}, live, &nulled);
   EXPECT_EQ(live.at("network").at("lost_datagrams"), 1) << live.dump(1);
   EXPECT_EQ(live.at("network").at("dropped_datagrams"), 0);
+  for (const json& f : live.value("findings", json::array())) EXPECT_EQ(f.at("code"), "continuity-count") << f;
 }
 
 TEST_F(OnAirLive, ADamagedStreamGivesTheFilesFindings) {

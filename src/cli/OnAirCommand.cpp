@@ -58,7 +58,8 @@ struct NetworkCounts {
   UdpCounts counts;
   bool rtp = false;
   std::string bufferNote;  // how to raise the receive buffer, when it is smaller than asked
-  int64_t LostOnTheWay() const { return counts.lostDatagrams - counts.droppedDatagrams; }
+  // Dropped datagrams that were not the stream's (garbage beside it) left no gap in its sequence.
+  int64_t LostOnTheWay() const { return std::max<int64_t>(counts.lostDatagrams - counts.droppedDatagrams, 0); }
 };
 
 void PrintNetworkText(std::ostream& out, const NetworkCounts& network) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <set>
 #include <future>
@@ -207,13 +208,18 @@ TEST_F(OnAirLive, CtrlCAndEveryReportDuringALiveRun) {
 TEST_F(OnAirLive, ALiveRunEndsWhenTheStreamStopsOrNeverComes) {
   const Packets half(packets_.begin(), packets_.begin() + static_cast<std::ptrdiff_t>(FixtureSlotAt(1)));
   auto start = Clock::now();
-  RunResult r = RunLive(kLoopback, "--duration 2.5 --json", [&] { SendPaced(half, rate_, port_, {}); });
+  RunResult r = RunLive(kLoopback, "--duration 2.5", [&] { SendPaced(half, rate_, port_, {}); });
   double took = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_GT(took, 2.4);
   EXPECT_LT(took, 4.8) << "--duration ends it before the silence limit (5 s)";
-  const auto documents = JsonDocuments(r.out);
-  ASSERT_EQ(documents.size(), 1u) << r.out << r.err;
-  EXPECT_NEAR(documents[0].at("seconds").get<double>(), 1.0, 0.3);
+  double seconds = 0;
+  long long packets = 0;
+  ASSERT_EQ(std::sscanf(r.out.c_str(), ("On air " + Source(kLoopback) + ": %lf s, %lld packets").c_str(), &seconds, &packets), 2) << r.out;
+  EXPECT_NEAR(seconds, 1.0, 0.3);
+  const std::size_t datagrams = (half.size() + kPacketsPerDatagram - 1) / kPacketsPerDatagram;
+  EXPECT_NE(r.out.find("\nNetwork: " + std::to_string(datagrams) + " datagrams (bare packets: no sequence numbers, so losses on "
+                       "the way show only as the stream's errors), 0 dropped by this machine, 0 not of the stream.\n"),
+            std::string::npos) << r.out;
   EXPECT_NE(r.exitCode, 2) << r.err;
 
   start = Clock::now();

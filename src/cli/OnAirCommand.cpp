@@ -237,9 +237,9 @@ int RunOnAir(const OnAirArguments& args) {
     const auto packet = source->Next();
     if (packet.empty()) break;
     any = true;
+    if (lost) check.Lost(lost->Since());
     // A datagram that carries no packets of the stream is another sender's, not a gap in the
     // stream: the network line counts it, and it takes no time of the stream.
-    if (lost) check.Lost(lost->Since());
     check.Push(packet, source->arrival(), udp ? 0 : source->skippedBytes());
     if (duration && check.now() >= *duration) break;
     if (every && check.now() >= nextReport) {

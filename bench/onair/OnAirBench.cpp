@@ -2,24 +2,35 @@
 // for an eighth of the length and for the whole: the check must keep up with the file and its
 // memory must not grow with the stream. The capture is the preview's output of eight programs at
 // 200 Mbit/s (PCR adjust on), repeated. Each row is the best of three runs, the file in the page
-// cache.
-// Run: <build>/bin/onair_bench [FOLDER]   (FOLDER: where the captures go; a temporary folder by default)
+// cache. The live row sends the eighth's packets, over and over, to loopback at the output rate for
+// a minute (a burst each millisecond, as a gateway paces its output) while qrmux onair reads them
+// from udp:// on one core: every packet sent must be checked.
+// Run: <build>/bin/onair_bench [FOLDER] [--live-seconds N]   (FOLDER: where the captures go; a
+// temporary folder by default. N: the live row's length, 60 by default, 0 for none)
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "ChildRun.h"
 #include "RecordBuilders.h"
+#include "UdpSender.h"
 #include "config/MuxFile.h"
 #include "config/Pacing.h"
 #include "image/PsiSection.h"
 #include "preview/PreviewMux.h"
 #include "ts/TsFields.h"
+#include "ts/UdpPacketSource.h"
 
 namespace {
 
@@ -103,11 +114,81 @@ void PrintRow(const char* what, double megabytes, const ChildRun& run) {
               megabytes / run.wallSeconds, run.cpuSeconds, static_cast<double>(run.peakRssKb) / 1024, run.exitCode);
 }
 
+std::vector<DevicePacket> ReadPackets(const fs::path& path) {
+  std::vector<DevicePacket> packets(fs::file_size(path) / kPacketSize);
+  std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(packets.data()), static_cast<std::streamsize>(packets.size() * kPacketSize));
+  return packets;
+}
+
+struct LiveRun {
+  ChildRun run;
+  int64_t sent = 0;  // packets
+  int64_t sendFailures = 0;
+  nlohmann::json report;  // qrmux's summary; null when it printed none
+};
+
+// qrmux onair on one core reading udp://127.0.0.1, sent the packets of `capture` over and over at
+// `rate` for `seconds`; it reads two seconds more, so the datagrams in flight arrive.
+LiveRun MeasureLive(const fs::path& mux, const fs::path& capture, int64_t rate, int seconds, const fs::path& reportPath) {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::size_t kPacketsPerDatagram = 7;
+  SourceAddress loopback;
+  loopback.address = kLoopback;
+  const uint16_t port = UdpPacketSource(loopback, {.silence = std::chrono::milliseconds(0)}).localPort();
+  loopback.port = port;
+  LiveRun live;
+  std::thread checker([&] {
+    live.run = RunOnOneCore({"sh", "-c", "exec \"$0\" onair \"$1\" \"$2\" --duration \"$3\" --json >\"$4\"", QRMUX_PATH,
+                             mux.string(), loopback.ToString(), std::to_string(seconds + 2), reportPath.string()});
+  });
+  if (WaitListening(port, std::chrono::seconds(10))) {
+    // Read once qrmux runs: a fork holding them would count them in its peak memory.
+    const std::vector<DevicePacket> packets = ReadPackets(capture);
+    const UdpSender socket;
+    const std::span<const DevicePacket> all(packets);
+    const double datagramsPerMs = static_cast<double>(rate) / 1000 / (kPacketsPerDatagram * kBitsPerPacket);
+    const auto start = Clock::now();
+    auto next = start;
+    double due = 0;
+    std::size_t at = 0;
+    for (int64_t datagrams = 0; next - start < std::chrono::seconds(seconds);) {
+      for (due += datagramsPerMs; datagrams < static_cast<int64_t>(due); ++datagrams) {
+        if (at + kPacketsPerDatagram > all.size()) at = 0;
+        if (!socket.Send(kLoopback, port, PlainDatagram(all.subspan(at, kPacketsPerDatagram)))) ++live.sendFailures;
+        at += kPacketsPerDatagram;
+        live.sent += kPacketsPerDatagram;
+      }
+      next += std::chrono::milliseconds(1);
+      std::this_thread::sleep_until(next);
+    }
+  }
+  checker.join();
+  std::ifstream in(reportPath);
+  live.report = nlohmann::json::parse(in, nullptr, false);
+  if (live.report.is_discarded()) live.report = nullptr;
+  fs::remove(reportPath);
+  return live;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool ownFolder = argc <= 1;
-  const fs::path folder = ownFolder ? fs::temp_directory_path() / ("qr-onair-bench-" + std::to_string(getpid())) : fs::path(argv[1]);
+  int liveSeconds = 60;
+  std::vector<std::string> folders;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--live-seconds") != 0) {
+      folders.push_back(argv[i]);
+      continue;
+    }
+    char* end = nullptr;
+    liveSeconds = i + 1 < argc ? static_cast<int>(std::strtol(argv[++i], &end, 10)) : -1;
+    if (!end || *end != '\0' || liveSeconds < 0 || folders.size() > 1) {
+      std::fprintf(stderr, "usage: onair_bench [FOLDER] [--live-seconds N (60; 0: no live row)]\n");
+      return 2;
+    }
+  }
+  const bool ownFolder = folders.empty();
+  const fs::path folder = ownFolder ? fs::temp_directory_path() / ("qr-onair-bench-" + std::to_string(getpid())) : fs::path(folders[0]);
   fs::create_directories(folder);
   const auto cfg = BenchConfig();
   const fs::path mux = folder / "bench.MUX", input = folder / "in.ts", part = folder / "part.ts", whole = folder / "whole.ts";
@@ -134,7 +215,30 @@ int main(int argc, char** argv) {
   PrintRow("cat (whole)", wholeMb, BestOf({"cat", whole.string()}));
   PrintRow("qrmux onair (whole)", wholeMb, BestOf({QRMUX_PATH, "onair", mux.string(), whole.string()}));
   PrintRow("qrmux onair (an eighth)", partMb, BestOf({QRMUX_PATH, "onair", mux.string(), part.string()}));
+  int exitCode = 0;
+  if (liveSeconds > 0) {
+    const LiveRun live = MeasureLive(mux, part, BitRateFromPacing(ActivePacing(*cfg)), liveSeconds, folder / "live.json");
+    const char* row = "qrmux onair (udp, one run)";
+    if (live.report.is_null()) {
+      PrintRow(row, 0, live.run);
+      std::printf("\nlive: no report from qrmux onair (exit %d)\n", live.run.exitCode);
+      exitCode = 1;
+    } else {
+      const int64_t checked = live.report["packets"].get<int64_t>();
+      PrintRow(row, static_cast<double>(checked) * kPacketSize / 1e6, live.run);
+      const nlohmann::json& network = live.report["network"];
+      std::printf("\nlive, %d s at %.0f Mbit/s: %lld packets sent (%lld datagrams failed to send), %lld checked; "
+                  "%lld datagrams dropped by this machine, %lld foreign\n",
+                  liveSeconds, static_cast<double>(BitRateFromPacing(ActivePacing(*cfg))) / 1e6,
+                  static_cast<long long>(live.sent), static_cast<long long>(live.sendFailures), static_cast<long long>(checked),
+                  static_cast<long long>(network.value("dropped_datagrams", int64_t{-1})),
+                  static_cast<long long>(network.value("foreign_datagrams", int64_t{-1})));
+      const bool allChecked = checked == live.sent && live.sendFailures == 0;
+      std::printf("%s\n", allChecked ? "every packet sent was checked" : "PACKETS WERE LOST");
+      exitCode = allChecked ? 0 : 1;
+    }
+  }
   if (ownFolder) fs::remove_all(folder);
   else fs::remove(whole);  // the part and the configuration stay, to be checked by hand
-  return 0;
+  return exitCode;
 }

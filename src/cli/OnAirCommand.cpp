@@ -3,6 +3,7 @@
 // the stream is as configured and shows no error, 1 when not, 2 for usage or an unreadable
 // configuration or source.
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,8 +30,6 @@ namespace {
 inline constexpr std::string_view kOnAirFormatName = "qr7710-config-onair";
 inline constexpr int kOnAirJsonVersion = 1;
 
-// Where the packets come from: the one place a source's text is opened.
-
 std::string Printed(std::string_view utf8) { return EscapedText(utf8, "\\"); }
 
 // The TR 101 290 rows: the indicators, and 2.3 PCR_error for its two halves together.
@@ -53,12 +52,37 @@ std::vector<IndicatorRow> IndicatorRows(const OnAirReport& report) {
   return rows;
 }
 
-void PrintText(std::ostream& out, const std::string& source, const OnAirReport& report) {
+// What a live source's datagrams told, so the operator tells the network's losses from the
+// device's faults: RTP's sequence numbers count what was lost on the way; the kernel counts what
+// this machine dropped for want of buffer room.
+struct NetworkCounts {
+  UdpCounts counts;
+  bool rtp = false;
+  std::string bufferNote;  // how to raise the receive buffer, when it is smaller than asked
+  // Dropped datagrams that were not the stream's (garbage beside it) left no gap in its sequence.
+  int64_t LostOnTheWay() const { return std::max<int64_t>(counts.lostDatagrams - counts.droppedDatagrams, 0); }
+};
+
+void PrintNetworkText(std::ostream& out, const NetworkCounts& network) {
+  const UdpCounts& c = network.counts;
+  out << "Network: " << c.datagrams << " datagrams";
+  if (network.rtp)
+    out << " (RTP), " << network.LostOnTheWay() << " lost on the way, " << c.lateDatagrams << " out of order";
+  else
+    out << " (bare packets: no sequence numbers, so losses on the way show only as the stream's errors)";
+  out << ", " << c.droppedDatagrams << " dropped by this machine, " << c.foreignDatagrams << " not of the stream.\n";
+  if (c.droppedDatagrams > 0 && !network.bufferNote.empty()) out << "  " << network.bufferNote << ".\n";
+}
+
+void PrintText(std::ostream& out, const std::string& source, const OnAirReport& report,
+               const std::optional<NetworkCounts>& network) {
   char line[200];
   std::snprintf(line, sizeof line, "%s %s: %.3f s, %lld packets, %lld bytes passed over.\n",
                 report.interim ? "So far" : "On air", Printed(source).c_str(), report.Seconds(),
                 static_cast<long long>(report.packets), static_cast<long long>(report.skippedBytes));
-  out << line << "\nFindings:\n";
+  out << line;
+  if (network) PrintNetworkText(out, *network);
+  out << "\nFindings:\n";
   PrintFindingsText(out, report.findings, "  ");
   out << "\nMatches:\n";
   for (const std::string& match : report.matches) out << "  " << Printed(match) << '\n';
@@ -88,7 +112,8 @@ void PrintText(std::ostream& out, const std::string& source, const OnAirReport& 
   }
 }
 
-void PrintJson(std::ostream& out, const std::string& source, const OnAirReport& report) {
+void PrintJson(std::ostream& out, const std::string& source, const OnAirReport& report,
+               const std::optional<NetworkCounts>& network) {
   using Json = nlohmann::ordered_json;
   Json findings = Json::array();
   int errors = 0;
@@ -112,6 +137,17 @@ void PrintJson(std::ostream& out, const std::string& source, const OnAirReport& 
   document["seconds"] = report.Seconds();
   document["packets"] = report.packets;
   document["skipped_bytes"] = report.skippedBytes;
+  if (network) {
+    const UdpCounts& c = network->counts;
+    document["network"] = {{"kind", network->rtp ? "rtp" : "udp"},
+                           {"datagrams", c.datagrams},
+                           {"lost_datagrams", network->rtp ? Json(network->LostOnTheWay()) : Json()},
+                           {"late_datagrams", network->rtp ? Json(c.lateDatagrams) : Json()},
+                           {"dropped_datagrams", c.droppedDatagrams},
+                           {"foreign_datagrams", c.foreignDatagrams}};
+  } else {
+    document["network"] = nullptr;
+  }
   document["configured_rate"] = report.configuredRate;
   document["measured_rate"] = report.measuredRate ? Json(std::llround(*report.measuredRate)) : Json();
   document["rate_tolerance"] = std::llround(report.rateTolerance);
@@ -158,12 +194,17 @@ int RunOnAir(const OnAirArguments& args) {
     return kExitUnreadable;
   }
 
+  const auto* udp = dynamic_cast<const UdpPacketSource*>(source.get());
+  const auto network = [udp]() -> std::optional<NetworkCounts> {
+    if (!udp) return std::nullopt;
+    return NetworkCounts{udp->counts(), udp->kind() == DatagramKind::kRtp, udp->receiveBufferNote()};
+  };
   bool printed = false;
   const auto print = [&](const OnAirReport& report) {
     if (printed && !args.json) std::cout << '\n';
     printed = true;
-    if (args.json) PrintJson(std::cout, sourceText, report);
-    else PrintText(std::cout, sourceText, report);
+    if (args.json) PrintJson(std::cout, sourceText, report, network());
+    else PrintText(std::cout, sourceText, report, network());
     return static_cast<bool>(std::cout.flush());
   };
   OnAirCheck check(*cfg);
@@ -186,11 +227,17 @@ int RunOnAir(const OnAirArguments& args) {
   if (outputGone) return kExitFailure;
   const bool readFailed = !source->error().empty() && !interrupt.raised();
   if (!any) {
-    if (readFailed)
+    if (readFailed) {
       std::cerr << "qrmux onair: " << source->error() << ".\n";
-    else
+    } else if (udp) {  // stopped by Ctrl-C: a live source has no bytes to have passed over
+      const int64_t foreign = udp->counts().foreignDatagrams;
+      std::cerr << "qrmux onair: no packets from " << sourceText << " before the run was stopped";
+      if (foreign > 0) std::cerr << " (" << foreign << " datagrams that carried no transport-stream packets)";
+      std::cerr << ".\n";
+    } else {
       std::cerr << "qrmux onair: " << sourceText << ": no transport stream packets (" << source->skippedBytes()
                 << " bytes passed over).\n";
+    }
     return kExitUnreadable;
   }
   // What was read is reported even when the source failed on the way.

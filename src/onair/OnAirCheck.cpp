@@ -124,6 +124,14 @@ void OnAirCheck::Push(std::span<const uint8_t> packet, std::optional<int64_t> ar
   }
 }
 
+void OnAirCheck::Lost(int64_t packets) {
+  State& s = *state_;
+  for (int64_t i = 0; i < packets; ++i) {
+    ++s.slots;
+    s.clock.Advance();
+  }
+}
+
 void OnAirCheck::Finish() {
   if (state_->finished) return;
   state_->finished = true;

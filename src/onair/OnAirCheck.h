@@ -30,6 +30,10 @@ class OnAirCheck {
   // The next packet; `arrival` its stamp from a live source, `skippedBytes` the source's count of
   // bytes passed over so far (garbage, lost sync).
   void Push(std::span<const uint8_t> packet, std::optional<int64_t> arrival, int64_t skippedBytes);
+  // `packets` the network lost before the next packet (a live source counts its lost datagrams):
+  // they keep their slots, so the PCRs after them are judged at the positions they were sent in
+  // and the rate stays right; what they carried is not known, so they fire nothing themselves.
+  void Lost(int64_t packets);
   // The stream time of the last packet, in 27 MHz ticks.
   int64_t now() const;
   // Counts what only the end tells (a table or stream silent since its last packet) and judges the

@@ -1,12 +1,48 @@
 #include "onair/OnAirRun.h"
 
+#include <algorithm>
+
+#include "ts/UdpPacketSource.h"
+
+namespace {
+
+// The packets a live source lost since the last look: RTP's sequence gaps (those dropped here
+// included), or for bare packets the datagrams this machine dropped; each lost datagram counted as
+// the stream's average one.
+class LostPackets {
+ public:
+  explicit LostPackets(const UdpPacketSource& source) : source_(source) {}
+  int64_t Since() {
+    const UdpCounts c = source_.counts();
+    const int64_t lost = source_.kind() == DatagramKind::kRtp ? c.lostDatagrams : c.droppedDatagrams;
+    if (lost <= lostBefore_) return 0;
+    const int64_t datagrams = std::max<int64_t>(c.datagrams - c.foreignDatagrams, 1);
+    const int64_t perDatagram = std::max<int64_t>((c.packets + datagrams / 2) / datagrams, 1);
+    const int64_t packets = (lost - lostBefore_) * perDatagram;
+    lostBefore_ = lost;
+    return packets;
+  }
+
+ private:
+  const UdpPacketSource& source_;
+  int64_t lostBefore_ = 0;
+};
+
+}  // namespace
+
 bool RunOnAirCheck(PacketSource& source, OnAirCheck& check, const OnAirRunOptions& options) {
+  const auto* udp = dynamic_cast<const UdpPacketSource*>(&source);
+  std::optional<LostPackets> lost;
+  if (udp) lost.emplace(*udp);
   bool any = false;
   while (!(options.stopAsked && options.stopAsked())) {
     const auto packet = source.Next();
     if (packet.empty()) break;
     any = true;
-    check.Push(packet, source.arrival(), source.skippedBytes());
+    if (lost) check.Lost(lost->Since());
+    // A datagram that carries no packets of the stream is another sender's, not a gap in the
+    // stream: the network line counts it, and it takes no time of the stream.
+    check.Push(packet, source.arrival(), udp ? 0 : source.skippedBytes());
     if (options.duration && check.now() >= *options.duration) break;
     if (options.afterPacket && !options.afterPacket(check)) break;
   }

@@ -19,5 +19,6 @@ struct OnAirRunOptions {
 };
 
 // Pushes `source`'s packets into `check` (Finish is left to the caller); true when any packet was
-// read. The source's error() says whether it ended by failing.
+// read. The source's error() says whether it ended by failing. From a live source, the packets it
+// knows were lost keep their place in the stream's time, and datagrams of no packets take none.
 bool RunOnAirCheck(PacketSource& source, OnAirCheck& check, const OnAirRunOptions& options);

@@ -10,8 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include <nlohmann/json.hpp>
-
+#include "JsonDocuments.h"
 #include "OnAirFixture.h"
 #include "QrmuxRun.h"
 #include "RecordBuilders.h"
@@ -27,17 +26,6 @@ class OnAirCommand : public QrmuxTest {
     ASSERT_TRUE(SaveMuxFile(Path("one.MUX"), *cfg_));
     WriteBytes(Path("out.ts"), Flatten(FixtureOutput(*cfg_)));
   }
-  // The JSON documents qrmux printed one after the other.
-  static std::vector<nlohmann::json> Documents(const std::string& out) {
-    std::vector<nlohmann::json> documents;
-    std::istringstream in(out);
-    while (in >> std::ws, in.peek() != EOF) {
-      nlohmann::json document;
-      in >> document;
-      documents.push_back(std::move(document));
-    }
-    return documents;
-  }
   std::unique_ptr<MuxConfig> cfg_;
 };
 
@@ -51,7 +39,7 @@ TEST_F(OnAirCommand, TheConfiguredStreamExitsZeroAndItsDocumentSaysSo) {
 
   const RunResult json = Qrmux("onair " + Path("one.MUX") + " " + Path("out.ts") + " --json");
   EXPECT_EQ(json.exitCode, 0);
-  const auto documents = Documents(json.out);
+  const auto documents = JsonDocuments(json.out);
   ASSERT_EQ(documents.size(), 1u);
   const nlohmann::json& d = documents[0];
   EXPECT_EQ(d["format"], "qr7710-config-onair");
@@ -70,7 +58,7 @@ TEST_F(OnAirCommand, AFindingExitsOne) {
   WriteBytes(Path("leak.ts"), bytes);
   const RunResult r = Qrmux("onair " + Path("one.MUX") + " " + Path("leak.ts") + " --json");
   EXPECT_EQ(r.exitCode, 1) << r.out;
-  const auto codes = Documents(r.out).at(0)["findings"];
+  const auto codes = JsonDocuments(r.out).at(0)["findings"];
   ASSERT_EQ(codes.size(), 2u) << r.out;
   EXPECT_EQ(codes[0]["code"], "pid-silent");
   EXPECT_EQ(codes[0]["ghost_entries"], nlohmann::json::array({1}));
@@ -81,7 +69,7 @@ TEST_F(OnAirCommand, AFindingExitsOne) {
 TEST_F(OnAirCommand, DurationAndEveryCountStreamTime) {
   const RunResult r = Qrmux("onair " + Path("one.MUX") + " " + Path("out.ts") + " --duration 2.5 --every 1 --json");
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  const auto documents = Documents(r.out);
+  const auto documents = JsonDocuments(r.out);
   ASSERT_EQ(documents.size(), 3u) << r.out;  // at 1 s and 2 s, then the summary at 2.5 s
   EXPECT_EQ(documents[0]["interim"], true);
   EXPECT_EQ(documents[1]["interim"], true);
@@ -98,7 +86,7 @@ TEST_F(OnAirCommand, AGapInStreamTimeGivesOneLateReport) {
   bytes.insert(bytes.end(), stream.begin(), stream.end());
   WriteBytes(Path("late.ts"), bytes);
   const RunResult r = Qrmux("onair " + Path("one.MUX") + " " + Path("late.ts") + " --every 0.1 --duration 1 --json");
-  const auto documents = Documents(r.out);
+  const auto documents = JsonDocuments(r.out);
   ASSERT_EQ(documents.size(), 3u) << r.out;  // at 0.8 s (late), 0.9 s, then the summary at 1 s
   EXPECT_NEAR(documents[0]["seconds"].get<double>(), 0.8, 0.001);
   EXPECT_NEAR(documents[1]["seconds"].get<double>(), 0.9, 0.001);
@@ -165,7 +153,7 @@ TEST_F(OnAirCommand, CtrlCPrintsTheSummary) {
   close(pipeEnds[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  const auto documents = Documents(out);
+  const auto documents = JsonDocuments(out);
   ASSERT_GE(documents.size(), 2u);
   const nlohmann::json& summary = documents.back();
   EXPECT_EQ(summary["interim"], false);

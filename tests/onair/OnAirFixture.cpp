@@ -6,7 +6,9 @@
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"
 #include "config/Pacing.h"
+#include "image/PsiSection.h"
 #include "preview/PreviewMux.h"
+#include "ts/TsFields.h"
 
 std::unique_ptr<MuxConfig> FixtureConfig(int64_t rate) {
   auto cfg = NewConfig();
@@ -40,4 +42,20 @@ std::vector<DevicePacket> FixtureOutput(const MuxConfig& cfg) {
   for (std::size_t i = 0; i < packets.size(); ++i)
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * kPacketSize), kPacketSize, packets[i].begin());
   return packets;
+}
+
+std::size_t FixtureSlotAt(double seconds) { return static_cast<std::size_t>(seconds * kFixtureRate / kBitsPerPacket); }
+
+void JumpAudioContinuity(std::vector<DevicePacket>& packets) {
+  for (std::size_t i = FixtureSlotAt(3); i < packets.size(); ++i)
+    if (TsPid(packets[i]) == kFixtureAudioPid) SetContinuity(packets[i], (packets[i][3] & 0x0F) + 3);
+}
+
+void LeakPid0x300(std::vector<DevicePacket>& packets) {
+  int counter = 0;
+  for (std::size_t i = FixtureSlotAt(1); counter < 20; ++i)
+    if (TsPid(packets[i]) == kNullPid) {
+      SetTsPid(packets[i], 0x300);
+      SetContinuity(packets[i], counter++);
+    }
 }

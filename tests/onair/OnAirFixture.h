@@ -21,3 +21,10 @@ std::unique_ptr<MuxConfig> FixtureConfig(int64_t rate = kFixtureRate);
 
 // The preview of `cfg` from six seconds of input capture (PCRs every 30 ms).
 std::vector<DevicePacket> FixtureOutput(const MuxConfig& cfg);
+
+// The packet slot `seconds` into the fixture's output.
+std::size_t FixtureSlotAt(double seconds);
+// Damage a line or a device does, each giving one finding: the audio's continuity counters jump
+// by 3 from 3 s on; 20 null packets from 1 s on become PID 0x300, counting.
+void JumpAudioContinuity(std::vector<DevicePacket>& packets);
+void LeakPid0x300(std::vector<DevicePacket>& packets);

@@ -30,9 +30,6 @@ std::string Listed(const std::vector<Finding>& findings) {
   return text;
 }
 
-// The slot of the packet `seconds` into the fixture's output.
-std::size_t SlotAt(double seconds) { return static_cast<std::size_t>(seconds * kFixtureRate / 1504); }
-
 void ToNull(DevicePacket& p) { SetTsPid(p, kNullPid); }
 
 // Every packet of `pid` from `first` on, renumbered so their counters run on from the one before.
@@ -68,15 +65,11 @@ const DamageCase kDamages[] = {
          if (TsPid(p) == kFixturePmtPid) std::copy(pmt.begin() + kTsHeaderSize, pmt.end(), p.begin() + kTsHeaderSize);
      },
      "table-differs", kFixturePmtPid, "stream 2 (PID 514) PID: on air 515, configured 514"},
-    {"a continuity jump",
-     [](Packets& packets, const MuxConfig&) {
-       for (std::size_t i = SlotAt(3); i < packets.size(); ++i)
-         if (TsPid(packets[i]) == kFixtureAudioPid) SetContinuity(packets[i], (packets[i][3] & 0x0F) + 3);
-     },
+    {"a continuity jump", [](Packets& packets, const MuxConfig&) { JumpAudioContinuity(packets); },
      "continuity-count", kFixtureAudioPid, "1.4 Continuity_count_error 1 time"},
     {"a PCR moved by 2 us",
      [](Packets& packets, const MuxConfig&) {
-       for (std::size_t i = SlotAt(3);; ++i)
+       for (std::size_t i = FixtureSlotAt(3);; ++i)
          if (const auto pcr = ReadPcr(packets[i])) {
            WritePcr(packets[i], *pcr + 54);
            break;
@@ -85,29 +78,21 @@ const DamageCase kDamages[] = {
      "pcr-accuracy", kFixtureVideoPid, "2.4 PCR_accuracy_error 1 time"},
     {"a PAT gap of 1 s",
      [](Packets& packets, const MuxConfig&) {
-       for (std::size_t i = SlotAt(2); i < SlotAt(3); ++i)
+       for (std::size_t i = FixtureSlotAt(2); i < FixtureSlotAt(3); ++i)
          if (TsPid(packets[i]) == kPatPid) ToNull(packets[i]);
        Renumber(packets, kPatPid);
      },
      "pat", kPatPid, "1.3 PAT_error 1 time"},
     {"a section with a bad CRC",
      [](Packets& packets, const MuxConfig&) {
-       for (std::size_t i = SlotAt(3);; ++i)
+       for (std::size_t i = FixtureSlotAt(3);; ++i)
          if (TsPid(packets[i]) == kSdtPid) {
            packets[i][SectionCrcOffset(packets[i]) + kCrcSize - 1] ^= 0x01;
            break;
          }
      },
      "crc", kSdtPid, "2.2 CRC_error 1 time"},
-    {"a leaked PID",
-     [](Packets& packets, const MuxConfig&) {
-       int counter = 0;
-       for (std::size_t i = SlotAt(1); counter < 20; ++i)
-         if (TsPid(packets[i]) == kNullPid) {
-           SetTsPid(packets[i], 0x300);
-           SetContinuity(packets[i], counter++);
-         }
-     },
+    {"a leaked PID", [](Packets& packets, const MuxConfig&) { LeakPid0x300(packets); },
      "pid-leak", 0x300, "PID 768: on air at"},
 };
 

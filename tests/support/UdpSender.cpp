@@ -5,6 +5,11 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
 
 std::vector<uint8_t> PlainDatagram(std::span<const DevicePacket> packets) {
   std::vector<uint8_t> datagram;
@@ -51,4 +56,23 @@ bool UdpSender::Send(uint32_t address, uint16_t port, std::span<const uint8_t> d
   to.sin_port = htons(port);
   return sendto(socket_.get(), datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
          static_cast<ssize_t>(datagram.size());
+}
+
+bool WaitListening(uint16_t port, std::chrono::milliseconds patience) {
+  // Looking, not binding: a probe bound to the port, however briefly, could refuse the listener.
+  char bound[8];
+  std::snprintf(bound, sizeof bound, ":%04X", static_cast<unsigned>(port));
+  const auto end = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    std::ifstream table("/proc/net/udp");
+    std::string line;
+    std::getline(table, line);  // the column names
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string slot, local;
+      if (fields >> slot >> local && local.size() > 5 && local.compare(local.size() - 5, 5, bound) == 0) return true;
+    }
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }

@@ -2,6 +2,7 @@
 // Datagrams as IP gateways send transport streams (bare packets, or behind an RTP header) and a
 // socket to send them to this machine, for the live source's tests and benchmark.
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -32,3 +33,7 @@ class UdpSender {
 };
 
 inline constexpr uint32_t kLoopback = 0x7F000001;  // 127.0.0.1
+
+// Waits until a socket of this machine is bound to UDP `port` (the kernel's table says so), so a
+// stream sent to another process loses nothing at its start; false when none is within `patience`.
+bool WaitListening(uint16_t port, std::chrono::milliseconds patience);

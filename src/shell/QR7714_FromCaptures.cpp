@@ -129,8 +129,9 @@ void Tfrm_FromCaptures::AddRow(int input, const ScannedService& service) {
   // What the proposal would make of this service alone: the note says what it leaves out or moves.
   // A scrambled service is not offered: the program editor generates a PMT without its CA
   // descriptors, so receivers could not descramble it.
-  const ProposedPrograms plan = service.scrambled ? ProposedPrograms{}
-                                                  : PlanPrograms(scan_, {{{input, service.serviceId}}}, record_);
+  ProposalOptions alone;
+  alone.services = {{input, service.serviceId}};
+  const ProposedPrograms plan = service.scrambled ? ProposedPrograms{} : PlanPrograms(scan_, alone, record_);
   const bool addable = !plan.programs.empty();
   std::vector<ProposalNote> notes = plan.leftOut;
   notes.insert(notes.end(), plan.changed.begin(), plan.changed.end());
@@ -202,7 +203,9 @@ void Tfrm_FromCaptures::bt_AddClick() {
   }
   // The checked services together, as the proposal gives them numbers and names beside each other
   // and the record; one it cannot carry beside the others stops Add before anything is written.
-  const ProposedPrograms plan = PlanPrograms(scan_, {chosen, std::nullopt, false, false}, record_);
+  ProposalOptions together;
+  together.services = chosen;
+  const ProposedPrograms plan = PlanPrograms(scan_, together, record_);
   if (plan.programs.size() < chosen.size()) {
     QStringList lines;
     for (const ProposalNote& note : plan.leftOut)

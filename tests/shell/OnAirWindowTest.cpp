@@ -322,7 +322,9 @@ TEST_F(OnAirWindow, CancelOfTheDialogChangesNothing) {
 TEST_F(OnAirWindow, CancelEndsALiveRunAtOnce) {
   uint16_t port = 0;
   {
-    const UdpPacketSource probe(SourceAddress{.address = kLoopbackAddress});  // a port nothing listens on
+    SourceAddress loopback;
+    loopback.address = kLoopbackAddress;
+    const UdpPacketSource probe(loopback);  // a port nothing listens on
     ASSERT_EQ(probe.error(), "");
     port = probe.localPort();
   }

@@ -290,7 +290,7 @@ TEST_F(ProgramsFromCaptures, NumbersAreMovedAndWhatTheEditorRefusesIsNotOffered)
 // Services that each fit but not together (here input 3's PID map) are named, and nothing is added.
 TEST_F(ProgramsFromCaptures, ServicesThatDoNotFitTogetherAreNamedAndNothingIsAdded) {
   SharedMuxConfig() = MuxConfig{};
-  for (int pid = 0; pid < kMaxPidsPerInput - 8; ++pid) AddGhost(SharedMuxConfig(), 3, 0x800 + pid, 0x800 + pid);
+  for (int16_t pid = 0x800; pid < 0x800 + kMaxPidsPerInput - 8; ++pid) AddGhost(SharedMuxConfig(), 3, pid, pid);
   const auto before = std::make_unique<MuxConfig>(SharedMuxConfig());
   WithServices([this](Tfrm_FromCaptures& services) {
     Check(services, kMany, true);

@@ -77,18 +77,11 @@ TEST_F(QrmuxTest, ProposalFromFfmpegAndGstreamerCapturesGoesOnAirWithEveryFrame)
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
 
-  // The auto rate is the sum of one-second peaks; GStreamer sends a subtitle page as one burst of
-  // some 340 packets between two PCRs 80 ms apart, which the preview's 40 ms bound on waiting does
-  // not absorb at that rate. The preview runs from the same proposal at a rate that carries it.
-  r = Qrmux("scan" + inputs + " --propose -o " + Path("onair.json") + " --bit-rate 6000000");
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  r = Qrmux("import " + Path("onair.json") + " -o " + Path("onair.MUX"));
-  ASSERT_EQ(r.exitCode, 0) << r.err;
-  r = Qrmux("preview " + Path("onair.MUX") + inputs + " -o " + Path("out.ts"));
+  r = Qrmux("preview " + Path("draft.MUX") + inputs + " -o " + Path("out.ts"));
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 
   json draft;
-  std::ifstream(Path("onair.json")) >> draft;
+  std::ifstream(Path("draft.json")) >> draft;
   std::map<int, DecodedCapture> decodedInputs;
   for (const auto& [input, capture] : captures) ASSERT_TRUE(Decode(capture, decodedInputs[input]));
   DecodedCapture onAir;

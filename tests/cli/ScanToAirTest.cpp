@@ -77,6 +77,7 @@ TEST_F(QrmuxTest, ProposalFromFfmpegAndGstreamerCapturesGoesOnAirWithEveryFrame)
   EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
   EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
 
+  // Exit 0: the auto rate carries every packet, GStreamer's subtitle bursts included.
   r = Qrmux("preview " + Path("draft.MUX") + inputs + " -o " + Path("out.ts"));
   ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "image/TsHeader.h"
+#include "preview/PreviewMux.h"
 #include "ts/InputRate.h"
 #include "ts/TsFields.h"
 
@@ -12,6 +13,9 @@ constexpr int64_t kSecondTicks = kPcrClockHz;
 // A constant-rate input's stretches: about a hundredth of a second each, so the part to read ends
 // close to where it was asked to.
 constexpr int64_t kConstantStretchesPerSecond = 100;
+// The shortest run a PID's bursts are followed in; shorter stretches are joined up to it, which keeps
+// a second's runs few however often the PCRs come.
+constexpr int64_t kRunTicks = kSecondTicks / 100;
 
 // a x b / c without the product overflowing (a >= 0, 0 <= b, c > 0, b x c below 2^63).
 int64_t MulDiv(int64_t a, int64_t b, int64_t c) { return a / c * b + a % c * b / c; }
@@ -104,7 +108,10 @@ void PidRateMeter::EndStretch(int64_t end) {
     }
     if (from >= end) break;
   }
-  for (const uint16_t pid : inStretch_) pids_[pid].stretch = 0;
+  for (const uint16_t pid : inStretch_) {
+    FollowBursts(pids_[pid], end);
+    pids_[pid].stretch = 0;
+  }
   inStretch_.clear();
   stretchStart_ = end;
   timedTicks_ = end;
@@ -116,6 +123,27 @@ void PidRateMeter::Spread(double share) {
     PidCount& count = pids_[pid];
     if (count.second == 0) inSecond_.push_back(pid);
     count.second += share * count.stretch;
+  }
+}
+
+// A PID sent on its own at rate R waits at most the longest wait when every span of it, from t0 to
+// t1, carries no more than R x (t1 - t0 + longest wait); the spans ending here are checked, spans
+// longer than a second are the peak's.
+void PidRateMeter::FollowBursts(PidCount& count, int64_t end) {
+  std::vector<Run>& runs = count.runs;
+  if (!runs.empty() && end - runs.back().start <= kRunTicks) {
+    runs.back().end = end;
+    runs.back().packets += count.stretch;
+  } else {
+    runs.push_back({stretchStart_, end, count.stretch});
+  }
+  const auto kept = std::ranges::find_if(runs, [end](const Run& run) { return end - run.start <= kSecondTicks; });
+  runs.erase(runs.begin(), std::min(kept, runs.end() - 1));
+  int64_t packets = 0;
+  for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+    packets += run->packets;
+    const double span = static_cast<double>(end - run->start + kLongestWaitTicks);
+    count.carried = std::max(count.carried, static_cast<double>(packets) * kSecondTicks / span);
   }
 }
 
@@ -158,7 +186,7 @@ int64_t PidRateMeter::Peak(double packetsPerSecond, int64_t mean) const {
 MeasuredRate PidRateMeter::RateOf(int pid) const {
   const PidCount& count = pids_[static_cast<std::size_t>(pid)];
   const int64_t mean = Mean(count.total);
-  return {mean, Peak(count.peak, mean)};
+  return {mean, Peak(count.peak, mean), std::llround(count.carried * kBitsPerPacket)};
 }
 
 MeasuredRate PidRateMeter::GroupRate(int key, int64_t packets) const {

@@ -2,8 +2,9 @@
 // The rate of every PID of one input, on the input's own clock: its PCRs (the first PID that carries
 // one, jumps in it bridged at the rate found before) or a constant rate the operator gives. Packets
 // are counted per PID between clock readings; each stretch is then spread over the one-second
-// buckets it covers, and a bucket is folded into each PID's running peak as soon as it is full. What
-// it holds does not grow with the capture: one counter set per PID and one per group of PIDs.
+// buckets it covers, and a bucket is folded into each PID's running peak as soon as it is full. Each
+// PID's last second is kept in runs of at least 10 ms too, to find the rate its bursts need. What it
+// holds does not grow with the capture: one counter set per PID and one per group of PIDs.
 
 #include <array>
 #include <cstdint>
@@ -44,11 +45,19 @@ class PidRateMeter {
   int64_t refusedRate() const { return refusedRate_; }
 
  private:
+  // Packets of one PID over [start, end) of the clock; runs shorter than a slot are joined.
+  struct Run {
+    int64_t start = 0;
+    int64_t end = 0;
+    int64_t packets = 0;
+  };
   struct PidCount {
     int64_t total = 0;
     int32_t stretch = 0;   // since the last clock reading
     double second = 0;     // packets in the bucket under way
     double peak = 0;       // the most packets in a whole bucket
+    std::vector<Run> runs;  // over the last second, for `carried`
+    double carried = 0;     // packets a second that send every run within the longest wait
   };
   struct Group {
     std::vector<int> pids;
@@ -61,6 +70,9 @@ class PidRateMeter {
   // Adds that share of each PID's stretch to the bucket under way.
   void Spread(double share);
   void CloseSecond();
+  // Adds the stretch [stretchStart_, end) of `count` to its runs, and raises its carried rate to what
+  // each span from a run's start to `end` needs.
+  void FollowBursts(PidCount& count, int64_t end);
   int64_t Mean(int64_t packets) const;
   int64_t Peak(double packetsPerSecond, int64_t mean) const;
 

@@ -48,7 +48,7 @@ RateNeed RateNeeded(const MuxConfig& cfg, const ScanReport& scan) {
     for (const MapEntry& entry : InputMapEntries(cfg, input - 1)) {
       if (!counted.insert(entry.pidIn).second) continue;
       if (const ScannedPid* measured = MeasuredPid(scan, input, entry.pidIn))
-        need.streams += measured->rate.peak;
+        need.streams += std::max(measured->rate.peak, measured->rate.carried);
       else
         need.unmeasured[input].push_back(entry.pidIn);
     }

@@ -15,10 +15,13 @@
 enum class ComponentKind { Video, Audio, Subtitle, Teletext, Data };
 
 // Rates in bit/s: the mean over the part of the capture read, and the highest over any one second
-// of it (the mean when the part read is shorter than a second).
+// of it (the mean when the part read is shorter than a second). For a PID, also the least rate that
+// sends its packets, on their own, each within the preview's longest wait of its arrival: above the
+// peak where they come in bursts that a second's mean smooths away (0 for a service).
 struct MeasuredRate {
   int64_t mean = 0;
   int64_t peak = 0;
+  int64_t carried = 0;
 };
 
 struct ScannedStream {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -12,39 +11,11 @@
 
 #include "FfprobeSupport.h"
 #include "QrmuxRun.h"
+#include "ToolCaptures.h"
 
 namespace {
 
 using nlohmann::json;
-
-// Two programs of three seconds: H.264 video with AAC audio in English, and MPEG-2 video with MP2
-// and AC-3 audio; named, with the provider given, the PCR on each video.
-std::string FfmpegCaptureCommand(const std::string& out) {
-  return std::string(FFMPEG_PATH) +
-         " -hide_banner -loglevel error -y "
-         "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=440:duration=3 "
-         "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=880:duration=3 "
-         "-map 0 -map 1 -map 2 -map 3 -map 3 -c:v:0 libx264 -c:v:1 mpeg2video -b:v 300k -c:a:0 aac -c:a:1 mp2 "
-         "-c:a:2 ac3 -b:a 96k -metadata:s:a:0 language=eng -metadata service_provider=Lab "
-         "-streamid 0:0x201 -streamid 1:0x202 -streamid 2:0x301 -streamid 3:0x302 -streamid 4:0x303 "
-         "-program program_num=7:title=Seven:st=0:st=1 -program program_num=9:title=Nine:st=2:st=3:st=4 "
-         "-mpegts_pmt_start_pid 0x100 -muxrate 2000000 -f mpegts '" + out + "'";
-}
-
-// The same kinds of stream as mpegtsmux lays them out: programs 10 (H.264, AAC) and 20 (MPEG-2, MP2,
-// DVB subtitles in German).
-std::string GstreamerCaptureCommand(const std::string& out) {
-  const std::string video = " ! video/x-raw,width=176,height=144,framerate=25/1 ! ";
-  return std::string(GST_LAUNCH_PATH) +
-         " -q mpegtsmux name=mux prog-map=program_map,sink_256=10,sink_257=10,sink_512=20,sink_513=20,sink_514=20 "
-         "! filesink location='" + out + "' videotestsrc num-buffers=75" + video +
-         "openh264enc ! h264parse ! mux.sink_256 audiotestsrc num-buffers=130 ! audioconvert ! voaacenc ! aacparse "
-         "! mux.sink_257 videotestsrc num-buffers=75 pattern=ball" + video +
-         "mpeg2enc format=3 ! mpegvideoparse ! mux.sink_512 audiotestsrc num-buffers=130 ! audioconvert "
-         "! twolamemp2enc ! mpegaudioparse ! mux.sink_513 videotestsrc num-buffers=3 pattern=checkers-8 "
-         "! video/x-raw,format=AYUV,width=720,height=576,framerate=1/1 ! dvbsubenc "
-         "! taginject tags=language-code=deu ! mux.sink_514";
-}
 
 // The stream_types a stream of the codec ffprobe names may be announced with.
 std::set<int> StreamTypesOf(const std::string& codec) {
@@ -92,7 +63,7 @@ void ExpectScanAgreesWithProbe(const json& scanned, const json& probed) {
 }
 
 TEST_F(QrmuxTest, ScanOfFfmpegAndGstreamerCapturesAgreesWithFfprobe) {
-  if (std::strlen(FFMPEG_PATH) == 0 || std::strlen(GST_LAUNCH_PATH) == 0 || std::strlen(FFPROBE_PATH) == 0)
+  if (!CaptureToolsFound())
     GTEST_SKIP() << "ffmpeg, gst-launch-1.0 or ffprobe was not found when the tests were configured";
   const std::string ffmpegTs = Path("ffmpeg.ts"), gstTs = Path("gst.ts");
   ASSERT_TRUE(RunLogged(FfmpegCaptureCommand(ffmpegTs), Path("ffmpeg.log")));

@@ -1,5 +1,6 @@
 // The rate of each PID on the input's own clock: exact on a constant-rate stream, the busiest second
-// apart from the mean, jumps in the clock bridged, and the part to read cut where it was asked to.
+// apart from the mean, the rate its bursts need, jumps in the clock bridged, and the part to read cut
+// where it was asked to.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,23 @@ TEST(PidRateMeter, AGroupsPeakIsItsBusiestSecondTogether) {
   meter.Finish();
   const int64_t packets = meter.PacketsOf(kClockPid) + meter.PacketsOf(kVideoPid);
   EXPECT_EQ(meter.GroupRate(7, packets).peak, kRate / 2 + kRate / 30);
+}
+
+// Sent on its own, a burst must leave within the preview's longest wait (40 ms) of arriving: 145
+// video packets in 100 ms each second need 145 packets in 140 ms, seven times their second's peak;
+// the same packets spread evenly need less than their peak.
+TEST(PidRateMeter, TheRateThatCarriesAPidFollowsItsBurstsNotItsSecondsMean) {
+  Stream burst;
+  burst.video = [](int64_t i) { return i % kPacketsPerSecond >= 300 && i % kPacketsPerSecond < 450; };
+  for (const int64_t constantRate : {int64_t{0}, kRate}) {
+    SCOPED_TRACE(constantRate);
+    const MeasuredRate bursts = Measured(burst, constantRate).RateOf(kVideoPid);
+    EXPECT_EQ(bursts.peak, 145 * kBitsPerPacket);
+    EXPECT_NEAR(static_cast<double>(bursts.carried), 145 * kBitsPerPacket / 0.140, 1.0);
+    const MeasuredRate even = Measured(Stream{}, constantRate).RateOf(kVideoPid);
+    EXPECT_GT(even.carried, 0);
+    EXPECT_LE(even.carried, even.peak);
+  }
 }
 
 TEST(PidRateMeter, AJumpInTheClockIsBridgedAtTheRateFoundBefore) {

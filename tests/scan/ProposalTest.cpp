@@ -538,6 +538,13 @@ struct RateCase {
 
 void PrintTo(const RateCase& c, std::ostream* os) { *os << c.what; }
 
+// `scan` with PID `pid` of its first input needing `carried` bit/s for its bursts.
+ScanReport WithBursts(ScanReport scan, int pid, int64_t carried) {
+  for (ScannedPid& measured : scan.inputs.front().pids)
+    if (measured.pid == pid) measured.rate.carried = carried;
+  return scan;
+}
+
 class ProposalAutoRate : public testing::TestWithParam<RateCase> {};
 
 TEST_P(ProposalAutoRate, IsTheSmallestStepWhosePacingCarriesPeaksTablesAndMargin) {
@@ -577,6 +584,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{Input(1, {Service(1, "A", 256, 300, {Audio(101, 0x04, 128'000)})})}},
                  false,
                  128'000 + 15'040},
+        // The video's bursts need more than its peak, the audio's less: each counts at the higher.
+        RateCase{"bursts above the peak counted",
+                 WithBursts(WithBursts({{Input(1, {Service(1, "A", 256, 100,
+                                                           {Video(100, 0x1B, 1'000'000), Audio(101, 0x04, 192'000)})})}},
+                                       100, 3'000'000),
+                            101, 150'000),
+                 false,
+                 3'192'000},
         RateCase{"pack mode lowest rate",
                  {{Input(1, {Service(1, "A", 256, kNoPid, {Audio(101, 0x04, 1000)})})}},
                  true,

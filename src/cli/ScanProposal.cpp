@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <iostream>
 #include <ostream>
 #include <string_view>
 
@@ -75,14 +76,14 @@ std::string ProposeUsageProblem(const ProposeArguments& arguments) {
 
 int RunProposal(const ScanReport& scan, const ProposeArguments& arguments, std::ostream& report) {
   if (const std::string problem = ProposeUsageProblem(arguments); !problem.empty()) {
-    report << "qrmux scan: " << problem << '\n';
+    std::cerr << "qrmux scan: " << problem << '\n';
     return kExitUsage;
   }
   ProposalOptions options;
   for (const std::string& service : arguments.services) {
     const ServiceChoice choice = *ParseServiceChoice(service);
     if (!ScanHasService(scan, choice)) {
-      report << "qrmux scan: --service " << Shown(service) << ": the scan found no service " << choice.serviceId
+      std::cerr << "qrmux scan: --service " << Shown(service) << ": the scan found no service " << choice.serviceId
              << " on input " << choice.input << '\n';
       return kExitUsage;
     }
@@ -98,7 +99,7 @@ int RunProposal(const ScanReport& scan, const ProposeArguments& arguments, std::
   if (options.bitRate) {
     if (const std::string problem = RateProblem(arguments.bitRate, ProposalByteMode(options, *base));
         !problem.empty()) {
-      report << "qrmux scan: " << problem << " (the mode of " << Shown(arguments.into) << ")\n";
+      std::cerr << "qrmux scan: " << problem << " (the mode of " << Shown(arguments.into) << ")\n";
       return kExitUsage;
     }
   }
@@ -108,7 +109,7 @@ int RunProposal(const ScanReport& scan, const ProposeArguments& arguments, std::
   for (const ProposalNote& note : proposal->changed) report << "changed: " << NoteLine(note) << '\n';
   const int added = StoredProgramCount(proposal->record) - StoredProgramCount(*base);
   if (added == 0) {
-    report << "qrmux scan: no service to propose: nothing written.\n";
+    std::cerr << "qrmux scan: no service to propose: nothing written.\n";
     return kExitFailure;
   }
   const std::string draft = JsonText(ConfigurationToJson(proposal->record));

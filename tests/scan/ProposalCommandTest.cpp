@@ -143,8 +143,10 @@ TEST_F(ProposalCommand, IntoAnExistingFileAddsOnly) {
 
 TEST_F(ProposalCommand, UnknownServiceIsAUsageErrorNamingIt) {
   std::ostringstream report;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(RunProposal(TwoInputs(), Arguments(Path("draft.json"), {"1:2", "3:8"}), report), kExitUsage);
-  EXPECT_EQ(report.str(), "qrmux scan: --service 3:8: the scan found no service 8 on input 3\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "qrmux scan: --service 3:8: the scan found no service 8 on input 3\n");
+  EXPECT_EQ(report.str(), "") << "an error is no part of the report";
   EXPECT_FALSE(std::filesystem::exists(Path("draft.json")));
 }
 
@@ -153,9 +155,11 @@ TEST_F(ProposalCommand, RateTheBasesModeRefusesIsAUsageError) {
   StoreOutputPacing(*base, PacingForBitRate(38'000'000, false), 38'000'000);  // Pack mode
   ASSERT_TRUE(SaveMuxFile(Path("pack.MUX"), *base));
   std::ostringstream report;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(RunProposal(TwoInputs(), Arguments(Path("draft.json"), {}, "400000", false, Path("pack.MUX")), report),
             kExitUsage);
-  EXPECT_NE(report.str().find("in Pack mode (the mode of "), std::string::npos) << report.str();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("in Pack mode (the mode of "), std::string::npos) << errors;
   EXPECT_FALSE(std::filesystem::exists(Path("draft.json")));
 }
 
@@ -164,9 +168,10 @@ TEST_F(ProposalCommand, NothingToProposeWritesNothing) {
   for (InputScan& input : scan.inputs)
     for (ScannedService& service : input.services) service.scrambled = true;
   std::ostringstream report;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(RunProposal(scan, Arguments(Path("draft.json")), report), kExitFailure);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "qrmux scan: no service to propose: nothing written.\n");
   EXPECT_NE(report.str().find("left out: input 3 service 7 \"Três\": scrambled"), std::string::npos) << report.str();
-  EXPECT_NE(report.str().find("no service to propose: nothing written."), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(Path("draft.json")));
 }
 

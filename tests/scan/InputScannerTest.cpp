@@ -11,27 +11,12 @@
 #include <vector>
 
 #include "CaptureBuilders.h"
+#include "SectionBytes.h"
 #include "FileTestSupport.h"
 #include "image/PsiSection.h"
 #include "ts/TsFields.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-Bytes Descriptor(uint8_t tag, const Bytes& data) { return Concat({{tag, static_cast<uint8_t>(data.size())}, data}); }
-Bytes Loop(const Bytes& descriptors) {
-  return Concat({{static_cast<uint8_t>(0xF0 | descriptors.size() >> 8), static_cast<uint8_t>(descriptors.size())},
-                 descriptors});
-}
-Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
-Bytes Pid(int pid) { return {static_cast<uint8_t>(0xE0 | pid >> 8), static_cast<uint8_t>(pid)}; }
-Bytes Word(int value) { return {static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)}; }
 
 constexpr uint16_t kTsId = 0x0456;
 constexpr int kPmt1 = 0x100, kVideo1 = 0x101, kAudio1 = 0x102;
@@ -44,7 +29,7 @@ constexpr int64_t kBitsPerCycleSlotPerSecond = kPacketsPerSecond / 30 * kBitsPer
 
 // An SDT service entry: its ID, free_CA_mode, and a service descriptor with provider and name.
 Bytes SdtService(int serviceId, bool freeCa, std::string_view provider, std::string_view name) {
-  const Bytes descriptor = Descriptor(kServiceDescriptorTag, Concat({{0x01, static_cast<uint8_t>(provider.size())},
+  const Bytes descriptor = DescriptorBytes(kServiceDescriptorTag, Concat({{0x01, static_cast<uint8_t>(provider.size())},
                                                                      Text(provider),
                                                                      {static_cast<uint8_t>(name.size())}, Text(name)}));
   return Concat({Word(serviceId), {0xFC},
@@ -58,9 +43,9 @@ Bytes SdtBody(const Bytes& services) { return Concat({Word(1), {0xFF}, services}
 // program, an SDT actual in two sections (a service each), and an SDT other naming service 1 otherwise.
 std::vector<Bytes> Tables() {
   const Bytes pmt1 = Concat({Pid(kVideo1), Loop({}), {0x02}, Pid(kVideo1), Loop({}), {0x03}, Pid(kAudio1),
-                             Loop(Descriptor(kLanguageDescriptorTag, Concat({Text("fra"), {0x00}})))});
-  const Bytes subtitling = Descriptor(kSubtitlingDescriptorTag, Concat({Text("deu"), {0x20, 0x00, 0x01, 0x00, 0x02}}));
-  const Bytes ca = Descriptor(kCaDescriptorTag, Concat({Word(0x0B00), Pid(kEcm2)}));
+                             Loop(DescriptorBytes(kLanguageDescriptorTag, Concat({Text("fra"), {0x00}})))});
+  const Bytes subtitling = DescriptorBytes(kSubtitlingDescriptorTag, Concat({Text("deu"), {0x20, 0x00, 0x01, 0x00, 0x02}}));
+  const Bytes ca = DescriptorBytes(kCaDescriptorTag, Concat({Word(0x0B00), Pid(kEcm2)}));
   const Bytes pmt2 = Concat({Pid(kPcr2), Loop({}), {0x06}, Pid(kSubtitles2), Loop(Concat({subtitling, ca}))});
   return {
       LongSection(kPatTableId, kTsId, Concat({Word(0), Pid(kNitPid), Word(1), Pid(kPmt1)}), 0, 0, 1),

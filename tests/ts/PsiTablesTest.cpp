@@ -5,35 +5,21 @@
 #include <vector>
 
 #include "CaptureBuilders.h"
+#include "SectionBytes.h"
 #include "image/PsiSection.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-Bytes Descriptor(uint8_t tag, const Bytes& data) { return Concat({{tag, static_cast<uint8_t>(data.size())}, data}); }
-Bytes Loop(const Bytes& descriptors) {
-  return Concat({{static_cast<uint8_t>(0xF0 | descriptors.size() >> 8), static_cast<uint8_t>(descriptors.size())},
-                 descriptors});
-}
-Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }
-Bytes Pid(int pid) { return {static_cast<uint8_t>(0xE0 | pid >> 8), static_cast<uint8_t>(pid)}; }
-
 // A PMT of program 7: PCR on 0x100, video 0x100, AC-3 audio as a private stream with a language,
 // DVB subtitles, and a CA descriptor on the program.
 Bytes SamplePmt() {
-  const Bytes body = Concat({Pid(0x100), Loop(Descriptor(kCaDescriptorTag, {0x0B, 0x00, 0xE1, 0x23})),
+  const Bytes body = Concat({Pid(0x100), Loop(DescriptorBytes(kCaDescriptorTag, {0x0B, 0x00, 0xE1, 0x23})),
                              {0x1B}, Pid(0x100), Loop({}),
                              {0x06}, Pid(0x101),
-                             Loop(Concat({Descriptor(kAc3DescriptorTag, {0x00}),
-                                          Descriptor(kLanguageDescriptorTag, Concat({Text("por"), {0x01}}))})),
+                             Loop(Concat({DescriptorBytes(kAc3DescriptorTag, {0x00}),
+                                          DescriptorBytes(kLanguageDescriptorTag, Concat({Text("por"), {0x01}}))})),
                              {0x06}, Pid(0x102),
-                             Loop(Descriptor(kSubtitlingDescriptorTag,
+                             Loop(DescriptorBytes(kSubtitlingDescriptorTag,
                                              Concat({Text("eng"), {0x10, 0x00, 0x01, 0x00, 0x02}})))});
   return LongSection(kPmtTableId, 7, body, 3);
 }
@@ -76,7 +62,7 @@ TEST(PsiTables, PmtKeepsEveryDescriptorAndDecodesLanguagesAndSubtitles) {
 }
 
 TEST(PsiTables, SdtNamesComeThroughTheirCharacterTables) {
-  const Bytes service = Descriptor(kServiceDescriptorTag, Concat({{0x01, 5}, Text("\x15Rede"), {7}, Text("\x15S\xC3\xA3o P")}));
+  const Bytes service = DescriptorBytes(kServiceDescriptorTag, Concat({{0x01, 5}, Text("\x15Rede"), {7}, Text("\x15S\xC3\xA3o P")}));
   const Bytes body = Concat({{0x00, 0x01, 0xFF}, {0x00, 0x07, 0xFF}, {0x90, static_cast<uint8_t>(service.size())},
                              service});
   const Bytes section = LongSection(kSdtActualTableId, 0x0456, body);
@@ -97,8 +83,8 @@ TEST(PsiTables, SdtNamesComeThroughTheirCharacterTables) {
 }
 
 TEST(PsiTables, NitGivesItsNameAndTransportStreams) {
-  const Bytes ts = Concat({{0x04, 0x56, 0x00, 0x01}, Loop(Descriptor(0x41, {0x00, 0x07, 0x01}))});
-  const Bytes body = Concat({Loop(Descriptor(kNetworkNameDescriptorTag, Text("Rede \xC2" "a"))), Loop(ts)});
+  const Bytes ts = Concat({{0x04, 0x56, 0x00, 0x01}, Loop(DescriptorBytes(0x41, {0x00, 0x07, 0x01}))});
+  const Bytes body = Concat({Loop(DescriptorBytes(kNetworkNameDescriptorTag, Text("Rede \xC2" "a"))), Loop(ts)});
   const auto nit = ReadNitSection(LongSection(kNitActualTableId, 0x0001, body));
   ASSERT_TRUE(nit);
   EXPECT_EQ(nit->networkName, "Rede a\u0301");

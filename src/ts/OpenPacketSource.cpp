@@ -28,6 +28,7 @@ class CaptureSource : public PacketSource {
   CaptureSource(const std::string& path, const WakeEvent* stop)
       : path_(path), reader_(path, [stop] { return !stop || !stop->WaitFor(std::chrono::milliseconds(0)); }) {}
   std::span<const uint8_t> Next() override { return reader_.Next(); }
+  std::span<const uint8_t> NextRun() override { return reader_.NextRun(); }
   std::string error() const override {
     return reader_.result() ? "" : path_ + ": cannot be read (" + reader_.result().Reason() + ")";
   }

@@ -105,3 +105,16 @@ std::span<const uint8_t> TsFileReader::Next() {
   at_ = end_;
   return {};
 }
+
+std::span<const uint8_t> TsFileReader::NextRun() {
+  const std::span<const uint8_t> first = Next();
+  if (first.empty() || stride_ != kPacketSize) return first;
+  // In step, Next() hands out every packet that starts with a sync byte; the last packet of a block
+  // is left to it, since it reads the next block (and may be told to stop) before handing that out.
+  std::size_t run = kPacketSize;
+  while (end_ - at_ >= 2 * kPacketSize && buffer_[at_] == kTsSync) {
+    at_ += kPacketSize;
+    run += kPacketSize;
+  }
+  return {first.data(), run};
+}

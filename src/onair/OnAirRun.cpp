@@ -46,6 +46,11 @@ bool RunOnAirCheck(PacketSource& source, OnAirCheck& check, const OnAirRunOption
     // A datagram that carries no packets of the stream is another sender's, not a gap in the
     // stream: the network line counts it, and it takes no time of the stream.
     const int64_t skipped = udp ? 0 : source.skippedBytes();
+    // Watched packet by packet, the run is pushed one packet at a time; else whole.
+    if (!options.duration && !options.afterPacket) {
+      check.Push(run, arrival, skipped);
+      continue;
+    }
     for (std::size_t at = 0; at < run.size(); at += kPacketSize) {
       check.Push(run.subspan(at, kPacketSize), arrival, skipped);
       if (options.duration && check.now() >= *options.duration) return true;

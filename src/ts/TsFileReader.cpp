@@ -9,7 +9,7 @@
 #include <utility>
 
 namespace {
-constexpr std::size_t kBlockSize = kPacketSize * 512;
+constexpr std::size_t kBlockSize = kPacketSize * 1024;  // 192 KB: fewer reads for the kernel's copy, still in the cache
 constexpr std::size_t kTimestampedStride = 192;  // a 4-byte timestamp, then the packet
 constexpr std::size_t kTimestampBytes = kTimestampedStride - kPacketSize;
 constexpr std::size_t kReedSolomonStride = 204;  // the packet, then 16 parity bytes

@@ -67,9 +67,9 @@ TEST(TsFileReaderTest, RunsGiveThePacketsNextGivesOneByOne) {
     bool longRuns;
   };
   const std::vector<Case> cases = {
-      {"plain, several blocks", 188, 1700, -1, 0, true},
+      {"plain, several blocks", 188, 2500, -1, 0, true},
       {"garbage mid-block", 188, 1700, 100, 77, true},
-      {"garbage at a block's end", 188, 1700, 511, 5, true},
+      {"garbage at a block's end", 188, 1700, 1023, 5, true},
       {"a packet's worth and more of garbage", 188, 1700, 900, 400, true},
       {"a cut packet at the end", 188, 600, 599, 100, true},
       {"Reed-Solomon bytes", 204, 1200, 300, 9, false},

@@ -112,10 +112,11 @@ void OnAirCheck::Push(std::span<const uint8_t> packets, std::optional<int64_t> a
   for (std::size_t at = 0; at < packets.size(); at += kPacketSize) {
     const auto packet = packets.subspan(at, kPacketSize);
     s.ticks = arrival ? *arrival : s.clock.now();
+    // The monitor first: no store between reads the packet's PID bytes once.
     const int pid = TsPid(packet);
+    const bool readOn = s.monitor.Packet(packet, s.slots, s.ticks);
     ++s.packets;
     ++s.packetsPerPid[pid];
-    const bool readOn = s.monitor.Packet(packet, s.slots, s.ticks);
     ++s.slots;
     s.clock.Advance();
     if (readOn && s.readers[pid]) {

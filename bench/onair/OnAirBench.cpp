@@ -1,6 +1,6 @@
-// The on-air check of a 1 GB capture beside a plain read of it (cat), and the check's peak memory
-// for an eighth of the length and for the whole: the check must keep up with the file and its
-// memory must not grow with the stream. The capture is the preview's output of eight programs at
+// The on-air check of a 1 GB capture beside a plain read of it (cat) and the scan of it (qrmux scan
+// --seconds 0), and the check's peak memory for an eighth of the length and for the whole: the
+// check must read the file as fast as the scan does and its memory must not grow with the stream. The capture is the preview's output of eight programs at
 // 200 Mbit/s (PCR adjust on), repeated. Each row is the best of three runs, the file in the page
 // cache. The live row sends the eighth's packets, over and over, to loopback at the output rate for
 // a minute (a burst each millisecond, as a gateway paces its output) while qrmux onair reads them
@@ -213,6 +213,7 @@ int main(int argc, char** argv) {
   RunOnOneCore({"cat", whole.string()}, true);  // into the page cache
   std::printf("%-28s %9s %9s %9s %9s %10s %5s\n", "one core, best of 3", "MB", "wall s", "MB/s", "cpu s", "peak MB", "exit");
   PrintRow("cat (whole)", wholeMb, BestOf({"cat", whole.string()}));
+  PrintRow("qrmux scan (whole)", wholeMb, BestOf({QRMUX_PATH, "scan", "--input", "1=" + whole.string(), "--seconds", "0"}));
   PrintRow("qrmux onair (whole)", wholeMb, BestOf({QRMUX_PATH, "onair", mux.string(), whole.string()}));
   PrintRow("qrmux onair (an eighth)", partMb, BestOf({QRMUX_PATH, "onair", mux.string(), part.string()}));
   int exitCode = 0;

@@ -97,7 +97,7 @@ OnAirCheck::~OnAirCheck() = default;
 
 int64_t OnAirCheck::now() const { return state_->ticks; }
 
-void OnAirCheck::Push(std::span<const uint8_t> packet, std::optional<int64_t> arrival, int64_t skippedBytes) {
+void OnAirCheck::Push(std::span<const uint8_t> packets, std::optional<int64_t> arrival, int64_t skippedBytes) {
   State& s = *state_;
   const int64_t skippedNow = skippedBytes - s.skipped;
   if (skippedNow > 0) {
@@ -108,19 +108,23 @@ void OnAirCheck::Push(std::span<const uint8_t> packet, std::optional<int64_t> ar
     }
   }
   s.live = arrival.has_value();
-  s.ticks = arrival ? *arrival : s.clock.now();
-  if (skippedNow > 0) s.monitor.Skipped(skippedNow, s.ticks);
-  const int pid = TsPid(packet);
-  ++s.packets;
-  ++s.packetsPerPid[pid];
-  const bool readOn = s.monitor.Packet(packet, s.slots, s.ticks);
-  ++s.slots;
-  s.clock.Advance();
-  if (readOn && s.readers[pid]) {
-    SectionReader& reader = *s.readers[pid];
-    const int64_t damagedBefore = reader.damaged();
-    reader.Push(packet, [&s, pid](std::span<const uint8_t> section) { s.OnSection(pid, section); });
-    if (reader.damaged() > damagedBefore) s.monitor.DamagedSection(pid, s.ticks);
+  if (skippedNow > 0) s.monitor.Skipped(skippedNow, arrival ? *arrival : s.clock.now());
+  for (std::size_t at = 0; at < packets.size(); at += kPacketSize) {
+    const auto packet = packets.subspan(at, kPacketSize);
+    s.ticks = arrival ? *arrival : s.clock.now();
+    // The monitor first: no store between reads the packet's PID bytes once.
+    const int pid = TsPid(packet);
+    const bool readOn = s.monitor.Packet(packet, s.slots, s.ticks);
+    ++s.packets;
+    ++s.packetsPerPid[pid];
+    ++s.slots;
+    s.clock.Advance();
+    if (readOn && s.readers[pid]) {
+      SectionReader& reader = *s.readers[pid];
+      const int64_t damagedBefore = reader.damaged();
+      reader.Push(packet, [&s, pid](std::span<const uint8_t> section) { s.OnSection(pid, section); });
+      if (reader.damaged() > damagedBefore) s.monitor.DamagedSection(pid, s.ticks);
+    }
   }
 }
 

@@ -27,9 +27,10 @@ class OnAirCheck {
   OnAirCheck(const OnAirCheck&) = delete;
   OnAirCheck& operator=(const OnAirCheck&) = delete;
 
-  // The next packet; `arrival` its stamp from a live source, `skippedBytes` the source's count of
-  // bytes passed over so far (garbage, lost sync).
-  void Push(std::span<const uint8_t> packet, std::optional<int64_t> arrival, int64_t skippedBytes);
+  // The next packets, whole 188-byte packets in a row (a run a source gave); `arrival` their stamp
+  // from a live source, `skippedBytes` the source's count of bytes passed over so far (garbage, lost
+  // sync), none between them.
+  void Push(std::span<const uint8_t> packets, std::optional<int64_t> arrival, int64_t skippedBytes);
   // `packets` the network lost before the next packet (a live source counts its lost datagrams):
   // they keep their slots, so the PCRs after them are judged at the positions they were sent in
   // and the rate stays right; what they carried is not known, so they fire nothing themselves.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "image/DevicePacket.h"
 #include "ts/UdpPacketSource.h"
 
 namespace {
@@ -36,15 +37,25 @@ bool RunOnAirCheck(PacketSource& source, OnAirCheck& check, const OnAirRunOption
   if (udp) lost.emplace(*udp);
   bool any = false;
   while (!(options.stopAsked && options.stopAsked())) {
-    const auto packet = source.Next();
-    if (packet.empty()) break;
+    // A capture gives its packets a run at a time; a live source one by one, each with its arrival.
+    const auto run = source.NextRun();
+    if (run.empty()) break;
     any = true;
     if (lost) check.Lost(lost->Since());
+    const std::optional<int64_t> arrival = source.arrival();
     // A datagram that carries no packets of the stream is another sender's, not a gap in the
     // stream: the network line counts it, and it takes no time of the stream.
-    check.Push(packet, source.arrival(), udp ? 0 : source.skippedBytes());
-    if (options.duration && check.now() >= *options.duration) break;
-    if (options.afterPacket && !options.afterPacket(check)) break;
+    const int64_t skipped = udp ? 0 : source.skippedBytes();
+    // Watched packet by packet, the run is pushed one packet at a time; else whole.
+    if (!options.duration && !options.afterPacket) {
+      check.Push(run, arrival, skipped);
+      continue;
+    }
+    for (std::size_t at = 0; at < run.size(); at += kPacketSize) {
+      check.Push(run.subspan(at, kPacketSize), arrival, skipped);
+      if (options.duration && check.now() >= *options.duration) return true;
+      if (options.afterPacket && !options.afterPacket(check)) return true;
+    }
   }
   return any;
 }

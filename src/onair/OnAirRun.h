@@ -11,7 +11,8 @@
 
 struct OnAirRunOptions {
   std::optional<int64_t> duration;  // stream time to read, 27 MHz ticks; none: to the source's end
-  // Asked before each packet: true ends the run (Ctrl-C, a Cancel).
+  // Asked before each packet of a live source, each run of a capture's: true ends the run (Ctrl-C,
+  // a Cancel).
   std::function<bool()> stopAsked;
   // Called after each packet the check took (and not after the one that ends `duration`): false
   // ends the run (an output that takes no more reports).

@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr uint8_t kTransportError = 0x80;
-constexpr uint8_t kAdaptationField = 0x20;
-constexpr uint8_t kDiscontinuityIndicator = 0x80;
 constexpr uint8_t kPtsPresent = 0x80;
 
 // PES streams without the optional header that carries a PTS (ISO/IEC 13818-1, table 2-21).
@@ -40,53 +37,14 @@ void Tr101290Monitor::Skipped(int64_t bytes, int64_t ticks) {
   if (bytes >= 2 * static_cast<int64_t>(kPacketSize)) Fire(Indicator::TsSyncLoss, -1, ticks);
 }
 
-bool Tr101290Monitor::Packet(std::span<const uint8_t> p, int64_t slot, int64_t ticks) {
-  const int pid = TsPid(p);
-  if (p[1] & kTransportError) {
-    Fire(Indicator::Transport, pid, ticks);
-    return false;
-  }
-  PidState& state = pids_[pid];
-  const bool scrambled = (p[3] & 0xC0) != 0;
-  if (scrambled && pid == kPatPid) Fire(Indicator::Pat, pid, ticks);
-  if (scrambled && state.pmt) Fire(Indicator::Pmt, pid, ticks);
-  if (state.stream && state.lastSeen >= 0 && ticks - state.lastSeen > pidSilenceTicks_) Fire(Indicator::Pid, pid, ticks);
-  state.lastSeen = ticks;
-
-  const bool adaptation = (p[3] & kAdaptationField) != 0 && p[4] > 0;
-  const bool discontinuity = adaptation && (p[5] & kDiscontinuityIndicator) != 0;
-  if (pid != kNullPid) Continuity(pid, p, discontinuity, ticks);
-  if (state.repeated) return false;
+void Tr101290Monitor::Timing(int pid, std::span<const uint8_t> p, bool discontinuity, int64_t slot, int64_t ticks) {
   // Most packets carry no adaptation field: the PCR is looked for only behind one.
-  if (adaptation)
+  if ((p[3] & kAdaptationField) != 0 && p[4] > 0)
     if (const auto pcr = ReadPcr(p)) Pcr(pid, *pcr, discontinuity, slot, ticks);
-  if (state.pts && HasPayload(p) && (p[1] & kUnitStart)) {
+  if (pids_[pid].pts && HasPayload(p) && (p[1] & kUnitStart)) {
     const std::size_t payloadAt = kTsHeaderSize + ((p[3] & kAdaptationField) ? 1 + std::size_t{p[4]} : 0);
     Pts(pid, p, payloadAt, ticks);
   }
-  return true;
-}
-
-void Tr101290Monitor::Continuity(int pid, std::span<const uint8_t> p, bool discontinuity, int64_t ticks) {
-  PidState& state = pids_[pid];
-  const int cc = p[3] & 0x0F;
-  const int last = state.lastCc;
-  const bool wasRepeated = state.repeated;
-  state.lastCc = cc;
-  state.repeated = false;
-  if (last < 0 || discontinuity) return;
-  if (!HasPayload(p)) {
-    // Packets without payload keep the counter.
-    if (cc != last) Fire(Indicator::Continuity, pid, ticks);
-    return;
-  }
-  if (cc == ((last + 1) & 0x0F)) return;
-  // A packet may be sent twice in a row; a third time, or any other counter, is an error.
-  if (cc == last && !wasRepeated) {
-    state.repeated = true;
-    return;
-  }
-  Fire(Indicator::Continuity, pid, ticks);
 }
 
 void Tr101290Monitor::PcrJudged(int pid, int64_t ticks, double offset) {

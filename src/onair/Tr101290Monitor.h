@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "onair/OnAirReport.h"
+#include "image/PsiSection.h"
+#include "image/TsHeader.h"
 #include "onair/PcrLine.h"
 #include "ts/TsFields.h"
 
@@ -35,8 +37,9 @@ class Tr101290Monitor {
   // Bytes the source passed over before the next packet (a sync byte missing there).
   void Skipped(int64_t bytes, int64_t ticks);
   // A packet in slot `slot` of the stream at `ticks`; false when it is not to be read further (its
-  // transport_error_indicator is set, or it repeats the one before).
-  bool Packet(std::span<const uint8_t> packet, int64_t slot, int64_t ticks);
+  // transport_error_indicator is set, or it repeats the one before). Inline: it runs for every
+  // packet, and what is rare goes out of line.
+  inline bool Packet(std::span<const uint8_t> packet, int64_t slot, int64_t ticks);
   // A whole section on `pid`, or one whose CRC failed.
   void Section(int pid, uint8_t tableId, int64_t ticks);
   void DamagedSection(int pid, int64_t ticks);
@@ -72,8 +75,14 @@ class Tr101290Monitor {
     PcrLine line;
   };
 
+  static constexpr uint8_t kTransportError = 0x80;
+  static constexpr uint8_t kAdaptationField = 0x20;
+  static constexpr uint8_t kDiscontinuityIndicator = 0x80;
+
   void Fire(Indicator indicator, int pid, int64_t ticks);
-  void Continuity(int pid, std::span<const uint8_t> p, bool discontinuity, int64_t ticks);
+  inline void Continuity(int pid, std::span<const uint8_t> p, bool discontinuity, int64_t ticks);
+  // The PCR and the PTS a packet may carry: behind an adaptation field, or at a PES's start.
+  void Timing(int pid, std::span<const uint8_t> p, bool discontinuity, int64_t slot, int64_t ticks);
   void PcrJudged(int pid, int64_t ticks, double offset);
   void Pcr(int pid, int64_t pcr, bool discontinuity, int64_t slot, int64_t ticks);
   void EndRun(int pid, PcrTrack& track);
@@ -88,3 +97,46 @@ class Tr101290Monitor {
   std::array<IndicatorTally, kIndicatorCount> totals_{};
   std::map<std::pair<Indicator, int>, IndicatorTally> perPid_;
 };
+
+bool Tr101290Monitor::Packet(std::span<const uint8_t> p, int64_t slot, int64_t ticks) {
+  const int pid = TsPid(p);
+  if (p[1] & kTransportError) {
+    Fire(Indicator::Transport, pid, ticks);
+    return false;
+  }
+  PidState& state = pids_[pid];
+  const bool scrambled = (p[3] & 0xC0) != 0;
+  if (scrambled && pid == kPatPid) Fire(Indicator::Pat, pid, ticks);
+  if (scrambled && state.pmt) Fire(Indicator::Pmt, pid, ticks);
+  if (state.stream && state.lastSeen >= 0 && ticks - state.lastSeen > pidSilenceTicks_) Fire(Indicator::Pid, pid, ticks);
+  state.lastSeen = ticks;
+
+  const bool adaptation = (p[3] & kAdaptationField) != 0 && p[4] > 0;
+  const bool discontinuity = adaptation && (p[5] & kDiscontinuityIndicator) != 0;
+  if (pid != kNullPid) Continuity(pid, p, discontinuity, ticks);
+  if (state.repeated) return false;
+  if (adaptation || (state.pts && HasPayload(p) && (p[1] & kUnitStart))) Timing(pid, p, discontinuity, slot, ticks);
+  return true;
+}
+
+void Tr101290Monitor::Continuity(int pid, std::span<const uint8_t> p, bool discontinuity, int64_t ticks) {
+  PidState& state = pids_[pid];
+  const int cc = p[3] & 0x0F;
+  const int last = state.lastCc;
+  const bool wasRepeated = state.repeated;
+  state.lastCc = cc;
+  state.repeated = false;
+  if (last < 0 || discontinuity) return;
+  if (!HasPayload(p)) {
+    // Packets without payload keep the counter.
+    if (cc != last) Fire(Indicator::Continuity, pid, ticks);
+    return;
+  }
+  if (cc == ((last + 1) & 0x0F)) return;
+  // A packet may be sent twice in a row; a third time, or any other counter, is an error.
+  if (cc == last && !wasRepeated) {
+    state.repeated = true;
+    return;
+  }
+  Fire(Indicator::Continuity, pid, ticks);
+}

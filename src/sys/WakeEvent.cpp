@@ -12,6 +12,7 @@
 WakeEvent::WakeEvent() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 void WakeEvent::Signal() {
+  signalled_.store(true, std::memory_order_relaxed);
   const uint64_t one = 1;
   [[maybe_unused]] const auto written = write(fd_.get(), &one, sizeof one);  // only fails when already saturated
 }
@@ -19,6 +20,7 @@ void WakeEvent::Signal() {
 void WakeEvent::Clear() {
   uint64_t count = 0;
   [[maybe_unused]] const auto got = read(fd_.get(), &count, sizeof count);  // EAGAIN when not signalled
+  signalled_.store(false, std::memory_order_relaxed);
 }
 
 bool WakeEvent::WaitFor(std::chrono::milliseconds timeout) const {

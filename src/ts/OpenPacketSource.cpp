@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <utility>
 
 #include "ts/SourceAddress.h"
@@ -26,8 +25,9 @@ class FailedSource : public PacketSource {
 class CaptureSource : public PacketSource {
  public:
   CaptureSource(const std::string& path, const WakeEvent* stop)
-      : path_(path), reader_(path, [stop] { return !stop || !stop->WaitFor(std::chrono::milliseconds(0)); }) {}
+      : path_(path), reader_(path, [stop] { return !stop || !stop->Signalled(); }) {}
   std::span<const uint8_t> Next() override { return reader_.Next(); }
+  std::span<const uint8_t> NextRun() override { return reader_.NextRun(); }
   std::string error() const override {
     return reader_.result() ? "" : path_ + ": cannot be read (" + reader_.result().Reason() + ")";
   }

@@ -15,6 +15,10 @@ class PacketSource {
   // The next 188-byte packet, valid until the next call; empty at the end (of the file, or of a live
   // source once stopped) or after an error, which error() then gives.
   virtual std::span<const uint8_t> Next() = 0;
+  // Next() and the packets right behind it that a capture already holds, as one span of whole
+  // 188-byte packets: no byte skipped between them, arrival() and skippedBytes() those of the first.
+  // Readers of long captures take them a run at a time, not a call a packet.
+  virtual std::span<const uint8_t> NextRun() { return Next(); }
   // Why the source could not be opened or read on, for people; empty while all is well.
   virtual std::string error() const = 0;
   // When the packet Next() gave last arrived, in 27 MHz ticks from the first packet: live sources

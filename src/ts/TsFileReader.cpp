@@ -9,7 +9,7 @@
 #include <utility>
 
 namespace {
-constexpr std::size_t kBlockSize = kPacketSize * 512;
+constexpr std::size_t kBlockSize = kPacketSize * 1024;  // 192 KB: fewer reads for the kernel's copy, still in the cache
 constexpr std::size_t kTimestampedStride = 192;  // a 4-byte timestamp, then the packet
 constexpr std::size_t kTimestampBytes = kTimestampedStride - kPacketSize;
 constexpr std::size_t kReedSolomonStride = 204;  // the packet, then 16 parity bytes
@@ -104,4 +104,17 @@ std::span<const uint8_t> TsFileReader::Next() {
   skipped_ += static_cast<int64_t>(end_ - at_);
   at_ = end_;
   return {};
+}
+
+std::span<const uint8_t> TsFileReader::NextRun() {
+  const std::span<const uint8_t> first = Next();
+  if (first.empty() || stride_ != kPacketSize) return first;
+  // In step, Next() hands out every packet that starts with a sync byte; the last packet of a block
+  // is left to it, since it reads the next block (and may be told to stop) before handing that out.
+  std::size_t run = kPacketSize;
+  while (end_ - at_ >= 2 * kPacketSize && buffer_[at_] == kTsSync) {
+    at_ += kPacketSize;
+    run += kPacketSize;
+  }
+  return {first.data(), run};
 }

@@ -30,6 +30,10 @@ class TsFileReader {
   const FileResult& result() const { return result_; }
   // The next packet, valid until the next call; empty at the end of the file or after a read error.
   std::span<const uint8_t> Next();
+  // Next() and the packets in step right behind it that the block already holds, as one span of
+  // whole 188-byte packets (one packet at other strides): the same packets Next() would give one by
+  // one, no byte skipped between them, valid until the next call.
+  std::span<const uint8_t> NextRun();
   int64_t skippedBytes() const { return skipped_; }
   int64_t bytesRead() const { return bytesRead_; }  // from the file so far, whether taken yet or not
   int64_t fileBytes() const { return fileBytes_; }  // the file's size when opened

@@ -30,6 +30,28 @@ std::string Listed(const std::vector<Finding>& findings) {
   return text;
 }
 
+// The packets pushed in runs of `runPackets` in a row, as a capture's source hands them out.
+OnAirReport CheckedInRuns(const MuxConfig& cfg, const Packets& packets, std::size_t runPackets) {
+  OnAirCheck check(cfg);
+  for (std::size_t at = 0; at < packets.size(); at += runPackets) {
+    const std::size_t count = std::min(runPackets, packets.size() - at);
+    check.Push({packets[at].data(), count * kPacketSize}, std::nullopt, 0);
+  }
+  check.Finish();
+  return check.Report();
+}
+
+// All a report says, to compare two.
+std::string Whole(const OnAirReport& report) {
+  std::string text = Listed(report.findings);
+  for (const std::string& match : report.matches) text += match + "\n";
+  for (const IndicatorTally& t : report.indicators)
+    text += std::to_string(t.count) + " " + std::to_string(t.firstTicks) + "-" + std::to_string(t.lastTicks) + "\n";
+  for (const PidOnAir& pid : report.pids) text += std::to_string(pid.pid) + " " + pid.what + " " + std::to_string(pid.packets) + "\n";
+  return text + std::to_string(report.packets) + " packets, " + std::to_string(report.ticks) + " ticks, worst PCR " +
+         std::to_string(report.worstPcrOffsetNs) + " ns";
+}
+
 void ToNull(DevicePacket& p) { SetTsPid(p, kNullPid); }
 
 // Every packet of `pid` from `first` on, renumbered so their counters run on from the one before.
@@ -121,6 +143,21 @@ TEST(OnAirCheck, EachDamageGivesExactlyItsFinding) {
     EXPECT_EQ(f.severity, Severity::Error);
     EXPECT_EQ(f.pid, c.pid);
     EXPECT_NE(f.message.find(c.inMessage), std::string::npos) << f.message;
+  }
+}
+
+// A capture is pushed a run of packets at a time: every run length gives the report packets pushed
+// one by one give, damaged or not.
+TEST(OnAirCheck, PacketsPushedInRunsAreCheckedAsOneByOne) {
+  const auto cfg = FixtureConfig();
+  const Packets whole = FixtureOutput(*cfg);
+  for (const DamageCase& c : kDamages) {
+    SCOPED_TRACE(c.name);
+    Packets damaged = whole;
+    c.damage(damaged, *cfg);
+    const std::string oneByOne = Whole(Checked(*cfg, damaged));
+    for (const std::size_t runPackets : {std::size_t{2}, std::size_t{7}, std::size_t{512}, damaged.size()})
+      EXPECT_EQ(Whole(CheckedInRuns(*cfg, damaged, runPackets)), oneByOne) << runPackets << " packets a run";
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "config/HexText.h"
 #include "json/JsonPaths.h"
 #include "json/JsonText.h"
 #include "scan/ComponentKinds.h"
@@ -29,12 +30,6 @@ std::string_view ReservedPidName(int pid) {
 // "1 packet", "2 packets".
 std::string Counted(int64_t count, std::string_view thing, std::string_view after = {}) {
   return std::to_string(count) + ' ' + std::string(thing) + (count == 1 ? "" : "s") + std::string(after);
-}
-
-std::string Hex(uint8_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
 }
 
 double Seconds(const InputScan& input) {
@@ -72,9 +67,9 @@ void PrintInputHeader(std::ostream& out, const InputScan& input) {
 }
 
 void PrintStream(std::ostream& out, const InputScan& input, const ScannedStream& stream) {
-  out << "    PID " << stream.pid << ": stream_type " << Hex(stream.streamType) << ' ' << KindName(stream.kind);
+  out << "    PID " << stream.pid << ": stream_type " << HexText(stream.streamType) << ' ' << KindName(stream.kind);
   if (!stream.language.empty()) out << ' ' << stream.language;
-  if (stream.subtitlingType) out << " (subtitling type " << Hex(*stream.subtitlingType) << ')';
+  if (stream.subtitlingType) out << " (subtitling type " << HexText(*stream.subtitlingType) << ')';
   out << ", " << RateText(input, stream.rate) << (stream.scrambled ? ", scrambled" : "") << '\n';
 }
 

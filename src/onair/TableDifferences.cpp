@@ -1,10 +1,10 @@
 #include "onair/TableDifferences.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <optional>
 
+#include "config/HexText.h"
 #include "image/PsiSection.h"
 #include "ts/PsiTables.h"
 
@@ -54,15 +54,9 @@ class Differences {
   std::vector<std::string> lines_;
 };
 
-std::string Hex(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value);
-  return text;
-}
-
 // The stream type as on air and configured, in hex as analysers print it.
 void StreamType(Differences& d, const std::string& field, int onAir, int configured) {
-  if (onAir != configured) d.Line(field + ": on air " + Hex(onAir) + ", configured " + Hex(configured));
+  if (onAir != configured) d.Line(field + ": on air " + HexText(onAir) + ", configured " + HexText(configured));
 }
 
 void Languages(Differences& d, const std::string& where, const PmtStream& a, const PmtStream& b) {

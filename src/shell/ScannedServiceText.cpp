@@ -1,20 +1,10 @@
 #include "shell/ScannedServiceText.h"
 
-#include <cstdio>
 #include <optional>
 #include <vector>
 
+#include "config/HexText.h"
 #include "config/StreamTypes.h"
-
-namespace {
-
-std::string Hex2(int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
-  return text;
-}
-
-}  // namespace
 
 std::string StreamsSummary(const ScannedService& service) {
   std::vector<std::string> parts;
@@ -27,7 +17,7 @@ std::string StreamsSummary(const ScannedService& service) {
         const std::optional<ClassifiedStream> type = ClassifyStreamType(stream.streamType);
         const std::optional<std::string> name =
             type && type->kind == StreamKind::Video ? StreamTypeName(StreamKind::Video, type->code) : std::nullopt;
-        parts.push_back((name ? *name : Hex2(stream.streamType)) + " video");
+        parts.push_back((name ? *name : HexText(stream.streamType)) + " video");
         break;
       }
       case ComponentKind::Audio:

@@ -63,8 +63,7 @@ void ExpectScanAgreesWithProbe(const json& scanned, const json& probed) {
 }
 
 TEST_F(QrmuxTest, ScanOfFfmpegAndGstreamerCapturesAgreesWithFfprobe) {
-  if (!CaptureToolsFound())
-    GTEST_SKIP() << "ffmpeg, gst-launch-1.0 or ffprobe was not found when the tests were configured";
+  ASSERT_TRUE(CaptureToolsFound());
   const std::string ffmpegTs = Path("ffmpeg.ts"), gstTs = Path("gst.ts");
   ASSERT_TRUE(RunLogged(FfmpegCaptureCommand(ffmpegTs), Path("ffmpeg.log")));
   ASSERT_TRUE(RunLogged(GstreamerCaptureCommand(gstTs), Path("gst.log")));

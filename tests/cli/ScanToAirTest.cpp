@@ -59,8 +59,7 @@ std::vector<std::pair<int, int>> StreamsOf(const json& program) {
 }
 
 TEST_F(QrmuxTest, ProposalFromFfmpegAndGstreamerCapturesGoesOnAirWithEveryFrame) {
-  if (!CaptureToolsFound())
-    GTEST_SKIP() << "ffmpeg, gst-launch-1.0 or ffprobe was not found when the tests were configured";
+  ASSERT_TRUE(CaptureToolsFound());
   const std::map<int, std::string> captures{{1, Path("ffmpeg.ts")}, {2, Path("gst.ts")}};
   ASSERT_TRUE(RunLogged(FfmpegCaptureCommand(captures.at(1)), Path("ffmpeg.log")));
   ASSERT_TRUE(RunLogged(GstreamerCaptureCommand(captures.at(2)), Path("gst.log")));

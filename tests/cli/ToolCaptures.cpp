@@ -1,13 +1,15 @@
 #include "ToolCaptures.h"
 
-#include <cstring>
+#include "TestTools.h"
 
-bool CaptureToolsFound() {
-  return std::strlen(FFMPEG_PATH) != 0 && std::strlen(GST_LAUNCH_PATH) != 0 && std::strlen(FFPROBE_PATH) != 0;
+::testing::AssertionResult CaptureToolsFound() {
+  return ToolsFound({"ffmpeg", "ffprobe", "gst-launch-1.0", "mpegtsmux", "dvbsubenc", "h264parse", "mpegvideoparse",
+                     "mpeg2enc", "openh264enc", "voaacenc", "aacparse", "mpegaudioparse", "taginject",
+                     "twolamemp2enc", "audioconvert", "audiotestsrc", "videotestsrc", "filesink"});
 }
 
 std::string FfmpegCaptureCommand(const std::string& out) {
-  return std::string(FFMPEG_PATH) +
+  return ToolPath("ffmpeg") +
          " -hide_banner -loglevel error -y "
          "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=440:duration=3 "
          "-f lavfi -i testsrc2=size=160x120:rate=25:duration=3 -f lavfi -i sine=frequency=880:duration=3 "
@@ -20,7 +22,7 @@ std::string FfmpegCaptureCommand(const std::string& out) {
 
 std::string GstreamerCaptureCommand(const std::string& out) {
   const std::string video = " ! video/x-raw,width=176,height=144,framerate=25/1 ! ";
-  return std::string(GST_LAUNCH_PATH) +
+  return ToolPath("gst-launch-1.0") +
          " -q mpegtsmux name=mux prog-map=program_map,sink_256=10,sink_257=10,sink_512=20,sink_513=20,sink_514=20 "
          "! filesink location='" + out + "' videotestsrc num-buffers=75" + video +
          "openh264enc ! h264parse ! mux.sink_256 audiotestsrc num-buffers=130 ! audioconvert ! voaacenc ! aacparse "

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include "FfprobeSupport.h"
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"
+#include "TestTools.h"
 #include "config/Pacing.h"
 #include "preview/PreviewMux.h"
 #include "ts/TsFields.h"
@@ -21,7 +21,7 @@ namespace {
 // Three seconds of two programs (input 1) or one (input 2): MPEG-2 video with the PCR, MPEG-1
 // audio, and AC-3 audio on the second program.
 std::string CaptureCommand(const std::filesystem::path& out, bool twoPrograms) {
-  const std::string ffmpeg = std::string(FFMPEG_PATH) + " -hide_banner -loglevel error -y ";
+  const std::string ffmpeg = ToolPath("ffmpeg") + " -hide_banner -loglevel error -y ";
   const std::string sources =
       "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
       "-f lavfi -i sine=frequency=440:duration=3 ";
@@ -61,8 +61,7 @@ void AddStreams(ProgramEntry& p, int16_t videoIn, int16_t videoOut, int16_t audi
 }
 
 TEST(FfmpegPreview, ProgramsOfTwoInputsComeOutUnderTheirNamesWithEveryFrame) {
-  ASSERT_NE(std::strlen(FFMPEG_PATH), 0u) << "ffmpeg was not found when the tests were configured";
-  ASSERT_NE(std::strlen(FFPROBE_PATH), 0u) << "ffprobe was not found when the tests were configured";
+  ASSERT_TRUE(ToolsFound({"ffmpeg", "ffprobe"}));
   const TempDir dir;
   const auto in1 = dir.path() / "in1.ts", in2 = dir.path() / "in2.ts", out = dir.path() / "out.ts";
   ASSERT_TRUE(RunLogged(CaptureCommand(in1, true), dir.path() / "ffmpeg1.log"));

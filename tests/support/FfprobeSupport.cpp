@@ -1,9 +1,9 @@
 #include "FfprobeSupport.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #include "FileTestSupport.h"
+#include "TestTools.h"
 
 ::testing::AssertionResult RunLogged(const std::string& command, const std::filesystem::path& log) {
   const int status = std::system((command + " 2>'" + log.string() + "'").c_str());
@@ -13,12 +13,10 @@
 
 ::testing::AssertionResult ProbeJson(const std::filesystem::path& ts, const std::string& options,
                                      nlohmann::json& probed) {
-  if (std::strlen(FFPROBE_PATH) == 0)
-    return ::testing::AssertionFailure() << "ffprobe was not found when the tests were configured; install "
-                                            "ffmpeg (scripts/install-deps.sh --test) and configure again";
+  if (auto found = ToolsFound({"ffprobe"}); !found) return found;
   const std::filesystem::path json = ts.string() + ".json";
   const auto ran = RunLogged(
-      std::string(FFPROBE_PATH) + " -v error " + options + " -of json '" + ts.string() + "' >'" + json.string() + "'",
+      ToolPath("ffprobe") + " -v error " + options + " -of json '" + ts.string() + "' >'" + json.string() + "'",
       ts.string() + ".log");
   if (!ran) return ran;
   probed = nlohmann::json::parse(FileText(json), nullptr, false);

@@ -140,29 +140,35 @@ TEST_F(EmulatedDeviceTest, TheTransferReportsItsProgress) {
   EXPECT_GT(reports.size(), 50u);
 }
 
-// Each fault of the device against a load of a small image, and what the transfer makes of it.
-TEST_F(EmulatedDeviceTest, EveryDeviceFaultGivesItsCode) {
-  struct Case {
-    EmulatorFault fault;
-    TransferResult result;
-  };
-  const Case cases[] = {
-      {EmulatorFault::None, TransferResult::Ok},
-      {EmulatorFault::NoiseBeforeCycle, TransferResult::Ok},
-      {EmulatorFault::Silent, TransferResult::NothingReadBack},
-      {EmulatorFault::DoubledHeader, TransferResult::VerifySizesDiffer},
-      {EmulatorFault::CorruptPlayback, TransferResult::VerifyContentsDiffer},
-      {EmulatorFault::HangUpAfterLoad, TransferResult::LinkDown},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(EmulatorFaultName(c.fault)));
-    Connect(Device(kUnpaced, c.fault));
-    WriteBytes(paths.imageToSend, TestImage(4));
-    EXPECT_EQ(TransferImage(link, paths.imageToSend, paths.imageReadBack), c.result);
-    EXPECT_EQ(device->storedImage(), TestImage(4));
-    link.Close();
-  }
+// Each fault of the device against a load of a small image, and what the transfer makes of it. Every
+// case waits out the load's one-second pause, so each runs as a test of its own.
+struct DeviceFaultCase {
+  EmulatorFault fault;
+  TransferResult result;
+};
+
+class EveryDeviceFault : public EmulatedDeviceTest, public ::testing::WithParamInterface<DeviceFaultCase> {};
+
+TEST_P(EveryDeviceFault, GivesItsCode) {
+  Connect(Device(kUnpaced, GetParam().fault));
+  WriteBytes(paths.imageToSend, TestImage(4));
+  EXPECT_EQ(TransferImage(link, paths.imageToSend, paths.imageReadBack), GetParam().result);
+  EXPECT_EQ(device->storedImage(), TestImage(4));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    EmulatedDeviceTest, EveryDeviceFault,
+    ::testing::Values(DeviceFaultCase{EmulatorFault::None, TransferResult::Ok},
+                      DeviceFaultCase{EmulatorFault::NoiseBeforeCycle, TransferResult::Ok},
+                      DeviceFaultCase{EmulatorFault::Silent, TransferResult::NothingReadBack},
+                      DeviceFaultCase{EmulatorFault::DoubledHeader, TransferResult::VerifySizesDiffer},
+                      DeviceFaultCase{EmulatorFault::CorruptPlayback, TransferResult::VerifyContentsDiffer},
+                      DeviceFaultCase{EmulatorFault::HangUpAfterLoad, TransferResult::LinkDown}),
+    [](const ::testing::TestParamInfo<DeviceFaultCase>& test) {
+      std::string name(EmulatorFaultName(test.param.fault));
+      std::replace(name.begin(), name.end(), '-', '_');  // a test's name takes no dash
+      return name;
+    });
 
 TEST_F(EmulatedDeviceTest, AHangUpSaysThePortIsGone) {
   Connect(Device(kUnpaced, EmulatorFault::HangUpAfterLoad));
@@ -199,46 +205,62 @@ TEST_F(EmulatedDeviceTest, ASilentDeviceGivesAFailedPlayBack) {
 // Get makes a record only of a play-back that two cycles in a row confirm and whose tables hold their
 // CRCs: a line that damages every cycle, or a device whose tables fail their CRC, changes nothing,
 // neither the record nor the previous read-back file.
-TEST_F(EmulatedDeviceTest, GetNeverStoresADamagedPlayBack) {
+// What Get makes of each kind of play-back: a damaged one never reaches the record or the read-back
+// file. Every case waits out Get's one-second pause, so each runs as a test of its own.
+enum class PlayBack { Clean, NoiseBeforeCycle, ByteDamaged, HeaderTwice, TableCrcFails };
+
+struct PlayBackCase {
+  const char* name;
+  PlayBack playBack;
+  ReceiveResult result;
+};
+
+class GetOfAPlayBack : public EmulatedDeviceTest, public ::testing::WithParamInterface<PlayBackCase> {};
+
+TEST_P(GetOfAPlayBack, NeverStoresADamagedOne) {
   const auto stored = TestConfig(12, 5);
-  std::vector<uint8_t> badCrc = ImageBytes(*stored);
-  badCrc[PacketOffset(PsiLayout::ForPrograms(12).PmtIndex(3)) + kSectionBodyAt + 1] ^= 0x01;
-  struct Case {
-    const char* what;
-    EmulatorFault fault;
-    std::vector<uint8_t> image;
-    ReceiveResult result;
-  };
-  const Case cases[] = {
-      {"a clean line", EmulatorFault::None, ImageBytes(*stored), ReceiveResult::Received},
-      {"noise before each cycle", EmulatorFault::NoiseBeforeCycle, ImageBytes(*stored), ReceiveResult::Received},
-      {"a byte damaged in every cycle", EmulatorFault::CorruptPlayback, ImageBytes(*stored), ReceiveResult::Damaged},
-      {"every cycle with its header twice", EmulatorFault::DoubledHeader, ImageBytes(*stored), ReceiveResult::Damaged},
-      {"a table whose CRC fails", EmulatorFault::None, badCrc, ReceiveResult::Damaged},
-  };
-  const std::vector<uint8_t> previousReadBack = TestImage(2);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Connect(Device(kUnpaced, c.fault, c.image));
-    WriteBytes(paths.imageReadBack, previousReadBack);
-    auto cfg = TestConfig(2);
-    const auto before = *cfg;
-    int psiVersion = 9;
-    const GetOutcome outcome = GetFromDevice(link, *cfg, psiVersion, paths);
-    EXPECT_EQ(outcome.receiveResult, c.result);
-    if (c.result == ReceiveResult::Received) {
-      EXPECT_EQ(ReadBytes(paths.imageReadBack), c.image);
-      EXPECT_EQ(BuildImagePackets(*cfg, psiVersion), BuildImagePackets(*stored, kPsiVersion));
-    } else {
-      EXPECT_FALSE(outcome.fileRead);
-      EXPECT_EQ(psiVersion, 9);
-      EXPECT_EQ(std::memcmp(cfg.get(), &before, sizeof before), 0) << "the record changed";
-      EXPECT_EQ(ReadBytes(paths.imageReadBack), previousReadBack);
-    }
-    EXPECT_TRUE(link.IsConnected());
-    link.Close();
+  std::vector<uint8_t> image = ImageBytes(*stored);
+  EmulatorFault fault = EmulatorFault::None;
+  switch (GetParam().playBack) {
+    case PlayBack::Clean: break;
+    case PlayBack::NoiseBeforeCycle: fault = EmulatorFault::NoiseBeforeCycle; break;
+    case PlayBack::ByteDamaged: fault = EmulatorFault::CorruptPlayback; break;
+    case PlayBack::HeaderTwice: fault = EmulatorFault::DoubledHeader; break;
+    case PlayBack::TableCrcFails:
+      image[PacketOffset(PsiLayout::ForPrograms(12).PmtIndex(3)) + kSectionBodyAt + 1] ^= 0x01;
+      break;
   }
+  const std::vector<uint8_t> previousReadBack = TestImage(2);
+  Connect(Device(kUnpaced, fault, image));
+  WriteBytes(paths.imageReadBack, previousReadBack);
+  auto cfg = TestConfig(2);
+  const auto before = *cfg;
+  int psiVersion = 9;
+  const GetOutcome outcome = GetFromDevice(link, *cfg, psiVersion, paths);
+  EXPECT_EQ(outcome.receiveResult, GetParam().result);
+  if (GetParam().result == ReceiveResult::Received) {
+    EXPECT_EQ(ReadBytes(paths.imageReadBack), image);
+    EXPECT_EQ(BuildImagePackets(*cfg, psiVersion), BuildImagePackets(*stored, kPsiVersion));
+  } else {
+    EXPECT_FALSE(outcome.fileRead);
+    EXPECT_EQ(psiVersion, 9);
+    EXPECT_EQ(std::memcmp(cfg.get(), &before, sizeof before), 0) << "the record changed";
+    EXPECT_EQ(ReadBytes(paths.imageReadBack), previousReadBack);
+  }
+  EXPECT_TRUE(link.IsConnected());
 }
+
+INSTANTIATE_TEST_SUITE_P(EmulatedDeviceTest, GetOfAPlayBack,
+                         ::testing::Values(PlayBackCase{"clean", PlayBack::Clean, ReceiveResult::Received},
+                                           PlayBackCase{"noise_before_each_cycle", PlayBack::NoiseBeforeCycle,
+                                                        ReceiveResult::Received},
+                                           PlayBackCase{"a_byte_damaged_in_every_cycle", PlayBack::ByteDamaged,
+                                                        ReceiveResult::Damaged},
+                                           PlayBackCase{"every_cycle_with_its_header_twice", PlayBack::HeaderTwice,
+                                                        ReceiveResult::Damaged},
+                                           PlayBackCase{"a_table_whose_crc_fails", PlayBack::TableCrcFails,
+                                                        ReceiveResult::Damaged}),
+                         [](const ::testing::TestParamInfo<PlayBackCase>& test) { return test.param.name; });
 
 TEST_F(EmulatedDeviceTest, FilesThatCannotBeUsedGiveTheirCodesAndStopTheDevice) {
   Connect(Device(kUnpaced, EmulatorFault::None, TestImage(3)));

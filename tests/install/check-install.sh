@@ -147,8 +147,11 @@ check_deb() {
   # lintian's hardening tags are informational; a Release tree is built hardened as Debian builds
   # packages, so there they fail the check too (a Debug tree is not optimised, so not fortified).
   command -v lintian >/dev/null || fail "lintian is missing (scripts/install-deps.sh --test)"
-  local findings status=0
-  findings="$(lintian --fail-on error,warning "$deb" 2>&1)" || status=$?
+  local findings status=0 suppressed=()
+  # A sanitizer tree links at a fixed address to start its test processes faster; its package is
+  # checked for what it holds, never shipped.
+  grep -q '^QR_SANITIZE:BOOL=ON$' "$build/CMakeCache.txt" && suppressed=(--suppress-tags hardening-no-pie)
+  findings="$(lintian --fail-on error,warning "${suppressed[@]}" "$deb" 2>&1)" || status=$?
   findings="$(grep -v 'running with root privileges' <<<"$findings" || true)"
   ((status == 0)) || fail "lintian on $(basename "$deb"):"$'\n'"$findings"
   if grep -q '^CMAKE_BUILD_TYPE:STRING=Release$' "$build/CMakeCache.txt" && grep -q 'hardening-' <<<"$findings"; then

@@ -24,16 +24,16 @@ constexpr auto kReaderPause = 1ms;          // per packet and per empty read
 constexpr auto kReadTimeoutConstant = 50ms;
 constexpr auto kTimeoutPerByte = 1ms;  // reads and writes alike
 
-// What Open was asked to open; every reconnect opens it again.
-struct LinkTarget {
-  std::optional<int> port;         // "COM<port>" through the Config folder rule
-  std::filesystem::path device;    // or this device path
-  std::string name;                // the name messages use
-};
-
 }  // namespace
 
 struct SerialLinkState {
+  // What Open was asked to open; every reconnect opens it again.
+  struct Target {
+    std::optional<int> port;         // "COM<port>" through the Config folder rule
+    std::filesystem::path device;    // or this device path
+    std::string name;                // the name messages use
+  };
+
   std::atomic<bool> stopping{true};  // closed until the first Open
   std::atomic<bool> connected{false};
 
@@ -41,7 +41,7 @@ struct SerialLinkState {
   // Shared so that a read waiting outside the lock keeps its descriptor open even when a writer
   // closes the port on an error meanwhile; the descriptor closes when the last user lets go.
   std::shared_ptr<SerialPort> port;  // guarded by `lock`
-  LinkTarget target;                 // guarded by `lock`
+  Target target;                     // guarded by `lock`
   std::filesystem::path configDir;   // guarded by `lock`; empty until set or first needed
 
   std::thread reader;  // started and joined on the user's thread only
@@ -238,7 +238,7 @@ void ReaderLoop(State& s) {
   }
 }
 
-LinkOpenResult OpenTarget(State& s, LinkTarget target) {
+LinkOpenResult OpenTarget(State& s, State::Target target) {
   Close(s);
   s.wake.Clear();
   LinkOpenResult result;
@@ -291,10 +291,10 @@ void SerialLink::SetConfigDir(const std::filesystem::path& configDir) {
   state_->configDir = configDir;
 }
 
-LinkOpenResult SerialLink::Open(int port) { return OpenTarget(*state_, LinkTarget{port, {}, ComPortName(port)}); }
+LinkOpenResult SerialLink::Open(int port) { return OpenTarget(*state_, State::Target{port, {}, ComPortName(port)}); }
 
 LinkOpenResult SerialLink::OpenDevice(const std::filesystem::path& device, const std::string& portName) {
-  return OpenTarget(*state_, LinkTarget{std::nullopt, device, portName});
+  return OpenTarget(*state_, State::Target{std::nullopt, device, portName});
 }
 
 void SerialLink::Close() { ::Close(*state_); }

@@ -11,7 +11,7 @@ namespace ui {
 namespace {
 
 constexpr int kPumpIntervalMs = 15;
-constexpr int kDialogWidth = 320;
+constexpr int kBusyDialogWidth = 320;
 
 }  // namespace
 
@@ -21,7 +21,7 @@ BusyDialog::BusyDialog(QWidget* parent, const QString& title)
       bar_(new QProgressBar(this)) {
   setWindowTitle(title);
   setWindowModality(Qt::ApplicationModal);
-  setFixedWidth(kDialogWidth);
+  setFixedWidth(kBusyDialogWidth);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(phase_);
   layout->addWidget(bar_);

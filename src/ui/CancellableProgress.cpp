@@ -14,7 +14,7 @@ namespace ui {
 namespace {
 
 constexpr int kPollIntervalMs = 40;
-constexpr int kDialogWidth = 360;
+constexpr int kProgressDialogWidth = 360;
 
 }  // namespace
 
@@ -31,7 +31,7 @@ CancellableProgress::CancellableProgress(QWidget* parent, const QString& title, 
       poll_(new QTimer(this)) {
   setWindowTitle(title);
   setWindowModality(Qt::ApplicationModal);
-  setFixedWidth(kDialogWidth);
+  setFixedWidth(kProgressDialogWidth);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(text_);
   layout->addWidget(bar_);

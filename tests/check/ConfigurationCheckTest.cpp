@@ -54,7 +54,7 @@ std::ostream& operator<<(std::ostream& out, const CheckCase& c) { return out << 
 constexpr Severity E = Severity::Error;
 constexpr Severity W = Severity::Warning;
 
-const CheckCase kCases[] = {
+const CheckCase kCheckCases[] = {
     {"the fixture as it is", [](MuxConfig&) {}, {}},
     // Clashes, and sharing that is none
     {"audio of one input on video of another",
@@ -196,7 +196,7 @@ TEST_P(CheckRules, FindsExactlyWhatTheCaseBreaks) {
   EXPECT_EQ(Summary(CheckConfiguration(*cfg)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CheckRules, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, CheckRules, ::testing::ValuesIn(kCheckCases));
 
 // The image tests' varied records carry every kind of stream, shared PCRs and PMTs on the null PID,
 // all on distinct PIDs: nothing to find, until the SDT grows past DVB's section limit at 34 programs.

@@ -31,7 +31,7 @@ struct DiffCase {
 
 std::ostream& operator<<(std::ostream& out, const DiffCase& c) { return out << c.what; }
 
-const DiffCase kCases[] = {
+const DiffCase kDiffCases[] = {
     {"nothing", [](MuxConfig&) {}, {}},
     // Output settings
     {"network name", [](MuxConfig& c) { SetNetworkName(c, "Other"); }, {"network name \"Example\" -> \"Other\""}},
@@ -132,7 +132,7 @@ TEST_P(DiffFields, OneLinePerFieldOfMeaning) {
   EXPECT_EQ(DiffLines(*a, *b), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DiffFields, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, DiffFields, ::testing::ValuesIn(kDiffCases));
 
 TEST(DiffPairing, ProgramsAreFoundByServiceIdAfterReordering) {
   const auto a = TwoPrograms();

@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Lines(const std::vector<JsonProblem>& problems) {
+std::string ProblemLines(const std::vector<JsonProblem>& problems) {
   std::string lines;
   for (const JsonProblem& p : problems) lines += ProblemLine(p) + "\n";
   return lines;
@@ -54,7 +54,7 @@ TEST(HostileJson, NestingDeeperThanTheLimitIsRefusedWhereItStarts) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Lines(ConfigurationFromJson(c.text).problems), c.problems);
+    EXPECT_EQ(ProblemLines(ConfigurationFromJson(c.text).problems), c.problems);
   }
 }
 
@@ -66,7 +66,7 @@ TEST(HostileJson, ANulByteAnywhereIsRefused) {
                                   R"({"format": "qr7710-config", "version": 1, "network_name": "\)"s + '\0' + "\"}"}) {
     SCOPED_TRACE(text);
     const std::size_t column = text.find('\0') + 1;
-    EXPECT_EQ(Lines(ConfigurationFromJson(text).problems),
+    EXPECT_EQ(ProblemLines(ConfigurationFromJson(text).problems),
               "line 1, column " + std::to_string(column) + ": a NUL byte: a JSON document is text without one\n");
   }
 }
@@ -78,7 +78,7 @@ TEST(HostileJson, ANulCharacterInAnyTextIsRefusedWithItsPath) {
        "audio": [{"in": 101, "out": 301}], "data": [{"out": 302, "subtitle": {"language": "e\u0000g"}}]},
       {"name": "A\u0000C", "service_id": 2, "pmt_pid": 257, "pcr": {"in": 100, "out": 310},
        "audio": [{"in": 101, "out": 311}], "k\u0000": 1}]})";
-  EXPECT_EQ(Lines(ConfigurationFromJson(text).problems),
+  EXPECT_EQ(ProblemLines(ConfigurationFromJson(text).problems),
             "network_name: \"N\\u0000\" holds a NUL character (U+0000)\n"
             "programs[0].name: \"A\\u0000B\" holds a NUL character (U+0000)\n"
             "programs[0].data[0].subtitle.language: \"e\\u0000g\" holds a NUL character (U+0000)\n"
@@ -94,7 +94,7 @@ TEST(HostileJson, OnlyTheFirstKeysGivenTwiceAreReported) {
   std::string expected;
   for (int i = 0; i < 10; ++i) expected += "programs[0].pmt_pid: the key is given twice\n";
   expected += "more keys are given twice: only the first 10 are reported\n";
-  EXPECT_EQ(Lines(imported->problems).substr(0, expected.size()), expected);
+  EXPECT_EQ(ProblemLines(imported->problems).substr(0, expected.size()), expected);
 }
 
 // Within the size cap, a document can hold millions of tiny values; each costs memory, and the
@@ -103,7 +103,7 @@ TEST(HostileJson, MoreValuesThanAnyConfigurationHoldsAreRefusedBeforeTheyAreBuil
   for (const std::string& element : {std::string("[]"), std::string("{}"), std::string("0")}) {
     SCOPED_TRACE(element);
     const std::string text = kHead + R"("programs": [)" + Repeated(element + ",", 100'000) + element + "]}";
-    EXPECT_EQ(Lines(ConfigurationFromJson(text).problems), "more than 100000 values: no configuration holds as many\n");
+    EXPECT_EQ(ProblemLines(ConfigurationFromJson(text).problems), "more than 100000 values: no configuration holds as many\n");
   }
 }
 
@@ -112,7 +112,7 @@ TEST(HostileJson, AnObjectOfMoreMembersThanAnyConfigurationHasIsRefused) {
   std::string members;
   for (int i = 0; i < 50'000; ++i) members += "\"k" + std::to_string(i) + "\": 0, ";
   const std::string text = kHead + R"("programs": [{)" + members + R"("name": "A"}]})";
-  EXPECT_EQ(Lines(ConfigurationFromJson(text).problems),
+  EXPECT_EQ(ProblemLines(ConfigurationFromJson(text).problems),
             "programs[0]: more than 100 members: no object of a configuration has as many\n");
 }
 
@@ -124,7 +124,7 @@ TEST(HostileJson, OnlyTheFirstHundredProblemsAreReported) {
       std::make_unique<ConfigurationImport>(ConfigurationFromJson(kHead + R"("ghosts": [)" + ghosts + "]}"));
   std::string expected;
   for (int i = 0; i < 100; ++i) expected += "ghosts[" + std::to_string(i) + "].input: 0 is not an input (1..4)\n";
-  EXPECT_EQ(Lines(imported->problems), expected + "more problems: only the first 100 are reported\n");
+  EXPECT_EQ(ProblemLines(imported->problems), expected + "more problems: only the first 100 are reported\n");
 }
 
 }  // namespace

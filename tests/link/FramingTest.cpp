@@ -12,7 +12,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kArrival = 3000ms;  // covers the reader's one-second start delay
+constexpr auto kFramingArrival = 3000ms;  // covers the reader's one-second start delay
 
 std::vector<uint8_t> Bytes(std::initializer_list<std::span<const uint8_t>> parts) {
   std::vector<uint8_t> bytes;
@@ -56,7 +56,7 @@ TEST_F(FramingTest, PacketsAreCutOutOfNoise) {
     WriteAll(pty->master(), c.bytes);
     for (const DevicePacket& want : c.expected) {
       DevicePacket got;
-      ASSERT_TRUE(TakePacketWithin(link, got, kArrival));
+      ASSERT_TRUE(TakePacketWithin(link, got, kFramingArrival));
       EXPECT_EQ(got, want);
     }
     DevicePacket extra;
@@ -70,14 +70,14 @@ TEST_F(FramingTest, NothingIsReadDuringTheFirstSecond) {
   std::this_thread::sleep_for(500ms);
   DevicePacket got;
   EXPECT_FALSE(link.TakePacket(got));
-  ASSERT_TRUE(TakePacketWithin(link, got, kArrival));
+  ASSERT_TRUE(TakePacketWithin(link, got, kFramingArrival));
   EXPECT_EQ(got, TestPacket(kTsSync, 3));
 }
 
 TEST_F(FramingTest, AStopInTheMiddleOfAPacketStoresNothing) {
   WriteAll(pty->master(), TestPacket(kTsSync, 4));
   DevicePacket got;
-  ASSERT_TRUE(TakePacketWithin(link, got, kArrival));  // the reader is past its start delay
+  ASSERT_TRUE(TakePacketWithin(link, got, kFramingArrival));  // the reader is past its start delay
 
   const DevicePacket half = TestPacket(kTsSync, 5);
   WriteAll(pty->master(), std::span(half).first(kPacketSize / 2));
@@ -101,7 +101,7 @@ TEST_F(FramingTest, SentPacketsReachTheDeviceWhole) {
   link.SendPacket(sent);
   DevicePacket arrived{};
   std::size_t have = 0;
-  const auto end = std::chrono::steady_clock::now() + kArrival;
+  const auto end = std::chrono::steady_clock::now() + kFramingArrival;
   while (have < kPacketSize && std::chrono::steady_clock::now() < end) {
     const auto got = read(pty->master(), arrived.data() + have, kPacketSize - have);
     if (got > 0) have += static_cast<std::size_t>(got);

@@ -18,7 +18,7 @@ struct TableCase {
   std::string message;
 };
 
-const TableCase kCases[] = {
+const TableCase kTableCases[] = {
     {"a service name", [](MuxConfig& cfg) { SetServiceName(cfg, 0, "Two"); },
      "SDT (PID 17) differs: service 1 service name: on air \"Two\", configured \"One\""},
     {"the network name", [](MuxConfig& cfg) { SetNetworkName(cfg, "Other"); },
@@ -33,7 +33,7 @@ const TableCase kCases[] = {
 
 TEST(TableFindings, ATableForAnotherConfigurationNamesTheFieldThatDiffers) {
   const auto cfg = FixtureConfig();
-  for (const TableCase& c : kCases) {
+  for (const TableCase& c : kTableCases) {
     SCOPED_TRACE(c.name);
     MuxConfig other = *cfg;
     c.onAir(other);

@@ -34,7 +34,7 @@ struct MonitorCase {
   int64_t count;
 };
 
-const MonitorCase kCases[] = {
+const MonitorCase kMonitorCases[] = {
     {"a packet sent twice is no continuity error",
      [](Tr101290Monitor& m) {
        for (int cc : {0, 1, 1, 2}) m.Packet(TsPacket(kPid, cc), 0, 0);
@@ -108,7 +108,7 @@ const MonitorCase kCases[] = {
 };
 
 TEST(Tr101290Monitor, EachIndicatorFiresOnItsFaultAndNotOnItsNearMiss) {
-  for (const MonitorCase& c : kCases) {
+  for (const MonitorCase& c : kMonitorCases) {
     SCOPED_TRACE(c.name);
     Tr101290Monitor monitor({kPid}, 5 * kPcrClockHz);
     c.feed(monitor);

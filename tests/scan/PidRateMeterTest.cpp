@@ -19,13 +19,13 @@ constexpr int kVideoPid = 200;
 constexpr int kFillPid = 0x1FFF;
 // 2 256 000 bit/s: 1500 packets a second, 18 000 ticks of 27 MHz each.
 constexpr int64_t kRate = 2'256'000;
-constexpr int64_t kPacketTicks = 18'000;
-constexpr int64_t kPacketsPerSecond = 1500;
+constexpr int64_t kMeterPacketTicks = 18'000;
+constexpr int64_t kMeterPacketsPerSecond = 1500;
 
 // A stream at kRate: a PCR packet every 30 packets (20 ms) on kClockPid, packets of kVideoPid where
 // `video` says so, null packets between. `pcrStep` shifts every PCR from packet `jumpAt` on.
 struct Stream {
-  int64_t packets = 3 * kPacketsPerSecond;
+  int64_t packets = 3 * kMeterPacketsPerSecond;
   std::function<bool(int64_t)> video = [](int64_t index) { return index % 3 == 1; };
   int64_t jumpAt = -1;
   int64_t jump = 0;
@@ -34,7 +34,7 @@ struct Stream {
   std::vector<DevicePacket> Packets() const {
     std::vector<DevicePacket> out;
     for (int64_t i = 0; i < packets; ++i) {
-      const int64_t pcr = i * kPacketTicks + (jumpAt >= 0 && i >= jumpAt ? jump : 0) + 1'000'000;
+      const int64_t pcr = i * kMeterPacketTicks + (jumpAt >= 0 && i >= jumpAt ? jump : 0) + 1'000'000;
       if (i % 30 == 0 && i >= firstPcrAt)
         out.push_back(PcrPacket(kClockPid, 0, pcr));
       else
@@ -71,7 +71,7 @@ TEST(PidRateMeter, ThePeakIsTheBusiestSecondAndTheMeanTheWhole) {
   Stream stream;
   // Second 1 carries the video in one packet in 2 instead of one in 6.
   stream.video = [](int64_t i) {
-    const bool busy = i >= kPacketsPerSecond && i < 2 * kPacketsPerSecond;
+    const bool busy = i >= kMeterPacketsPerSecond && i < 2 * kMeterPacketsPerSecond;
     return busy ? i % 2 == 1 : i % 6 == 1;
   };
   const MeasuredRate rate = Measured(stream).RateOf(kVideoPid);
@@ -82,7 +82,7 @@ TEST(PidRateMeter, ThePeakIsTheBusiestSecondAndTheMeanTheWhole) {
 TEST(PidRateMeter, AGroupsPeakIsItsBusiestSecondTogether) {
   Stream stream;
   stream.video = [](int64_t i) {
-    const bool busy = i >= kPacketsPerSecond && i < 2 * kPacketsPerSecond;
+    const bool busy = i >= kMeterPacketsPerSecond && i < 2 * kMeterPacketsPerSecond;
     return busy ? i % 2 == 1 : i % 6 == 1;
   };
   PidRateMeter meter;
@@ -98,7 +98,7 @@ TEST(PidRateMeter, AGroupsPeakIsItsBusiestSecondTogether) {
 // the same packets spread evenly need less than their peak.
 TEST(PidRateMeter, TheRateThatCarriesAPidFollowsItsBurstsNotItsSecondsMean) {
   Stream burst;
-  burst.video = [](int64_t i) { return i % kPacketsPerSecond >= 300 && i % kPacketsPerSecond < 450; };
+  burst.video = [](int64_t i) { return i % kMeterPacketsPerSecond >= 300 && i % kMeterPacketsPerSecond < 450; };
   for (const int64_t constantRate : {int64_t{0}, kRate}) {
     SCOPED_TRACE(constantRate);
     const MeasuredRate bursts = Measured(burst, constantRate).RateOf(kVideoPid);
@@ -116,7 +116,7 @@ TEST(PidRateMeter, AJumpInTheClockIsBridgedAtTheRateFoundBefore) {
     int64_t jump;
   } cases[] = {{"forwards by a minute", 60 * kPcrClockHz}, {"backwards", -20 * kPcrClockHz},
                // 20 ms of PCRs 0.1 ms apart: 338 Mbit/s, more than an input carries
-               {"to a rate no input runs at", -30 * kPacketTicks + 2'700}};
+               {"to a rate no input runs at", -30 * kMeterPacketTicks + 2'700}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Stream stream;
@@ -142,7 +142,7 @@ TEST(PidRateMeter, ThePartToReadEndsAtTheClockReadingThatReachesIt) {
     SCOPED_TRACE(constantRate);
     const PidRateMeter meter = Measured(Stream{}, constantRate, kPcrClockHz);
     EXPECT_EQ(meter.timedTicks(), kPcrClockHz);
-    EXPECT_EQ(meter.packets(), kPacketsPerSecond);
+    EXPECT_EQ(meter.packets(), kMeterPacketsPerSecond);
     EXPECT_EQ(meter.RateOf(kVideoPid).mean, kRate / 3);
   }
 }
@@ -153,7 +153,7 @@ TEST(PidRateMeter, WithoutTwoPcrsThereIsNoRate) {
   const PidRateMeter meter = Measured(stream);
   EXPECT_FALSE(meter.timed());
   EXPECT_EQ(meter.RateOf(kVideoPid).mean, 0);
-  EXPECT_EQ(meter.packets(), 3 * kPacketsPerSecond);
+  EXPECT_EQ(meter.packets(), 3 * kMeterPacketsPerSecond);
 }
 
 // Millions of packets on thousands of PIDs before the first two PCRs, which time them at the lowest

@@ -20,10 +20,15 @@ uint32_t CrcOf(std::span<const uint8_t> section) {
 }  // namespace
 
 template <typename Section>
+bool ServiceTables::SectionSet<Section>::StartsOver(const TableHead& added) const {
+  return !head || head->version != added.version || head->lastSectionNumber != added.lastSectionNumber ||
+         head->extension != added.extension;
+}
+
+template <typename Section>
 bool ServiceTables::SectionSet<Section>::Add(Section section, uint32_t crc) {
   const TableHead& added = section.head;
-  if (!head || head->version != added.version || head->lastSectionNumber != added.lastSectionNumber ||
-      head->extension != added.extension) {
+  if (StartsOver(added)) {
     sections.clear();
     head = added;
   }
@@ -78,6 +83,9 @@ bool ServiceTables::OnPat(std::span<const uint8_t> section, uint32_t crc) {
   std::optional<PatSection> read = ReadPatSection(section);
   if (!read) return false;
   if (!read->head.current) return true;
+  // The sections kept go: those seen before must be read again when they come, or a PAT that
+  // went back to its earlier version would never be whole again.
+  if (patSections_.StartsOver(read->head)) seen_.clear();
   if (patSections_.Add(std::move(*read), crc) && patSections_.Whole()) TakePat();
   return true;
 }
@@ -122,7 +130,9 @@ bool ServiceTables::OnSdt(std::span<const uint8_t> section, uint32_t crc) {
   std::optional<SdtSection> read = ReadSdtSection(section);
   if (!read) return false;
   // An SDT actual for another transport stream than the PAT's is some other stream's.
-  if (read->head.current && (!patId_ || read->head.extension == *patId_)) sdt_.Add(std::move(*read), crc);
+  if (!read->head.current || (patId_ && read->head.extension != *patId_)) return true;
+  if (sdt_.StartsOver(read->head)) seen_.clear();
+  sdt_.Add(std::move(*read), crc);
   return true;
 }
 

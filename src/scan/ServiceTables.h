@@ -53,8 +53,10 @@ class ServiceTables {
   struct SectionSet {
     std::optional<TableHead> head;
     std::map<uint8_t, std::pair<uint32_t, Section>> sections;
-    // Keeps `section`, starting over when it is of another version or table extent; false when
-    // the same section was kept already.
+    // Whether a section with this head starts the set over: another version or table extent.
+    bool StartsOver(const TableHead& added) const;
+    // Keeps `section`, starting over when StartsOver says; false when the same section was kept
+    // already.
     bool Add(Section section, uint32_t crc);
     bool Whole() const { return head && sections.size() == std::size_t{head->lastSectionNumber} + 1u; }
   };

@@ -299,6 +299,17 @@ TEST(InputScanner, APatWhoseSectionsDidNotAllComeSaysWhichAreMissing) {
   EXPECT_TRUE(Scan(Capture({})).patSectionsMissing.empty());
 }
 
+TEST(InputScanner, APatThatGoesBackToItsEarlierVersionIsWholeAgain) {
+  const auto section = [](int version, uint8_t number) {
+    return LongSection(kPatTableId, kTsId, Concat({Word(number + 1), Pid(kPmt1 + number)}), version, number, 1);
+  };
+  // Section 1 of version 0, one of version 1, then version 0 again: its section 1 was seen before.
+  const InputScan scan = Scan(SectionCycles(
+      {{kPatPid, section(0, 1)}, {kPatPid, section(1, 0)}, {kPatPid, section(0, 0)}, {kPatPid, section(0, 1)}}, 1));
+  EXPECT_EQ(scan.transportStreamId, kTsId);
+  EXPECT_EQ(scan.services.size(), 2u);
+}
+
 // Packets as a live source hands them on, one at a time.
 class ListedSource : public PacketSource {
  public:

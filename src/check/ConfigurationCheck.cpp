@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
 #include "check/OutputPidUses.h"
 #include "config/Cp1252.h"
@@ -287,6 +288,30 @@ std::vector<std::string> Labels(const Context& c, const std::vector<int>& slots)
   return labels;
 }
 
+// Two programs that send the very same streams of one input on the very same PIDs: sharing one
+// stream is fine, but sharing them all is one service on air twice, under two service IDs and PMTs.
+void CheckProgramsSentTwice(Context& c) {
+  using Route = std::tuple<int16_t, int16_t, int16_t>;  // input, input PID, output PID
+  std::vector<std::vector<Route>> routes(c.programs.size());
+  for (const OutputPidUse* use : FedUses(c))
+    if (!use->IsPmt() && !use->IsGhost()) routes[use->slot].emplace_back(use->input, use->pidIn, use->pidOut);
+  for (std::vector<Route>& program : routes) {
+    std::sort(program.begin(), program.end());
+    program.erase(std::unique(program.begin(), program.end()), program.end());
+  }
+  ForEachShared(routes, [&c](const std::vector<Route>& shared, const std::vector<int>& slots) {
+    if (shared.empty()) return;
+    Finding& f = c.Add(Severity::Error, finding_code::kPidClash);
+    for (int k : slots) f.programs.push_back(c.programs[k]);
+    f.pid = std::get<2>(shared.front());
+    std::vector<std::string> pids;
+    for (const Route& route : shared) pids.push_back(std::to_string(std::get<2>(route)));
+    f.message = JoinList(Labels(c, slots)) + " send the same streams of input " +
+                std::to_string(std::get<0>(shared.front())) + " on the same PIDs " + JoinList(pids) +
+                ": one service goes on air twice";
+  });
+}
+
 void CheckPrograms(Context& c) {
   const int n = StoredProgramCount(c.cfg);
   std::vector<uint16_t> serviceIds(static_cast<std::size_t>(n));
@@ -349,6 +374,7 @@ std::vector<Finding> CheckConfiguration(const MuxConfig& cfg) {
   CheckWholeConfiguration(c);
   CheckPidRanges(c);
   CheckPidClashes(c);
+  CheckProgramsSentTwice(c);
   CheckDuplicatedInputPids(c);
   CheckPrograms(c);
   for (Finding& f : findings) {

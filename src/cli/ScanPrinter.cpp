@@ -53,6 +53,23 @@ std::string TimingText(const InputScan& input) {
   return "not timed: no two PCRs on one PID" + give;
 }
 
+// "section 3", "sections 1, 4 to 255": runs of three or more numbers as a range.
+std::string SectionNumbersText(const std::vector<int>& numbers) {
+  std::string text = numbers.size() == 1 ? "section " : "sections ";
+  for (std::size_t from = 0; from < numbers.size();) {
+    std::size_t to = from;
+    while (to + 1 < numbers.size() && numbers[to + 1] == numbers[to] + 1) ++to;
+    if (from > 0) text += ", ";
+    text += std::to_string(numbers[from]);
+    if (to >= from + 2)
+      text += " to " + std::to_string(numbers[to]);
+    else if (to == from + 1)
+      text += ", " + std::to_string(numbers[to]);
+    from = to + 1;
+  }
+  return text;
+}
+
 void PrintInputHeader(std::ostream& out, const InputScan& input) {
   out << "Input " << input.input << ": " << input.capture << ": ";
   if (input.transportStreamId)
@@ -63,7 +80,12 @@ void PrintInputHeader(std::ostream& out, const InputScan& input) {
       << Counted(input.damagedSections, "damaged section") << ", " << Counted(input.skippedBytes, "byte", " skipped");
   if (const std::string layout = PacketLayoutNote(input.packetStride); !layout.empty()) out << ", " << layout;
   out << ".\n";
-  if (!input.transportStreamId) out << "  No PAT came: every PID that carried packets is listed as unannounced.\n";
+  if (input.transportStreamId) return;
+  if (input.patSectionsMissing.empty())
+    out << "  No PAT came: every PID that carried packets is listed as unannounced.\n";
+  else
+    out << "  No whole PAT came: its " << SectionNumbersText(input.patSectionsMissing)
+        << " never came; every PID that carried packets is listed as unannounced.\n";
 }
 
 void PrintStream(std::ostream& out, const InputScan& input, const ScannedStream& stream) {
@@ -143,6 +165,7 @@ Json InputJson(const InputScan& input) {
   return Json{{"input", input.input},
               {"file", input.capture},
               {"transport_stream_id", input.transportStreamId ? Json(*input.transportStreamId) : Json(nullptr)},
+              {"pat_sections_missing", input.patSectionsMissing},
               {"packet_size", input.packetStride},
               {"timing", TimingName(input)},
               {"clock_pid", input.clockPid >= 0 ? Json(input.clockPid) : Json(nullptr)},

@@ -162,8 +162,15 @@ void Compare(Differences& d, std::optional<Section> (*read)(std::span<const uint
              std::span<const uint8_t> configured, void (*compare)(Differences&, const Section&, const Section&)) {
   const auto a = read(onAir);
   const auto b = read(configured);
-  if (!a) d.Line("the section on air cannot be read");
-  else if (b) compare(d, *a, *b);
+  if (!a || !b) {
+    if (!a) d.Line("the section on air cannot be read");
+    return;
+  }
+  // The head's fields that the section's key and version leave open: a table announced in more
+  // sections than it has, or as not yet in force, misleads every receiver.
+  d.Field("last_section_number", int{a->head.lastSectionNumber}, int{b->head.lastSectionNumber});
+  d.Field("current_next_indicator", int{a->head.current}, int{b->head.current});
+  compare(d, *a, *b);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "onair/TableFindings.h"
 
+#include <algorithm>
+
 #include "check/ProgramRef.h"
+#include "config/HexText.h"
 #include "image/PsiSection.h"
 #include "onair/TableDifferences.h"
 
@@ -38,6 +41,15 @@ Finding About(const MuxConfig& cfg, const SectionKey& key, std::string_view code
   return f;
 }
 
+// Where two sections that every reader reads alike differ: in bits no reader gives (reserved bits,
+// the private indicator), named by the first byte.
+std::string UndecodedDifference(const SectionBytes& onAir, const SectionBytes& configured) {
+  const auto [a, b] = std::ranges::mismatch(onAir, configured);
+  if (a == onAir.end() || b == configured.end()) return "bytes no reader decodes";
+  return "bytes no reader decodes, the first of them byte " + std::to_string(a - onAir.begin()) + ": on air " +
+         HexText(*a) + ", configured " + HexText(*b);
+}
+
 }  // namespace
 
 std::vector<Finding> TableFindings(const MuxConfig& cfg, const SectionMap& expected, const SectionMap& onAir,
@@ -57,7 +69,7 @@ std::vector<Finding> TableFindings(const MuxConfig& cfg, const SectionMap& expec
       Finding f = About(cfg, key, kTableDiffers, name);
       const auto differences = SectionDifferences(found->second, configured);
       f.message = name + " differs: ";
-      if (differences.empty()) f.message += "bytes no reader decodes";
+      if (differences.empty()) f.message += UndecodedDifference(found->second, configured);
       for (std::size_t i = 0; i < differences.size(); ++i) f.message += (i ? "; " : "") + differences[i];
       findings.push_back(std::move(f));
     }

@@ -12,10 +12,11 @@
 
 namespace {
 
-// The first language a stream announces, from its ISO 639 or subtitling descriptors.
+// The first language a stream announces, from its ISO 639, subtitling or teletext descriptors.
 std::string LanguageOf(const PmtStream& stream) {
   if (!stream.languages.empty()) return stream.languages.front().code;
   if (!stream.subtitles.empty()) return stream.subtitles.front().language;
+  if (!stream.teletexts.empty()) return stream.teletexts.front().language;
   return {};
 }
 
@@ -64,12 +65,16 @@ bool InputScanner::Take(std::span<const uint8_t> packet) {
 }
 
 void InputScanner::FollowServices() {
+  const auto follow = [this](uint16_t program) {
+    const std::optional<int> pmtPid = tables_.PmtPidOf(program);
+    const PmtSection* pmt = program != 0 && pmtPid ? tables_.PmtOf(program) : nullptr;
+    if (pmt) meter_.FollowGroup(program, PidsOfProgram(*pmtPid, *pmt));
+  };
   // The PAT's change may touch any program; a PMT's, only its own.
-  for (const PatEntry& entry : tables_.patEntries()) {
-    const bool touched = tables_.patChanged() || std::ranges::find(tables_.pmtsChanged(), entry.programNumber) !=
-                                                     tables_.pmtsChanged().end();
-    const PmtSection* pmt = entry.programNumber != 0 && touched ? tables_.PmtOf(entry.programNumber) : nullptr;
-    if (pmt) meter_.FollowGroup(entry.programNumber, PidsOfProgram(entry.pid, *pmt));
+  if (tables_.patChanged()) {
+    for (const PatEntry& entry : tables_.patEntries()) follow(entry.programNumber);
+  } else {
+    for (const uint16_t program : tables_.pmtsChanged()) follow(program);
   }
 }
 
@@ -79,6 +84,7 @@ InputScan InputScanner::Finish(int64_t skippedBytes, std::size_t packetStride) {
   scan.input = settings_.input;
   scan.capture = settings_.capture;
   scan.transportStreamId = tables_.transportStreamId();
+  scan.patSectionsMissing = tables_.PatSectionsMissing();
   scan.packets = meter_.packets();
   scan.seconds27MHz = meter_.timedTicks();
   scan.timedByPcr = settings_.constantRate == 0;
@@ -90,6 +96,7 @@ InputScan InputScanner::Finish(int64_t skippedBytes, std::size_t packetStride) {
   scan.damagedSections = tables_.damagedSections();
   scan.skippedBytes = skippedBytes;
 
+  const auto described = tables_.SdtServicesById();
   std::bitset<kPidCount> announced;
   announced.set(kPatPid);
   announced.set(kNullPid);
@@ -99,13 +106,13 @@ InputScan InputScanner::Finish(int64_t skippedBytes, std::size_t packetStride) {
     ScannedService& service = scan.services.emplace_back();
     service.serviceId = entry.programNumber;
     service.pmtPid = entry.pid;
-    if (const SdtService* described = tables_.SdtServiceOf(entry.programNumber)) {
+    if (const auto sdt = described.find(entry.programNumber); sdt != described.end()) {
       service.inSdt = true;
-      service.name = described->name;
-      service.provider = described->provider;
-      service.nameBytes = described->nameBytes;
-      service.providerBytes = described->providerBytes;
-      service.scrambled = described->freeCaMode;
+      service.name = sdt->second->name;
+      service.provider = sdt->second->provider;
+      service.nameBytes = sdt->second->nameBytes;
+      service.providerBytes = sdt->second->providerBytes;
+      service.scrambled = sdt->second->freeCaMode;
     }
     const PmtSection* pmt = tables_.PmtOf(entry.programNumber);
     if (!pmt) continue;

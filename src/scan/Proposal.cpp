@@ -158,25 +158,28 @@ Plan PlanProgram(const InputScan& input, const ScannedService& service) {
   PlannedProgram& p = plan.program;
   p.input = &input;
   p.service = &service;
+  std::vector<std::pair<const ScannedStream*, std::string>> streamsLeftOut;  // with why
+  const auto leaveOut = [&](const ScannedStream& s, std::string why) {
+    streamsLeftOut.emplace_back(&s, std::move(why));
+  };
   std::vector<PlannedStream> dataStreams;
   for (const ScannedStream& s : service.streams) {
     if (s.pid < kInputPids.lowest || s.pid > kInputPids.highest) {
-      plan.leftOut.push_back(StreamText(s) + ": a program takes input PIDs " + std::to_string(kInputPids.lowest) +
-                             " to " + std::to_string(kInputPids.highest));
+      leaveOut(s, "a program takes input PIDs " + std::to_string(kInputPids.lowest) + " to " +
+                      std::to_string(kInputPids.highest));
       continue;
     }
     const std::optional<ClassifiedStream> type = RecordTypeOf(s);
     if (!type) {
-      plan.leftOut.push_back(StreamText(s) + ": the record has no type that announces it");
+      leaveOut(s, "the record has no type that announces it");
     } else if (type->kind == StreamKind::Video) {
       if (p.video)
-        plan.leftOut.push_back(StreamText(s) + ": a program carries one video stream");
+        leaveOut(s, "a program carries one video stream");
       else
         p.video = PlannedStream{&s, type->code};
     } else if (type->kind == StreamKind::Audio) {
       if (p.audio.size() == kAudioStreams)
-        plan.leftOut.push_back(StreamText(s) + ": a program carries " + std::to_string(kAudioStreams) +
-                               " audio streams");
+        leaveOut(s, "a program carries " + std::to_string(kAudioStreams) + " audio streams");
       else
         p.audio.push_back({&s, type->code});
     } else {
@@ -186,8 +189,7 @@ Plan PlanProgram(const InputScan& input, const ScannedService& service) {
   std::ranges::stable_sort(dataStreams, {}, [](const PlannedStream& s) { return DataPriority(*s.scanned); });
   for (const PlannedStream& s : dataStreams) {
     if (p.data.size() == kDataStreams)
-      plan.leftOut.push_back(StreamText(*s.scanned) + ": a program carries " + std::to_string(kDataStreams) +
-                             " data streams");
+      leaveOut(*s.scanned, "a program carries " + std::to_string(kDataStreams) + " data streams");
     else
       p.data.push_back(s);
   }
@@ -207,7 +209,37 @@ Plan PlanProgram(const InputScan& input, const ScannedService& service) {
     p.pcrPid = service.pcrPid;
   }
   if (plan.refusal.empty()) plan.refusal = ShapeRefusal(p);
+  for (auto& [stream, why] : streamsLeftOut) {
+    // The PCR's map entry takes the whole PID: a stream left out that carries the PCR still leaves.
+    if (plan.refusal.empty() && stream->pid == p.pcrPid)
+      why += "; it carries the program's PCR, so all its packets still go on air on the PCR PID, which the PMT "
+             "announces as the PCR only";
+    plan.leftOut.push_back(StreamText(*stream) + ": " + why);
+  }
   return plan;
+}
+
+// The input PIDs a planned program maps: its PCR and every stream it carries.
+std::set<int> InputPidsOf(const PlannedProgram& p) {
+  std::set<int> pids;
+  if (p.pcrPid != kNoStream) pids.insert(p.pcrPid);
+  if (p.video) pids.insert(p.video->scanned->pid);
+  for (const PlannedStream& s : p.audio) pids.insert(s.scanned->pid);
+  for (const PlannedStream& s : p.data) pids.insert(s.scanned->pid);
+  return pids;
+}
+
+// The same of a stored program: each slot that leaves on an output PID.
+std::set<int> InputPidsOf(const ProgramEntry& p) {
+  std::set<int> pids;
+  const auto add = [&pids](int16_t in, int16_t out) {
+    if (out != kNoPid) pids.insert(in);
+  };
+  add(p.PcrPidIn, p.PcrPidOut);
+  add(p.VideoPidIn, p.VideoPidOut);
+  for (const AudioStream& a : p.Audio) add(a.PidIn, a.PidOut);
+  for (const DataStream& d : p.Data) add(d.PidIn, d.PidOut);
+  return pids;
 }
 
 std::string Asker(const PlannedProgram& p) {
@@ -255,16 +287,20 @@ class ServiceChooser {
       return std::nullopt;
     };
     if (input.input < 1 || input.input > kAsiInputs) return leaveOut("the device has ASI inputs 1 to 4 only");
-    if (const std::optional<int> k = ProgramInBase(input.input, service.serviceId))
-      return leaveOut("the existing record carries it already, as program " + std::to_string(*k + 1) + " \"" +
-                      EscapedText(Cp1252ToUtf8(ServiceNameOf(base_, *k)), "\"\\") + "\"");
+    if (const std::optional<int> k = ProgramInBase(input.input, service.serviceId)) return leaveOut(CarriedAlready(*k));
     if (!service.pmtFound)
       return leaveOut("no whole PMT came on PID " + std::to_string(service.pmtPid) + ": its streams are unknown");
     if (service.scrambled && !named)
       return leaveOut("scrambled: name it with --service " + std::to_string(input.input) + ":" +
                       std::to_string(service.serviceId) + " to carry it as it is");
     Plan plan = PlanProgram(input, service);
-    if (!plan.refusal.empty()) return leaveOut(plan.refusal);
+    if (const std::optional<int> k = ProgramWithInputPids(input.input, InputPidsOf(plan.program)))
+      return leaveOut(CarriedAlready(*k) + " (the same input PIDs)");
+    if (!plan.refusal.empty()) {
+      // What it leaves out is often why the editor refuses the rest: said first, line by line.
+      for (std::string& text : plan.leftOut) result_.leftOut.push_back(NoteOn(plan.program, std::move(text)));
+      return leaveOut(plan.refusal);
+    }
     if (programs_ >= kMaxPrograms) return leaveOut("the record holds " + std::to_string(kMaxPrograms) + " programs");
     PlannedProgram& p = plan.program;
     const int entries = mapEntries_[input.input] + p.MapEntries();
@@ -300,6 +336,20 @@ class ServiceChooser {
     for (int k = 0; k < StoredProgramCount(base_); ++k)
       if (base_.A.InputOfProgram[k] == input && base_.A.Programs[k].ServiceId == serviceId) return k;
     return std::nullopt;
+  }
+
+  // A program of the base that takes exactly these PIDs of that input: the same service, though its
+  // service ID was moved when the base was proposed.
+  std::optional<int> ProgramWithInputPids(int input, const std::set<int>& pids) const {
+    if (pids.empty()) return std::nullopt;
+    for (int k = 0; k < StoredProgramCount(base_); ++k)
+      if (base_.A.InputOfProgram[k] == input && InputPidsOf(base_.A.Programs[k]) == pids) return k;
+    return std::nullopt;
+  }
+
+  std::string CarriedAlready(int k) const {
+    return "the existing record carries it already, as program " + std::to_string(k + 1) + " \"" +
+           EscapedText(Cp1252ToUtf8(ServiceNameOf(base_, k)), "\"\\") + "\"";
   }
 
   const MuxConfig& base_;

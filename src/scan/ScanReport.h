@@ -58,6 +58,8 @@ struct InputScan {
   int input = 0;  // 1..4
   std::string capture;  // the file as named on the command line
   std::optional<uint16_t> transportStreamId;  // from the PAT
+  // When no whole PAT came but sections of one did: the section numbers of it that never came.
+  std::vector<int> patSectionsMissing;
   std::vector<ScannedService> services;       // in PAT order
   std::vector<ScannedPid> pids;               // every PID that carried packets, by PID
   std::vector<int> unannounced;               // PIDs carrying packets that neither PAT nor a PMT names, by PID

@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -30,6 +32,7 @@ class Converter {
   // conversion goes on after it. Nothing when this system's iconv lacks the table.
   std::optional<std::u32string> Convert(std::span<const uint8_t> bytes) {
     if (cd_ == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a converter used before starts in its initial state
     std::u32string out;
     auto* in = const_cast<char*>(reinterpret_cast<const char*>(bytes.data()));
     std::size_t inLeft = bytes.size();
@@ -72,9 +75,17 @@ std::string Replacements(std::size_t count) {
   return text;
 }
 
+// The converter from `table`, opened once per thread: looking a table up costs far more than a name's
+// conversion, and an SDT that changes every cycle brings thousands of names a second.
+Converter& ConverterFor(const char* table) {
+  thread_local std::map<std::string_view, std::unique_ptr<Converter>> converters;
+  std::unique_ptr<Converter>& converter = converters[table];
+  if (!converter) converter = std::make_unique<Converter>(table);
+  return *converter;
+}
+
 std::string Decode(const char* table, std::span<const uint8_t> bytes, char32_t controlBase = 0) {
-  Converter converter(table);
-  const std::optional<std::u32string> points = converter.Convert(bytes);
+  const std::optional<std::u32string> points = ConverterFor(table).Convert(bytes);
   return points ? FromCodePoints(*points, controlBase) : Replacements(bytes.size());
 }
 

@@ -91,6 +91,12 @@ void DecodeStreamDescriptors(PmtStream& stream) {
         stream.subtitles.push_back({Letters(std::span(e, 3)), e[3], static_cast<uint16_t>(e[4] << 8 | e[5]),
                                     static_cast<uint16_t>(e[6] << 8 | e[7])});
       }
+    } else if (d.tag == kTeletextDescriptorTag) {
+      for (std::size_t at = 0; at + 5 <= d.data.size(); at += 5) {
+        const auto* e = d.data.data() + at;
+        stream.teletexts.push_back({Letters(std::span(e, 3)), static_cast<uint8_t>(e[3] >> 3),
+                                    static_cast<uint8_t>(e[3] & 0x07), e[4]});
+      }
     }
   }
 }

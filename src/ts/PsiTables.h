@@ -1,7 +1,7 @@
 #pragma once
 // The tables a transport stream announces itself by, read from whole sections as SectionReader hands
 // them on (table_id to CRC, the CRC already checked): PAT, PMT, SDT and NIT. Every descriptor is kept
-// as its bytes; the ones an operator configures by (ISO 639 language, DVB subtitling, service,
+// as its bytes; the ones an operator configures by (ISO 639 language, DVB subtitling, teletext, service,
 // network name, CA) are decoded as well. A reader returns nothing for a section of another table or
 // whose loops run past its end, so nothing half-read is ever handed on.
 
@@ -42,6 +42,7 @@ struct TableHead {
 struct PatEntry {
   uint16_t programNumber = 0;  // 0: the entry gives the NIT's PID
   int pid = 0;
+  bool operator==(const PatEntry&) const = default;
 };
 struct PatSection {
   TableHead head;
@@ -58,12 +59,19 @@ struct SubtitlingEntry {
   uint16_t compositionPage = 0;
   uint16_t ancillaryPage = 0;
 };
+struct TeletextEntry {
+  std::string language;
+  uint8_t type = 0;  // teletext_type: 0x01 initial page, 0x02 subtitle page, ...
+  uint8_t magazine = 0;
+  uint8_t page = 0;  // in BCD, as carried
+};
 struct PmtStream {
   uint8_t streamType = 0;
   int pid = 0;
   std::vector<Descriptor> descriptors;
   std::vector<LanguageEntry> languages;      // from ISO 639 language descriptors
   std::vector<SubtitlingEntry> subtitles;    // from DVB subtitling descriptors
+  std::vector<TeletextEntry> teletexts;      // from teletext descriptors
   bool hasDescriptor(uint8_t tag) const;
 };
 struct PmtSection {

@@ -67,6 +67,14 @@ const CheckCase kCheckCases[] = {
        news.Audio[0].PidOut = 258;
      },
      {}},
+    {"one program twice, under another service ID and PMT",
+     [](MuxConfig& c) {
+       ProgramEntry& again = AddProgram(c, 1, 768, 3, "BBC~2");
+       again = Bbc(c);
+       again.ServiceId = 3;
+       again.PmtPid = 768;
+     },
+     {{E, code::kPidClash, {1, 3}, {}, 257}}},
     {"ghost entry on another program's PMT PID",
      [](MuxConfig& c) { AddGhost(c, 3, 300, 512); },
      {{E, code::kPidClash, {2}, {2}, 512}}},
@@ -226,6 +234,11 @@ TEST(CheckMessages, NameEachSourceAndTheSendRefusals) {
   empty->B.GhostTable.Count = 0;
   auto full = TwoPrograms();
   for (int16_t g = 0; g < 45; ++g) AddGhost(*full, 4, static_cast<int16_t>(1000 + g), static_cast<int16_t>(1000 + g));
+  auto twice = TwoPrograms();
+  ProgramEntry& again = AddProgram(*twice, 1, 768, 3, "BBC~2");
+  again = Bbc(*twice);
+  again.ServiceId = 3;
+  again.PmtPid = 768;
   auto accented = TwoPrograms();
   SetServiceName(*accented, 1, "R\xE1" "dio Sul");
 
@@ -239,6 +252,9 @@ TEST(CheckMessages, NameEachSourceAndTheSendRefusals) {
       {ghostIn.get(), "ghost entry 2 takes input 4 PID 8191: it is the null PID and ends the input map"},
       {audioNoIn.get(), "audio 2 of program 1 \"BBC\" has PID OUT 301 but no PID IN: nothing is carried on it"},
       {dataAbove.get(), "data 1 of program 2 \"ITV\" takes input 2 PID 9000: not a PID (PIDs run from 0 to 8191)"},
+      {twice.get(),
+       "program 1 \"BBC\" and program 3 \"BBC~2\" send the same streams of input 1 on the same PIDs 257 and 258: one "
+       "service goes on air twice"},
       {empty.get(), std::string(kNothingToSend)},
       {accented.get(),
        "program 2's name \"R\u00e1dio Sul\" shows on receivers as \"R\u00c6dio Sul\": the tables carry it in "

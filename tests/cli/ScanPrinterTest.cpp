@@ -79,6 +79,21 @@ TEST(ScanPrinter, TextSaysPerInputHowItWasTimedAndWhatEachServiceCarries) {
             "  Unannounced PID 18 (EIT): 7520 bit/s, peak 15040 bit/s\n");
 }
 
+TEST(ScanPrinter, APatWhoseSectionsDidNotAllComeIsSaidBySection) {
+  InputScan input = UntimedInput();
+  input.patSectionsMissing = {1, 4, 5, 6, 7, 9, 10};
+  std::ostringstream out;
+  PrintScanText(out, ScanReport{{input}});
+  EXPECT_NE(out.str().find("  No whole PAT came: its sections 1, 4 to 7, 9, 10 never came; every PID that carried "
+                           "packets is listed as unannounced.\n"),
+            std::string::npos)
+      << out.str();
+  std::ostringstream json;
+  PrintScanJson(json, ScanReport{{input}});
+  EXPECT_EQ(nlohmann::json::parse(json.str())["inputs"][0]["pat_sections_missing"],
+            nlohmann::json::parse("[1, 4, 5, 6, 7, 9, 10]"));
+}
+
 TEST(ScanPrinter, JsonGivesNullForWhatWasNotFound) {
   std::ostringstream out;
   PrintScanJson(out, ScanReport{{UntimedInput(), TimedInput()}});

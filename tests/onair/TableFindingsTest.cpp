@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -42,6 +43,31 @@ TEST(TableFindings, ATableForAnotherConfigurationNamesTheFieldThatDiffers) {
     std::string messages;
     for (const Finding& f : findings) messages += f.message + "\n";
     EXPECT_NE(messages.find(c.message + "\n"), std::string::npos) << messages;
+  }
+}
+
+// The head of the NIT on air changed (the CRC left stale: it is not compared).
+TEST(TableFindings, AHeadThatDiffersIsNamedByItsFieldOrElseByItsFirstByte) {
+  const auto cfg = FixtureConfig();
+  const struct {
+    std::function<void(SectionBytes&)> change;
+    std::string message;  // the start of the finding's message
+  } cases[] = {
+      {[](SectionBytes& s) { s[7] = 5; }, "NIT (PID 16) differs: last_section_number: on air 5, configured 0"},
+      {[](SectionBytes& s) { s[5] &= 0xFE; }, "NIT (PID 16) differs: current_next_indicator: on air 0, configured 1"},
+      {[](SectionBytes& s) { s[1] ^= 0x30; },
+       "NIT (PID 16) differs: bytes no reader decodes, the first of them byte 1:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    SectionMap onAir = ExpectedSections(*cfg);
+    const auto nit = std::ranges::find_if(onAir, [](const auto& entry) { return entry.first.tableId == 0x40; });
+    ASSERT_NE(nit, onAir.end());
+    c.change(nit->second);
+    std::vector<std::string> matches;
+    const auto findings = TableFindings(*cfg, ExpectedSections(*cfg), onAir, {}, matches);
+    ASSERT_EQ(findings.size(), 1u);
+    EXPECT_EQ(findings[0].message.substr(0, c.message.size()), c.message);
   }
 }
 

@@ -248,6 +248,68 @@ TEST(InputScanner, ADamagedSectionIsCountedAndTheNextCopyRead) {
   EXPECT_TRUE(scan.services[1].pmtFound);
 }
 
+// Each section on its PID, sent `cycles` times over with the counters of each PID running on; a
+// capture of nothing but tables.
+std::vector<DevicePacket> SectionCycles(const std::vector<std::pair<int, Bytes>>& sections, int cycles = 3) {
+  std::vector<DevicePacket> packets;
+  for (int cycle = 0; cycle < cycles; ++cycle)
+    for (const auto& [pid, section] : sections)
+      for (const DevicePacket& p : PsiPackets(pid, Concat({{0x00}, section}))) packets.push_back(p);
+  std::vector<int> counters(kPidCount, 0);
+  for (DevicePacket& p : packets) SetContinuity(p, counters[static_cast<std::size_t>(TsPid(p))]++);
+  return packets;
+}
+
+Bytes OneStreamPmt(uint16_t program, uint8_t streamType, const Bytes& descriptors) {
+  return LongSection(kPmtTableId, program,
+                     Concat({Pid(kNullPid), Loop({}), {streamType}, Pid(kPmt1 + 1), Loop(descriptors)}));
+}
+
+TEST(InputScanner, TeletextKeepsItsLanguage) {
+  const Bytes teletext =
+      DescriptorBytes(kTeletextDescriptorTag, Concat({Text("swe"), {0x11, 0x00}, Text("nor"), {0x29, 0x88}}));
+  const InputScan scan = Scan(SectionCycles({{kPatPid, LongSection(kPatTableId, kTsId, Concat({Word(1), Pid(kPmt1)}))},
+                                             {kPmt1, OneStreamPmt(1, 0x06, teletext)}}));
+  ASSERT_EQ(scan.services.size(), 1u);
+  ASSERT_EQ(scan.services[0].streams.size(), 1u);
+  EXPECT_EQ(scan.services[0].streams[0].kind, ComponentKind::Teletext);
+  EXPECT_EQ(scan.services[0].streams[0].language, "swe");
+}
+
+TEST(InputScanner, AProgramThePatNamesTwiceIsOneService) {
+  const Bytes pat = LongSection(
+      kPatTableId, kTsId, Concat({Word(1), Pid(kPmt1), Word(2), Pid(kPmt2), Word(1), Pid(kPmt1), Word(1), Pid(kPmt2)}));
+  const Bytes audio = DescriptorBytes(kLanguageDescriptorTag, Concat({Text("eng"), {0x00}}));
+  const InputScan scan = Scan(SectionCycles({{kPatPid, pat}, {kPmt1, OneStreamPmt(1, 0x03, audio)},
+                                             {kPmt2, OneStreamPmt(2, 0x03, audio)}}));
+  ASSERT_EQ(scan.services.size(), 2u);
+  EXPECT_EQ(scan.services[0].serviceId, 1);
+  EXPECT_EQ(scan.services[0].pmtPid, kPmt1) << "the first entry of a program counts";
+  EXPECT_TRUE(scan.services[0].pmtFound);
+  EXPECT_EQ(scan.services[1].serviceId, 2);
+}
+
+TEST(InputScanner, APatWhoseSectionsDidNotAllComeSaysWhichAreMissing) {
+  const auto section = [](uint8_t number) {
+    return LongSection(kPatTableId, kTsId, Concat({Word(number + 1), Pid(kPmt1 + number)}), 0, number, 5);
+  };
+  const InputScan scan = Scan(SectionCycles({{kPatPid, section(0)}, {kPatPid, section(2)}, {kPatPid, section(3)}}));
+  EXPECT_FALSE(scan.transportStreamId);
+  EXPECT_EQ(scan.patSectionsMissing, (std::vector<int>{1, 4, 5}));
+  EXPECT_TRUE(Scan(Capture({})).patSectionsMissing.empty());
+}
+
+TEST(InputScanner, APatThatGoesBackToItsEarlierVersionIsWholeAgain) {
+  const auto section = [](int version, uint8_t number) {
+    return LongSection(kPatTableId, kTsId, Concat({Word(number + 1), Pid(kPmt1 + number)}), version, number, 1);
+  };
+  // Section 1 of version 0, one of version 1, then version 0 again: its section 1 was seen before.
+  const InputScan scan = Scan(SectionCycles(
+      {{kPatPid, section(0, 1)}, {kPatPid, section(1, 0)}, {kPatPid, section(0, 0)}, {kPatPid, section(0, 1)}}, 1));
+  EXPECT_EQ(scan.transportStreamId, kTsId);
+  EXPECT_EQ(scan.services.size(), 2u);
+}
+
 // Packets as a live source hands them on, one at a time.
 class ListedSource : public PacketSource {
  public:

@@ -217,6 +217,13 @@ TEST_P(ProposalLeavesOut, WhatDoesNotFitAndSaysWhy) {
   EXPECT_NE(std::ranges::find(lines, c.leftOut), lines.end()) << testing::PrintToString(lines);
 }
 
+// E-AC-3 as DVB carries it: private data with an enhanced AC-3 descriptor.
+ScannedStream Eac3(int pid) {
+  ScannedStream s = Audio(pid, 0x06);
+  s.descriptors.push_back({kEnhancedAc3DescriptorTag, {}});
+  return s;
+}
+
 ScannedService Scrambled(ScannedService s) {
   s.scrambled = true;
   return s;
@@ -303,6 +310,13 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     1,
                     "input 1 service 1 \"Hevc\": video PID 100 (stream_type 0x24): the record has no type that "
+                    "announces it; it carries the program's PCR, so all its packets still go on air on the PCR PID, "
+                    "which the PMT announces as the PCR only"},
+        LeftOutCase{"E-AC-3 of a service the editor refuses",
+                    {{Input(1, {Tv(2, "Free", 257, 110, 111), Service(1, "Eac3", 256, 100, {Video(100), Eac3(101)})})}},
+                    {},
+                    1,
+                    "input 1 service 1 \"Eac3\": audio PID 101 (stream_type 0x06): the record has no type that "
                     "announces it"},
         LeftOutCase{"scrambled",
                     {{Input(1, {Tv(1, "Free", 256, 100, 101), Scrambled(Tv(2, "Pay", 257, 110, 111))})}},
@@ -431,9 +445,11 @@ std::unique_ptr<MuxConfig> EarlierDraft() {
 TEST_P(ProposalInto, KeepsEveryProgramAndGhostAndAddsAroundThem) {
   const auto base = EarlierDraft();
   const int stored = base->A.ProgramCount;
-  const auto proposal = ProposeOn(
-      {{Input(1, {Tv(1, "A", 256, 100, 101), Tv(2, "B", 0x105, 0x106, 0x107)}), Input(3, {Tv(3, "C", 258, 120, 121)})}},
-      GetParam().options, base.get());
+  // "A" shares the PIDs of the base's "Base 1" and has an audio of its own: another service.
+  const auto proposal = ProposeOn({{Input(1, {Service(1, "A", 256, 100, {Video(100), Audio(101), Audio(102)}),
+                                              Tv(2, "B", 0x105, 0x106, 0x107)}),
+                                    Input(3, {Tv(3, "C", 258, 120, 121)})}},
+                                  GetParam().options, base.get());
   const MuxConfig& cfg = proposal->record;
   EXPECT_EQ(cfg.A.ProgramCount, stored + 3);
   for (int k = 0; k < stored; ++k) {
@@ -500,6 +516,20 @@ TEST(ProposalInto, LeavesWhatTheBaseCarriesAndSendsWhatItMapsWhereItSendsIt) {
   EXPECT_EQ(cfg.A.Programs[2].Audio[0].PidOut, base->A.Programs[0].Audio[0].PidOut);
   EXPECT_EQ(cfg.A.Programs[3].Audio[0].PidOut, 500);
   for (const Finding& f : CheckConfiguration(cfg)) EXPECT_NE(f.code, finding_code::kDuplicatedInputPid) << f.message;
+}
+
+TEST(ProposalInto, TheDraftAScanMadeCarriesItsServicesAlreadyThoughTheirIdsMoved) {
+  // Both inputs give service ID 101: the first draft moves input 2's to 1.
+  const ScanReport scan{{Input(1, {Tv(101, "News", 4096, 256, 257)}), Input(2, {Tv(101, "Sport", 4096, 256, 257)})}};
+  const auto first = ProposeOn(scan);
+  ASSERT_EQ(first->record.A.ProgramCount, 2);
+  const auto again = ProposeOn(scan, {}, &first->record);
+  EXPECT_EQ(again->record.A.ProgramCount, 2);
+  EXPECT_TRUE(AnyLineHas(again->leftOut, "input 1 service 101 \"News\": the existing record carries it already, as "
+                                         "program 1 \"News\""));
+  EXPECT_TRUE(AnyLineHas(again->leftOut, "input 2 service 101 \"Sport\": the existing record carries it already, as "
+                                         "program 2 \"Sport\" (the same input PIDs)"))
+      << testing::PrintToString(Lines(again->leftOut));
 }
 
 // ---- the record as a whole

@@ -57,4 +57,17 @@ TEST(DvbText, WhatIsNoTextOfItsTableIsMarkedNotGuessed) {
   EXPECT_EQ(Decoded({0x11, 0x00, 0x41, 0x00}), "A" + replacement) << "half a two-byte character";
 }
 
+// Converters are kept from one name to the next: what one name leaves half-read never reaches the next.
+TEST(DvbText, ANameCutInsideACharacterLeavesNothingForTheNext) {
+  const std::string replacement = "\uFFFD";
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(Decoded({0x13, 0xB0}), replacement) << "GB 2312 cut after a lead byte";
+    EXPECT_EQ(Decoded({0x13, 0xB0, 0xA1}), "\u554A");
+    EXPECT_EQ(Decoded({0x14, 0xA4}), replacement) << "Big5 cut after a lead byte";
+    EXPECT_EQ(Decoded({0x14, 0xA4, 0xA4}), "\u4E2D");
+    EXPECT_EQ(Decoded({0x11, 0x4E}), replacement);
+    EXPECT_EQ(Decoded({0x11, 0x4E, 0x2D}), "\u4E2D");
+  }
+}
+
 }  // namespace

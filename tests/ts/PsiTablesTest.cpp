@@ -61,6 +61,24 @@ TEST(PsiTables, PmtKeepsEveryDescriptorAndDecodesLanguagesAndSubtitles) {
   EXPECT_EQ(subtitles.subtitles[0].ancillaryPage, 2);
 }
 
+TEST(PsiTables, TeletextGivesEachPagesLanguageTypeAndNumber) {
+  const Bytes teletext =
+      DescriptorBytes(kTeletextDescriptorTag, Concat({Text("swe"), {0x11, 0x00}, Text("nor"), {0x29, 0x88}}));
+  const auto pmt =
+      ReadPmtSection(LongSection(kPmtTableId, 7, Concat({Pid(0x100), Loop({}), {0x06}, Pid(0x103), Loop(teletext)})));
+  ASSERT_TRUE(pmt);
+  const std::vector<TeletextEntry>& pages = pmt->streams.at(0).teletexts;
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].language, "swe");
+  EXPECT_EQ(pages[0].type, 0x02);
+  EXPECT_EQ(pages[0].magazine, 1);
+  EXPECT_EQ(pages[0].page, 0x00);
+  EXPECT_EQ(pages[1].language, "nor");
+  EXPECT_EQ(pages[1].type, 0x05);
+  EXPECT_EQ(pages[1].magazine, 1);
+  EXPECT_EQ(pages[1].page, 0x88);
+}
+
 TEST(PsiTables, SdtNamesComeThroughTheirCharacterTables) {
   const Bytes service = DescriptorBytes(kServiceDescriptorTag, Concat({{0x01, 5}, Text("\x15Rede"), {7}, Text("\x15S\xC3\xA3o P")}));
   const Bytes body = Concat({{0x00, 0x01, 0xFF}, {0x00, 0x07, 0xFF}, {0x90, static_cast<uint8_t>(service.size())},

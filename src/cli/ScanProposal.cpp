@@ -31,14 +31,12 @@ std::optional<ServiceChoice> ParseServiceChoice(std::string_view text) {
   return ServiceChoice{static_cast<int>(*input), static_cast<uint16_t>(*serviceId)};
 }
 
-std::string Shown(std::string_view text) { return EscapedText(text); }
-
 // Why the rate is none the bit-rate field takes in the mode, or nothing.
 std::string RateProblem(const std::string& text, bool byteMode) {
   const auto rate = WholeNumber(text, 1, kHighestBitRate);
   if (rate && BitRateAccepted(*rate, byteMode)) return {};
   const BitRateRange range = AcceptedBitRateRange(byteMode);
-  return "--bit-rate " + Shown(text) + ": give auto or a rate between " + std::to_string(range.lowest) + " and " +
+  return "--bit-rate " + EscapedText(text) + ": give auto or a rate between " + std::to_string(range.lowest) + " and " +
          std::to_string(range.highest) + " bit/s in " + (byteMode ? "Byte" : "Pack") + " mode";
 }
 
@@ -66,7 +64,7 @@ std::string ProposeUsageProblem(const ProposeArguments& arguments) {
   if (arguments.output.empty()) return "--propose writes its draft with -o DRAFT.json (- for standard output)";
   for (const std::string& service : arguments.services)
     if (!ParseServiceChoice(service))
-      return "--service " + Shown(service) + ": give N:SID, an input 1 to " + std::to_string(kAsiInputs) +
+      return "--service " + EscapedText(service) + ": give N:SID, an input 1 to " + std::to_string(kAsiInputs) +
              " and a service ID 0 to " + std::to_string(kHighestServiceId);
   // The mode of a base given with --into is known once it is read; RunProposal checks again then.
   if (!arguments.bitRate.empty() && arguments.bitRate != kAutoRate)
@@ -83,7 +81,7 @@ int RunProposal(const ScanReport& scan, const ProposeArguments& arguments, std::
   for (const std::string& service : arguments.services) {
     const ServiceChoice choice = *ParseServiceChoice(service);
     if (!ScanHasService(scan, choice)) {
-      std::cerr << "qrmux scan: --service " << Shown(service) << ": the scan found no service " << choice.serviceId
+      std::cerr << "qrmux scan: --service " << EscapedText(service) << ": the scan found no service " << choice.serviceId
              << " on input " << choice.input << '\n';
       return kExitUsage;
     }
@@ -99,7 +97,7 @@ int RunProposal(const ScanReport& scan, const ProposeArguments& arguments, std::
   if (options.bitRate) {
     if (const std::string problem = RateProblem(arguments.bitRate, ProposalByteMode(options, *base));
         !problem.empty()) {
-      std::cerr << "qrmux scan: " << problem << " (the mode of " << Shown(arguments.into) << ")\n";
+      std::cerr << "qrmux scan: " << problem << " (the mode of " << EscapedText(arguments.into) << ")\n";
       return kExitUsage;
     }
   }

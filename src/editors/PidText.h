@@ -17,6 +17,8 @@ inline constexpr int kLowestStoredPidHex = 0x18;
 inline constexpr int kLowestPidWithoutWarning = 32;
 inline constexpr int kHighestPidWithoutWarning = 8190;
 inline constexpr std::string_view kPidRangeWarning = "Values allows (32 - 8190)";
+// What a PID field takes: four characters hold 8191 and 0x1FFF alike.
+inline constexpr int kPidFieldChars = 4;
 
 // The text without the blanks (space, tab, line ends) that sscanf skips before a number.
 std::string_view SkipLeadingBlanks(std::string_view text);

@@ -13,6 +13,7 @@
 #include "config/RecordOps.h"
 #include "editors/CommandButton.h"
 #include "editors/EditorMessageBoxes.h"
+#include "editors/PidText.h"
 #include "ui/Dialogs.h"
 #include "ui/Edit.h"
 #include "ui/Fonts.h"
@@ -23,8 +24,7 @@
 
 namespace {
 
-constexpr int kPidChars = 4;
-constexpr int kPidEditWidth = 50;
+constexpr int kGhostPidEditWidth = 50;
 constexpr int kListHeight = 220;
 
 constexpr std::array<ui::ReportColumn, 3> kGhostColumns{{
@@ -97,8 +97,8 @@ QGroupBox* Tfrm_CfgGhost::BuildGhostGroup() {
   auto newPidEdit = [this](const char* name) {
     auto* edit = new ui::Edit;
     edit->setObjectName(QString::fromUtf8(name));
-    edit->setTypingLimit(kPidChars);
-    edit->setFixedWidth(kPidEditWidth);
+    edit->setTypingLimit(kPidFieldChars);
+    edit->setFixedWidth(kGhostPidEditWidth);
     edit->OnKeyPress = [this](char16_t& key) { txt_PidInGhostKeyPress(key); };
     // Pasted text keeps the radix's characters; unlike a typed key, a refused one does not add.
     edit->setCharacterFilter([this](char16_t key) { return GhostKeyFilter(key, Radix()) == GhostKeyAction::Type; });

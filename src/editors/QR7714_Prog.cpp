@@ -22,9 +22,8 @@
 
 namespace {
 
-constexpr int kPidChars = 4;
 constexpr int kServiceIdChars = 5;
-constexpr int kPidEditWidth = 44;
+constexpr int kProgramPidEditWidth = 44;
 constexpr int kSubtitleButtonSide = 22;
 constexpr int kTableHeight = 200;
 constexpr int kNameComboWidth = 110;
@@ -118,7 +117,7 @@ QGroupBox* Tfrm_CfgProg::BuildServiceGroup() {
 
 QGroupBox* Tfrm_CfgProg::BuildPmtGroup() {
   auto* group = new QGroupBox(QStringLiteral(" PID PMT "));
-  txt_PidPmt = NewPidEdit(QStringLiteral("txt_PidPmt"), kPidChars);
+  txt_PidPmt = NewPidEdit(QStringLiteral("txt_PidPmt"), kPidFieldChars);
   txt_PidPmt->OnExit = [this] { txt_PidPmtExit(); };
   auto* layout = new QHBoxLayout(group);
   layout->addWidget(Label(QStringLiteral("Out :")));
@@ -144,8 +143,8 @@ QGroupBox* Tfrm_CfgProg::BuildPcrGroup() {
 
 QGroupBox* Tfrm_CfgProg::BuildStreamGroup(const QString& caption, StreamPidFields& fields, const QString& baseName) {
   auto* group = new QGroupBox(caption);
-  fields.in = NewPidEdit(QStringLiteral("txt_Pid%1In").arg(baseName), kPidChars);
-  fields.out = NewPidEdit(QStringLiteral("txt_Pid%1Out").arg(baseName), kPidChars);
+  fields.in = NewPidEdit(QStringLiteral("txt_Pid%1In").arg(baseName), kPidFieldChars);
+  fields.out = NewPidEdit(QStringLiteral("txt_Pid%1Out").arg(baseName), kPidFieldChars);
   const StreamPidFields stream = fields;
   fields.in->OnChange = [this, stream] { txt_PidVidInChange(stream); };
   fields.out->OnExit = [this, out = fields.out] { txt_PidOutExit(*out); };
@@ -238,7 +237,7 @@ ui::Edit* Tfrm_CfgProg::NewPidEdit(const QString& name, int typingLimit) {
   auto* edit = new ui::Edit;
   edit->setObjectName(name);
   edit->setTypingLimit(typingLimit);
-  edit->setFixedWidth(kPidEditWidth);
+  edit->setFixedWidth(kProgramPidEditWidth);
   edit->OnKeyPress = [this](char16_t& key) { txt_FreqKeyPress(key); };
   edit->setCharacterFilter([this](char16_t key) { return PidKeyAccepted(key, Radix()); });
   return edit;

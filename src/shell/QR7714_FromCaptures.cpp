@@ -26,9 +26,9 @@
 
 namespace {
 
-constexpr int kNarrowestTable = 640;
-constexpr int kWidestTable = 1400;
-constexpr int kTableLinesShown = 12;  // lines in view before the table scrolls
+constexpr int kNarrowestServicesTable = 640;
+constexpr int kWidestServicesTable = 1400;
+constexpr int kServicesLinesShown = 12;  // lines in view before the table scrolls
 constexpr int kWidestTextColumn = 240;
 const QColor kOverColour(0xB0, 0x00, 0x00);
 
@@ -91,12 +91,12 @@ Tfrm_FromCaptures::Tfrm_FromCaptures(QWidget* parent, ScanReport scan, std::opti
   tbl_Services->setWordWrap(true);
   tbl_Services->resizeRowsToContents();
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : kWidestTable;
+  const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : kWidestServicesTable;
   const int tableWidth = tbl_Services->horizontalHeader()->length() + 2 * tbl_Services->frameWidth() +
                          tbl_Services->verticalScrollBar()->sizeHint().width();
-  tbl_Services->setMinimumWidth(std::clamp(tableWidth, kNarrowestTable, std::min(widest, kWidestTable)));
+  tbl_Services->setMinimumWidth(std::clamp(tableWidth, kNarrowestServicesTable, std::min(widest, kWidestServicesTable)));
   int tableHeight = 2 * tbl_Services->frameWidth() + tbl_Services->horizontalHeader()->sizeHint().height();
-  for (int row = 0; row < std::min(tbl_Services->rowCount(), kTableLinesShown); ++row)
+  for (int row = 0; row < std::min(tbl_Services->rowCount(), kServicesLinesShown); ++row)
     tableHeight += tbl_Services->rowHeight(row);
   tbl_Services->setMinimumHeight(tableHeight);
   if (tbl_Services->rowCount() > 0) tbl_Services->setCurrentCell(0, kCheck);

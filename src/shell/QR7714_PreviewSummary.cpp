@@ -23,9 +23,9 @@
 namespace {
 
 constexpr qint64 kCopyBlock = 1 << 20;
-constexpr int kNarrowestTable = 640;
-constexpr int kWidestTable = 1400;
-constexpr int kTableLinesShown = 14;  // lines in view before the table scrolls
+constexpr int kNarrowestSummaryTable = 640;
+constexpr int kWidestSummaryTable = 1400;
+constexpr int kSummaryLinesShown = 14;  // lines in view before the table scrolls
 
 QString PcrText(const PreviewReport& report, const ProgramSummary& program) {
   if (program.pcrPid < 0) return "no PCR";
@@ -112,10 +112,10 @@ Tfrm_PreviewSummary::Tfrm_PreviewSummary(QWidget* parent, const MuxConfig& cfg, 
   int tableWidth = 2 * tbl_Programs->frameWidth() + tbl_Programs->verticalScrollBar()->sizeHint().width();
   for (int column = 0; column < tbl_Programs->columnCount(); ++column) tableWidth += tbl_Programs->columnWidth(column);
   const QScreen* screen = QGuiApplication::primaryScreen();
-  const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : kWidestTable;
-  tbl_Programs->setMinimumWidth(std::clamp(tableWidth, kNarrowestTable, std::min(widest, kWidestTable)));
+  const int widest = screen ? screen->availableGeometry().width() * 9 / 10 : kWidestSummaryTable;
+  tbl_Programs->setMinimumWidth(std::clamp(tableWidth, kNarrowestSummaryTable, std::min(widest, kWidestSummaryTable)));
   int tableHeight = 2 * tbl_Programs->frameWidth() + tbl_Programs->horizontalHeader()->sizeHint().height();
-  for (int row = 0; row < std::min(tbl_Programs->rowCount(), kTableLinesShown); ++row)
+  for (int row = 0; row < std::min(tbl_Programs->rowCount(), kSummaryLinesShown); ++row)
     tableHeight += tbl_Programs->rowHeight(row);
   tbl_Programs->setMinimumHeight(tableHeight);
   layout->addWidget(tbl_Programs);

@@ -88,9 +88,9 @@ TEST(ScanPrinter, APatWhoseSectionsDidNotAllComeIsSaidBySection) {
                            "packets is listed as unannounced.\n"),
             std::string::npos)
       << out.str();
-  std::ostringstream json;
-  PrintScanJson(json, ScanReport{{input}});
-  EXPECT_EQ(nlohmann::json::parse(json.str())["inputs"][0]["pat_sections_missing"],
+  std::ostringstream printed;
+  PrintScanJson(printed, ScanReport{{input}});
+  EXPECT_EQ(nlohmann::json::parse(printed.str())["inputs"][0]["pat_sections_missing"],
             nlohmann::json::parse("[1, 4, 5, 6, 7, 9, 10]"));
 }
 

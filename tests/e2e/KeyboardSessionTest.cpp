@@ -22,7 +22,7 @@ using ui::testing::PressKey;
 using ui::testing::TabTo;
 using ui::testing::TypeHere;
 
-constexpr int kUserPort = 1;
+constexpr int kKeyboardUserPort = 1;
 
 // Counts the pointer events that reach any object while it exists.
 class PointerEvents : public QObject {
@@ -51,7 +51,7 @@ class KeyboardSession : public MainWindowTest {
   void SetUp() override {
     MainWindowTest::SetUp();
     OpenWindow();
-    StartDevice(EmulatorFault::None, kUserPort);
+    StartDevice(EmulatorFault::None, kKeyboardUserPort);
   }
 
   // A dialog that opens takes the keys (no click into it).
@@ -108,7 +108,7 @@ TEST_F(KeyboardSession, ConnectOpenEditGhostCheckSendSaveGetAndExitWithKeysAlone
   PressKey(Qt::Key_C, Qt::AltModifier);
   PressKey(Qt::Key_P);
   PressKey(Qt::Key_1);
-  ASSERT_EQ(window->ComPort(), kUserPort);
+  ASSERT_EQ(window->ComPort(), kKeyboardUserPort);
   PressKey(Qt::Key_F, Qt::AltModifier);
   PressKey(Qt::Key_C);
   ASSERT_EQ(window->lbl_Status->text(), "Connected!");

@@ -4,10 +4,9 @@
 
 #include <memory>
 
-namespace {
+#include "RadixShorthand.h"
 
-constexpr auto D = PidRadix::Decimal;
-constexpr auto H = PidRadix::Hexadecimal;
+namespace {
 
 TEST(GhostRules, ReadAndFormatInTheRadix) {
   struct Case {

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "RadixShorthand.h"
+
 namespace {
 
 struct PidCase {
@@ -26,8 +28,6 @@ TEST_P(PidTextCases, StoredValueAndExitWarning) {
   EXPECT_EQ(PidTextNeedsRangeWarning(c.text, c.radix), c.exitWarns) << c.text;
 }
 
-constexpr auto D = PidRadix::Decimal;
-constexpr auto H = PidRadix::Hexadecimal;
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, PidTextCases,

@@ -7,39 +7,25 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
-#include "RecordBuilders.h"
-#include "config/Pacing.h"
+#include "OnAirFuzzConfig.h"
 #include "image/DevicePacket.h"
 #include "onair/OnAirCheck.h"
 #include "onair/TableDifferences.h"
 #include "onair/TableSections.h"
 
-namespace {
-
-const MuxConfig& Config() {
-  static const std::unique_ptr<MuxConfig> cfg = [] {
-    auto varied = VariedConfig(6);
-    SetPacing(*varied, PacingForBitRate(38'000'000, true));
-    return varied;
-  }();
-  return *cfg;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  static const SectionMap expected = ExpectedSections(Config());
+  static const SectionMap expected = ExpectedSections(OnAirFuzzConfig());
   if (size >= 12)
     for (const auto& [key, section] : expected)
       if (section[0] == data[0]) (void)SectionDifferences(bytes, section);
 
   // The first byte chooses a live source (arrival times from each packet's last bytes) or a capture.
   const bool live = size > 0 && (data[0] & 1) != 0;
-  OnAirCheck check(Config());
+  static const auto expectation = ExpectOnAir(OnAirFuzzConfig());  // once: the tables take far longer than an input
+  OnAirCheck check(expectation);
   int64_t skipped = 0;
   for (std::size_t at = 1; at + kPacketSize <= size; at += kPacketSize) {
     DevicePacket packet;

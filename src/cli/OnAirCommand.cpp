@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "cli/CheckPrinter.h"
+#include "cli/CommandFiles.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
 #include "cli/RecordFiles.h"
@@ -66,11 +67,15 @@ struct NetworkCounts {
 void PrintNetworkText(std::ostream& out, const NetworkCounts& network) {
   const UdpCounts& c = network.counts;
   out << "Network: " << c.datagrams << " datagrams";
-  if (network.rtp)
+  if (network.rtp) {
     out << " (RTP), " << network.LostOnTheWay() << " lost on the way, " << c.lateDatagrams << " out of order";
-  else
+    if (c.restartedSequences > 0) out << ", sequence numbers restarted " << c.restartedSequences << " times";
+  } else {
     out << " (bare packets: no sequence numbers, so losses on the way show only as the stream's errors)";
-  out << ", " << c.droppedDatagrams << " dropped by this machine, " << c.foreignDatagrams << " not of the stream.\n";
+  }
+  out << ", " << c.droppedDatagrams << " dropped by this machine, " << c.foreignDatagrams << " not of the stream";
+  if (c.otherSenderDatagrams > 0) out << " (" << c.otherSenderDatagrams << " of them from another sender, " << Printed(c.otherSender) << ")";
+  out << ".\n";
   if (c.droppedDatagrams > 0 && !network.bufferNote.empty()) out << "  " << network.bufferNote << ".\n";
 }
 
@@ -144,7 +149,9 @@ void PrintJson(std::ostream& out, const std::string& source, const OnAirReport& 
                            {"lost_datagrams", network->rtp ? Json(network->LostOnTheWay()) : Json()},
                            {"late_datagrams", network->rtp ? Json(c.lateDatagrams) : Json()},
                            {"dropped_datagrams", c.droppedDatagrams},
-                           {"foreign_datagrams", c.foreignDatagrams}};
+                           {"foreign_datagrams", c.foreignDatagrams},
+                           {"restarted_sequences", network->rtp ? Json(c.restartedSequences) : Json()},
+                           {"other_sender", c.otherSenderDatagrams > 0 ? Json{{"sender", c.otherSender}, {"datagrams", c.otherSenderDatagrams}} : Json()}};
   } else {
     document["network"] = nullptr;
   }
@@ -170,6 +177,8 @@ struct OnAirArguments {
 
 int RunOnAir(const OnAirArguments& args) {
   if (args.files.size() != 2) return UsageError("onair", "give one MUXFILE and one SOURCE");
+  if (InputSource(args.files[1]).IsStandardInput())
+    return UsageError("onair", "SOURCE " + args.files[1] + ": standard input is not read; give a capture file or udp://ADDRESS:PORT");
   std::optional<int64_t> duration, every;
   if (!args.duration.empty() && !(duration = SecondsAsTicks(args.duration)))
     return UsageError("onair", "--duration takes a number of seconds greater than 0");
@@ -183,7 +192,7 @@ int RunOnAir(const OnAirArguments& args) {
     return kExitUnreadable;
   }
   const std::string& sourceText = args.files[1];
-  // Ctrl-C ends a live source's wait at once, and a capture's reading at its next block.
+  // Ctrl-C (or SIGTERM, SIGHUP) ends a live source's wait at once, and a capture's reading at its next block.
   const InterruptFlag interrupt;
   LiveSourceOptions live;
   live.stop = &interrupt.event();

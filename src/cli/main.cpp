@@ -92,13 +92,16 @@ const Subcommand kSubcommands[] = {
      "Exit 0 when nothing was dropped, 1 when packets were dropped, 2 for usage or errors (nothing written).\n", DeclarePreview},
     {"onair", "onair MUXFILE SOURCE [--duration SECONDS] [--every SECONDS] [--json]",
      "check the multiplexer's output against its configuration and ETSI TR 101 290",
-     "SOURCE is a capture of the output (188, 192 or 204-byte packets). The PAT, PMTs, SDT and NIT must carry\n"
+     "SOURCE is a capture of the output (188, 192 or 204-byte packets; standard input is not read) or the live\n"
+     "output itself: udp://[SENDER@]GROUP:PORT joins a multicast group, udp://ADDRESS:PORT or udp://@:PORT\n"
+     "reads unicast; bare packets or RTP, from one sender. The PAT, PMTs, SDT and NIT must carry\n"
      "what the configuration's image announces (versions aside), every configured PID and ghost PID must carry\n"
      "packets and no other PID any, and the rate the PCRs give must be the configuration's effective rate.\n"
      "The priority 1 and 2 indicators of ETSI TR 101 290 are counted with their first and last times; a\n"
      "capture's time is its packets' position at the effective rate (docs/onair.md gives every limit).\n"
      "--duration stops after that much stream time; --every prints a report each time that much has passed,\n"
-     "then the summary; Ctrl-C stops the run and prints the summary. --json prints each as a document.\n"
+     "then the summary; Ctrl-C (or SIGTERM, SIGHUP) stops the run and prints the summary. --json prints each\n"
+     "as a document.\n"
      "Exit 0 when the stream is as configured and shows no error, 1 when not, 2 for usage or an unreadable\n"
      "configuration or source.\n", DeclareOnAir},
     {"scan",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "check/OutputPidUses.h"
 #include "config/Pacing.h"
@@ -38,20 +39,43 @@ std::vector<int> VideoAndAudioPids(const MuxConfig& cfg) {
 
 }  // namespace
 
-struct OnAirCheck::State {
-  explicit State(const MuxConfig& config)
+struct OnAirExpectation {
+  explicit OnAirExpectation(const MuxConfig& config)
       : cfg(config),
         places(config),
         rate(BitRateFromPacing(ActivePacing(config))),
+        ptsPids(VideoAndAudioPids(config)),
+        sections(ExpectedSections(config)) {
+    for (int k = 0; k < StoredProgramCount(config); ++k)
+      if (!config.A.Programs[k].GeneratePmt) passedPmtPids.insert(config.A.PmtPidOfProgram[k]);
+  }
+
+  MuxConfig cfg;
+  PidPlaces places;
+  int64_t rate;
+  std::vector<int> ptsPids;
+  SectionMap sections;
+  std::set<int> passedPmtPids;
+};
+
+std::shared_ptr<const OnAirExpectation> ExpectOnAir(const MuxConfig& cfg) {
+  return std::make_shared<const OnAirExpectation>(cfg);
+}
+
+struct OnAirCheck::State {
+  explicit State(std::shared_ptr<const OnAirExpectation> expecting)
+      : expectation(std::move(expecting)),
+        cfg(expectation->cfg),
+        places(expectation->places),
+        rate(expectation->rate),
         clock(rate),
-        monitor(VideoAndAudioPids(config), kPidSilenceLimitSeconds * kPcrClockHz),
-        expected(ExpectedSections(config)),
+        monitor(expectation->ptsPids, kPidSilenceLimitSeconds * kPcrClockHz),
+        expected(expectation->sections),
+        passedPmtPids(expectation->passedPmtPids),
         readers(kPidCount),
         packetsPerPid(kPidCount) {
     for (int pid : {int{kPatPid}, int{kNitPid}, int{kSdtPid}}) Read(pid);
     for (const auto& [key, bytes] : expected) Read(key.pid);
-    for (int k = 0; k < StoredProgramCount(config); ++k)
-      if (!config.A.Programs[k].GeneratePmt) passedPmtPids.insert(config.A.PmtPidOfProgram[k]);
   }
 
   void Read(int pid) {
@@ -59,12 +83,12 @@ struct OnAirCheck::State {
   }
 
   void OnSection(int pid, std::span<const uint8_t> section) {
-    monitor.Section(pid, section[0], ticks);
+    monitor.Section(pid, section[0], time);
     if (pid == kPatPid && section[0] == kPatTableId) {
       if (const auto pat = ReadPatSection(section))
         for (const PatEntry& entry : pat->entries) {
           Read(entry.pid);
-          if (entry.programNumber != 0) monitor.PmtPidNamed(entry.pid, ticks);
+          if (entry.programNumber != 0) monitor.PmtPidNamed(entry.pid, time);
         }
     } else if (section[0] == kPmtTableId) {
       if (const auto pmt = ReadPmtSection(section))
@@ -74,25 +98,29 @@ struct OnAirCheck::State {
     if (onAir.size() < kMostSectionsKept || onAir.count(key)) onAir[key].assign(section.begin(), section.end());
   }
 
-  MuxConfig cfg;
-  PidPlaces places;
+  std::shared_ptr<const OnAirExpectation> expectation;
+  const MuxConfig& cfg;
+  const PidPlaces& places;
   int64_t rate;
   PacketClock clock;  // the time of slot `slots` at the configured rate
   Tr101290Monitor monitor;
-  SectionMap expected;
+  const SectionMap& expected;
   SectionMap onAir;
-  std::set<int> passedPmtPids;
+  const std::set<int>& passedPmtPids;
   std::vector<std::unique_ptr<SectionReader>> readers;
   std::vector<int64_t> packetsPerPid;
   int64_t packets = 0;
   int64_t skipped = 0;
   int64_t slots = 0;  // packets and the packet slots of the bytes skipped
-  int64_t ticks = 0;
+  int64_t ticks = 0;  // the stream time of the last packet: its arrival, or for a capture its slot's time
+  MonitorTime time{0};  // the last packet's on both clocks, for the monitor
   bool live = false;
   bool finished = false;
 };
 
-OnAirCheck::OnAirCheck(const MuxConfig& cfg) : state_(std::make_unique<State>(cfg)) {}
+OnAirCheck::OnAirCheck(const MuxConfig& cfg) : OnAirCheck(ExpectOnAir(cfg)) {}
+OnAirCheck::OnAirCheck(std::shared_ptr<const OnAirExpectation> expectation)
+    : state_(std::make_unique<State>(std::move(expectation))) {}
 OnAirCheck::~OnAirCheck() = default;
 
 int64_t OnAirCheck::now() const { return state_->ticks; }
@@ -108,13 +136,14 @@ void OnAirCheck::Push(std::span<const uint8_t> packets, std::optional<int64_t> a
     }
   }
   s.live = arrival.has_value();
-  if (skippedNow > 0) s.monitor.Skipped(skippedNow, arrival ? *arrival : s.clock.now());
+  if (skippedNow > 0) s.monitor.Skipped(skippedNow, {s.clock.now(), arrival.value_or(s.clock.now())});
   for (std::size_t at = 0; at < packets.size(); at += kPacketSize) {
     const auto packet = packets.subspan(at, kPacketSize);
-    s.ticks = arrival ? *arrival : s.clock.now();
+    s.ticks = arrival.value_or(s.clock.now());
+    s.time = {s.clock.now(), s.ticks};
     // The monitor first: no store between reads the packet's PID bytes once.
     const int pid = TsPid(packet);
-    const bool readOn = s.monitor.Packet(packet, s.slots, s.ticks);
+    const bool readOn = s.monitor.Packet(packet, s.slots, s.time);
     ++s.packets;
     ++s.packetsPerPid[pid];
     ++s.slots;
@@ -123,7 +152,7 @@ void OnAirCheck::Push(std::span<const uint8_t> packets, std::optional<int64_t> a
       SectionReader& reader = *s.readers[pid];
       const int64_t damagedBefore = reader.damaged();
       reader.Push(packet, [&s, pid](std::span<const uint8_t> section) { s.OnSection(pid, section); });
-      if (reader.damaged() > damagedBefore) s.monitor.DamagedSection(pid, s.ticks);
+      if (reader.damaged() > damagedBefore) s.monitor.DamagedSection(pid, s.time);
     }
   }
 }
@@ -139,7 +168,7 @@ void OnAirCheck::Lost(int64_t packets) {
 void OnAirCheck::Finish() {
   if (state_->finished) return;
   state_->finished = true;
-  state_->monitor.Finish(state_->ticks);
+  state_->monitor.Finish(state_->time);
 }
 
 namespace {

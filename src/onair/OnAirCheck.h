@@ -3,8 +3,10 @@
 // was given: its tables, its PIDs and its rate, and ETSI TR 101 290's priority 1 and 2 indicators.
 // Memory stays the same however long the stream runs.
 //
-// Stream time: a live source's arrival times; in a capture, which has none, a packet's position at
-// the configuration's effective rate, since the device sends at that constant rate.
+// Stream time: a packet's position at the configuration's effective rate, since the device sends at
+// that constant rate (a live source's known losses keep their slots). It judges the gaps the device
+// controls. A live source's arrival times judge silence, and give the run's time (now(), the report's
+// seconds and the times findings are told at); a capture has only its packets' positions.
 
 #include <cstdint>
 #include <memory>
@@ -19,10 +21,16 @@ inline constexpr int64_t kPidSilenceLimitSeconds = 5;
 // The PCR clock's tolerance (ISO/IEC 13818-1: 27 MHz +-810 Hz), which the output rate shares.
 inline constexpr double kClockTolerancePpm = 30;
 
+// What a check compares the stream with, worked out from a configuration once (its tables'
+// sections, what each PID is, which carry PTSs): checks of one configuration may share it.
+struct OnAirExpectation;
+std::shared_ptr<const OnAirExpectation> ExpectOnAir(const MuxConfig& cfg);
+
 class OnAirCheck {
  public:
   // `cfg`'s pacing must give a rate (BitRateFromPacing above 0): a capture is timed by it.
   explicit OnAirCheck(const MuxConfig& cfg);
+  explicit OnAirCheck(std::shared_ptr<const OnAirExpectation> expectation);
   ~OnAirCheck();
   OnAirCheck(const OnAirCheck&) = delete;
   OnAirCheck& operator=(const OnAirCheck&) = delete;

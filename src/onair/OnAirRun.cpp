@@ -1,9 +1,7 @@
 #include "onair/OnAirRun.h"
 
-#include <algorithm>
-
 #include "image/DevicePacket.h"
-#include "ts/UdpPacketSource.h"
+#include "ts/DatagramStream.h"
 
 namespace {
 
@@ -12,29 +10,26 @@ namespace {
 // the stream's average one.
 class LostPackets {
  public:
-  explicit LostPackets(const UdpPacketSource& source) : source_(source) {}
+  explicit LostPackets(const DatagramStream& stream) : stream_(stream) {}
   int64_t Since() {
-    const UdpCounts c = source_.counts();
-    const int64_t lost = source_.kind() == DatagramKind::kRtp ? c.lostDatagrams : c.droppedDatagrams;
+    const int64_t lost = stream_.knownLostDatagrams();
     if (lost <= lostBefore_) return 0;
-    const int64_t datagrams = std::max<int64_t>(c.datagrams - c.foreignDatagrams, 1);
-    const int64_t perDatagram = std::max<int64_t>((c.packets + datagrams / 2) / datagrams, 1);
-    const int64_t packets = (lost - lostBefore_) * perDatagram;
+    const int64_t packets = (lost - lostBefore_) * stream_.packetsPerDatagram();
     lostBefore_ = lost;
     return packets;
   }
 
  private:
-  const UdpPacketSource& source_;
+  const DatagramStream& stream_;
   int64_t lostBefore_ = 0;
 };
 
 }  // namespace
 
 bool RunOnAirCheck(PacketSource& source, OnAirCheck& check, const OnAirRunOptions& options) {
-  const auto* udp = dynamic_cast<const UdpPacketSource*>(&source);
+  const DatagramStream* datagrams = source.datagrams();
   std::optional<LostPackets> lost;
-  if (udp) lost.emplace(*udp);
+  if (datagrams) lost.emplace(*datagrams);
   bool any = false;
   while (!(options.stopAsked && options.stopAsked())) {
     // A capture gives its packets a run at a time; a live source one by one, each with its arrival.
@@ -45,7 +40,7 @@ bool RunOnAirCheck(PacketSource& source, OnAirCheck& check, const OnAirRunOption
     const std::optional<int64_t> arrival = source.arrival();
     // A datagram that carries no packets of the stream is another sender's, not a gap in the
     // stream: the network line counts it, and it takes no time of the stream.
-    const int64_t skipped = udp ? 0 : source.skippedBytes();
+    const int64_t skipped = datagrams ? 0 : source.skippedBytes();
     // Watched packet by packet, the run is pushed one packet at a time; else whole.
     if (!options.duration && !options.afterPacket) {
       check.Push(run, arrival, skipped);

@@ -16,13 +16,14 @@ InterruptFlag::InterruptFlag() {
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &previous_);
-  // A process started with SIGINT ignored (a background job) keeps ignoring it.
-  if (previous_.sa_handler == SIG_IGN) sigaction(SIGINT, &previous_, nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    sigaction(kSignals[i], &action, &previous_[i]);
+    if (previous_[i].sa_handler == SIG_IGN) sigaction(kSignals[i], &previous_[i], nullptr);
+  }
 }
 
 InterruptFlag::~InterruptFlag() {
-  sigaction(SIGINT, &previous_, nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
   interruptEvent = nullptr;
 }
 

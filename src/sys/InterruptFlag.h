@@ -1,11 +1,13 @@
 #pragma once
-// Ctrl-C as a request to stop, for a command that reads on until told to and must still say what it
-// found: while an InterruptFlag lives, SIGINT sets the flag instead of ending the process. Reads and
-// writes it interrupts resume (a report half written to a pipe is finished), while waits with a
-// timeout (poll, a socket's receive timeout) return, so a source that waits that way wakes to see
-// the flag; a source that waits on event() wakes at once. The previous handler comes back when it ends; a process that ignores SIGINT goes on
-// ignoring it.
+// A request to stop, for a command that reads on until told to and must still say what it found:
+// while an InterruptFlag lives, SIGINT (Ctrl-C), SIGTERM (kill, timeout, a service manager) and
+// SIGHUP (the terminal closed) set the flag instead of ending the process. Reads and writes they
+// interrupt resume (a report half written to a pipe is finished), while waits with a timeout (poll,
+// a socket's receive timeout) return, so a source that waits that way wakes to see the flag; a
+// source that waits on event() wakes at once. The previous handlers come back when it ends; a signal
+// the process was started ignoring (SIGHUP under nohup, SIGINT in a background job) stays ignored.
 
+#include <array>
 #include <csignal>
 
 #include "sys/WakeEvent.h"
@@ -22,6 +24,7 @@ class InterruptFlag {
   const WakeEvent& event() const { return event_; }
 
  private:
+  static constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP};
   WakeEvent event_;
-  struct sigaction previous_ {};
+  std::array<struct sigaction, kSignals.size()> previous_{};
 };

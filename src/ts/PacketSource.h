@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+class DatagramStream;
+
 class PacketSource {
  public:
   virtual ~PacketSource() = default;
@@ -27,4 +29,6 @@ class PacketSource {
   // Bytes passed over to find the packets (garbage, cut packets, timestamps or Reed-Solomon bytes
   // are not counted).
   virtual int64_t skippedBytes() const = 0;
+  // A live source's datagrams as read so far (their counts, the packets known lost); a capture has none.
+  virtual const DatagramStream* datagrams() const { return nullptr; }
 };

@@ -12,6 +12,7 @@ constexpr unsigned kRtpVersion = 2;
 constexpr unsigned kRtpPayloadMp2t = 33;
 
 std::size_t Be16(const uint8_t* at) { return static_cast<std::size_t>(at[0] << 8 | at[1]); }
+uint32_t Be32(const uint8_t* at) { return uint32_t{at[0]} << 24 | uint32_t{at[1]} << 16 | uint32_t{at[2]} << 8 | at[3]; }
 
 bool IsPackets(std::span<const uint8_t> bytes) {
   if (bytes.empty() || bytes.size() % kPacketSize != 0 || bytes.size() / kPacketSize > kMaxPacketsPerDatagram) return false;
@@ -45,20 +46,29 @@ std::optional<std::span<const uint8_t>> RtpPayload(std::span<const uint8_t> data
 
 DatagramPackets ReadDatagram(std::span<const uint8_t> datagram) {
   // A bare packet starts 0x47, which is RTP version 1: the two forms never overlap.
-  if (IsPackets(datagram)) return {DatagramKind::kPlain, datagram, std::nullopt};
+  if (IsPackets(datagram)) return {DatagramKind::kPlain, datagram, std::nullopt, std::nullopt};
   const auto payload = RtpPayload(datagram);
-  if (payload && IsPackets(*payload)) return {DatagramKind::kRtp, *payload, static_cast<uint16_t>(Be16(&datagram[2]))};
+  if (payload && IsPackets(*payload))
+    return {DatagramKind::kRtp, *payload, static_cast<uint16_t>(Be16(&datagram[2])), Be32(&datagram[8])};
   return {};
 }
 
 void RtpSequence::Take(uint16_t sequence) {
   if (last_) {
     const auto step = static_cast<uint16_t>(sequence - *last_);
-    if (step == 0 || step >= 0x8000) {
+    if (step == 0 || step > 0x10000 - kRtpMostMisorder) {
       ++late_;
       return;
     }
-    lost_ += step - 1;
+    if (step >= kRtpMostDropout) {
+      const bool followsTheJump = afterJump_ == sequence;
+      afterJump_ = static_cast<uint16_t>(sequence + 1);
+      if (!followsTheJump) return;
+      ++restarts_;
+    } else {
+      lost_ += step - 1;
+    }
   }
+  afterJump_.reset();
   last_ = sequence;
 }

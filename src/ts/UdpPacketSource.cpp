@@ -34,6 +34,16 @@ std::string Mebibytes(int bytes) {
   return std::to_string(bytes >> 10) + " KiB";
 }
 
+// "12 datagrams that carried no transport-stream packets, 40 from another sender, 127.0.0.2:5000".
+std::string ForeignText(const UdpCounts& counts) {
+  const int64_t empty = counts.foreignDatagrams - counts.otherSenderDatagrams;
+  std::string text;
+  if (empty > 0) text = std::to_string(empty) + " datagrams that carried no transport-stream packets";
+  if (counts.otherSenderDatagrams > 0)
+    text += (text.empty() ? "" : ", ") + std::to_string(counts.otherSenderDatagrams) + " datagrams from another sender, " + counts.otherSender;
+  return text;
+}
+
 int64_t MonotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -55,6 +65,7 @@ struct UdpPacketSource::Batch {
   std::array<std::array<uint8_t, kDatagramRoom>, kBatchDatagrams> datagrams;
   static constexpr std::size_t kControlRoom = CMSG_SPACE(sizeof(timespec)) + CMSG_SPACE(sizeof(uint32_t));
   std::array<std::array<uint8_t, kControlRoom>, kBatchDatagrams> controls;
+  std::array<sockaddr_in, kBatchDatagrams> senders;
   std::array<iovec, kBatchDatagrams> vectors;
   std::array<mmsghdr, kBatchDatagrams> headers;
   int64_t receivedNs = 0;  // the clock right after the call, for datagrams without a timestamp
@@ -63,6 +74,9 @@ struct UdpPacketSource::Batch {
     for (std::size_t i = 0; i < kBatchDatagrams; ++i) {
       vectors[i] = {datagrams[i].data(), datagrams[i].size()};
       headers[i] = {};
+      senders[i] = {};
+      headers[i].msg_hdr.msg_name = &senders[i];
+      headers[i].msg_hdr.msg_namelen = sizeof senders[i];
       headers[i].msg_hdr.msg_iov = &vectors[i];
       headers[i].msg_hdr.msg_iovlen = 1;
       headers[i].msg_hdr.msg_control = controls[i].data();
@@ -115,7 +129,8 @@ bool UdpPacketSource::Open(const SourceAddress& address) {
   socket_.reset(socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (socket_.get() < 0) return Fail("cannot open a UDP socket");
   const int on = 1;
-  setsockopt(socket_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // several readers of one group
+  // Several readers of one group each get its datagrams; readers of one unicast port would split them.
+  if (address.multicast()) setsockopt(socket_.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   setsockopt(socket_.get(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);  // without it, the clock after recvmmsg
   setsockopt(socket_.get(), SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on);     // the datagrams dropped here
 
@@ -134,7 +149,11 @@ bool UdpPacketSource::Open(const SourceAddress& address) {
 
   // A multicast socket is bound to its group, so it hears that group's datagrams only.
   const sockaddr_in local = SocketAddress(address.address, address.port);
-  if (bind(socket_.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return Fail("cannot listen there");
+  if (bind(socket_.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+    if (errno != EADDRINUSE || address.multicast()) return Fail("cannot listen there");
+    error_ = name_ + " is being read by another program";
+    return false;
+  }
   sockaddr_in bound{};
   socklen_t boundSize = sizeof bound;
   getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&bound), &boundSize);
@@ -163,13 +182,6 @@ bool UdpPacketSource::Open(const SourceAddress& address) {
   return true;
 }
 
-UdpCounts UdpPacketSource::counts() const {
-  UdpCounts counts = counts_;
-  counts.lostDatagrams = sequence_.lost();
-  counts.lateDatagrams = sequence_.late();
-  return counts;
-}
-
 std::span<const uint8_t> UdpPacketSource::Next() {
   for (;;) {
     if (!packets_.empty()) {
@@ -185,34 +197,21 @@ std::span<const uint8_t> UdpPacketSource::Next() {
   }
 }
 
-bool UdpPacketSource::TakeDatagram(std::size_t index) {
+void UdpPacketSource::TakeDatagram(std::size_t index) {
   const mmsghdr& header = batch_->headers[index];
-  ++counts_.datagrams;
   const Batch::Controls controls = batch_->Read(index);
-  if (controls.dropped) counts_.droppedDatagrams = std::max<int64_t>(counts_.droppedDatagrams, *controls.dropped);
-  const std::span<const uint8_t> bytes(batch_->datagrams[index].data(), std::min<std::size_t>(header.msg_len, kDatagramRoom));
-  DatagramPackets read;
-  if (!(header.msg_hdr.msg_flags & MSG_TRUNC)) read = ReadDatagram(bytes);
-  if (kind_ == DatagramKind::kForeign) kind_ = read.kind;  // the first datagram of packets tells the stream's kind
-  if (read.kind == DatagramKind::kForeign || read.kind != kind_) {
-    ++counts_.foreignDatagrams;
-    skippedBytes_ += header.msg_len;
-    return false;
-  }
-  if (read.sequence) sequence_.Take(*read.sequence);
-  if (!firstStampNs_) firstStampNs_ = controls.stampNs;
-  // A step of the wall clock (which the kernel's stamps follow) never makes time run back.
-  arrival_ = std::max(arrival_.value_or(0), (controls.stampNs - *firstStampNs_) * 27 / 1000);  // 27 MHz ticks
-  packets_ = read.packets;
-  counts_.packets += static_cast<int64_t>(read.packets.size() / kPacketSize);
-  lastPackets_ = PollDeadline::Clock::now();
-  return true;
+  const sockaddr_in& from = batch_->senders[index];
+  const ReceivedDatagram datagram{{batch_->datagrams[index].data(), std::min<std::size_t>(header.msg_len, kDatagramRoom)},
+                                  header.msg_len, ntohl(from.sin_addr.s_addr), ntohs(from.sin_port), controls.stampNs,
+                                  controls.dropped};
+  packets_ = stream_.Take(datagram);
+  if (!packets_.empty()) lastPackets_ = PollDeadline::Clock::now();
 }
 
 void UdpPacketSource::ReportSilence(std::chrono::milliseconds silence) {
   error_ = "no packets from " + name_ + " for " + Seconds(silence);
-  if (counts_.foreignDatagrams > 0)
-    error_ += " (" + std::to_string(counts_.foreignDatagrams) + " datagrams that carried no transport-stream packets)";
+  const UdpCounts counts = stream_.counts();
+  if (counts.foreignDatagrams > 0) error_ += " (" + ForeignText(counts) + ")";
 }
 
 bool UdpPacketSource::Receive() {
@@ -224,7 +223,7 @@ bool UdpPacketSource::Receive() {
     if (end_ && now >= end_->end()) {
       ended_ = true;
       // A time limit shorter than the silence allowed still never ends a source quietly empty.
-      if (watchSilence && counts_.packets == 0) ReportSilence(options_.duration);
+      if (watchSilence && stream_.counts().packets == 0) ReportSilence(options_.duration);
       return false;
     }
     std::optional<PollDeadline> silenceEnd;

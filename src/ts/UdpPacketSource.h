@@ -1,8 +1,12 @@
 #pragma once
 // A live stream read from UDP as IP gateways and the device's IP output send it: bare packets or
-// RTP, told from the first datagram that carries packets; datagrams of neither kind are counted and
-// passed over. Datagrams are taken from the kernel in batches (recvmmsg), waiting in poll() on the
-// socket and the stop events, so an idle source costs no CPU.
+// RTP, told from the first datagram that carries packets, from one sender (DatagramStream reads
+// them); datagrams of neither kind, and other senders', are counted and passed over. Datagrams are
+// taken from the kernel in batches (recvmmsg), waiting in poll() on the socket and the stop events,
+// so an idle source costs no CPU.
+//
+// A unicast port another program already reads is refused (it would take the datagrams from one of
+// the two); a multicast group may be read by several.
 //
 // Arrival times are the kernel's receive time of each datagram (SO_TIMESTAMPNS; the time right
 // after recvmmsg when the kernel gives none), counted from the first packet. Every packet of a
@@ -24,9 +28,9 @@
 #include "sys/OwnedFd.h"
 #include "sys/PollDeadline.h"
 #include "sys/WakeEvent.h"
+#include "ts/DatagramStream.h"
 #include "ts/PacketSource.h"
 #include "ts/SourceAddress.h"
-#include "ts/UdpDatagram.h"
 
 struct LiveSourceOptions {
   std::chrono::milliseconds duration{0};     // how long to read, wall time from the open; zero: until stopped
@@ -35,16 +39,6 @@ struct LiveSourceOptions {
   const WakeEvent* stop = nullptr;           // the caller's (outliving the source), e.g. signalled by a signal handler
 };
 
-struct UdpCounts {
-  int64_t datagrams = 0;         // every datagram received
-  int64_t packets = 0;           // transport-stream packets handed out or waiting to be
-  int64_t foreignDatagrams = 0;  // neither bare packets nor RTP of them (or not of the stream's kind)
-  int64_t lostDatagrams = 0;     // RTP sequence numbers that never arrived (those dropped here included)
-  // Dropped by this machine's kernel because the receive buffer was full (told with the next
-  // datagram that finds room): lostDatagrams less these is what the network lost.
-  int64_t droppedDatagrams = 0;
-  int64_t lateDatagrams = 0;     // RTP datagrams behind the sequence (reordered or repeated)
-};
 
 class UdpPacketSource : public PacketSource {
  public:
@@ -55,15 +49,16 @@ class UdpPacketSource : public PacketSource {
 
   std::span<const uint8_t> Next() override;
   std::string error() const override { return error_; }
-  std::optional<int64_t> arrival() const override { return arrival_; }
-  // The bytes of datagrams that carried no packets (RTP headers and padding are not counted).
-  int64_t skippedBytes() const override { return skippedBytes_; }
+  std::optional<int64_t> arrival() const override { return stream_.arrival(); }
+  // The bytes of datagrams that carried no packets of the stream (RTP headers and padding are not counted).
+  int64_t skippedBytes() const override { return stream_.skippedBytes(); }
+  const DatagramStream* datagrams() const override { return &stream_; }
 
   // Ends the source: a Next() waiting returns at once. Safe from another thread or a signal handler.
   void Stop() { wake_.Signal(); }
 
-  UdpCounts counts() const;
-  DatagramKind kind() const { return kind_; }  // kForeign until the first datagram of packets
+  UdpCounts counts() const { return stream_.counts(); }
+  DatagramKind kind() const { return stream_.kind(); }  // kForeign until the first datagram of packets
   uint16_t localPort() const { return localPort_; }  // the port bound (the one given, or the kernel's for 0)
   int receiveBufferBytes() const { return receiveBuffer_; }  // what the kernel granted
   // A warning when the kernel granted a smaller receive buffer than asked, saying how to raise it;
@@ -75,7 +70,7 @@ class UdpPacketSource : public PacketSource {
   bool Open(const SourceAddress& address);
   bool Fail(const char* what);  // error() is `what` and errno's cause; false
   bool Receive();  // the next batch of datagrams; false at the end or on an error
-  bool TakeDatagram(std::size_t index);  // true when it carries packets of the stream's kind
+  void TakeDatagram(std::size_t index);
   void ReportSilence(std::chrono::milliseconds silence);
 
   std::string name_;
@@ -89,14 +84,9 @@ class UdpPacketSource : public PacketSource {
   std::size_t batchSize_ = 0;  // datagrams in the batch
   std::size_t batchAt_ = 0;    // the next datagram of the batch to take
   std::span<const uint8_t> packets_;  // the rest of the datagram being handed out
-  DatagramKind kind_ = DatagramKind::kForeign;
-  RtpSequence sequence_;
-  UdpCounts counts_;  // all but the RTP sequence's, which sequence_ keeps
+  DatagramStream stream_;
   std::optional<PollDeadline> end_;
   PollDeadline::Clock::time_point lastPackets_;
-  std::optional<int64_t> firstStampNs_;
-  std::optional<int64_t> arrival_;
-  int64_t skippedBytes_ = 0;
   bool ended_ = false;
   std::string error_;
 };

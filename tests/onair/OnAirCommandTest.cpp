@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "JsonDocuments.h"
@@ -108,6 +109,7 @@ TEST_F(OnAirCommand, SourcesThatAreNoStreamExitTwo) {
       {"onair {DIR}/empty.MUX {DIR}/out.ts", "empty.MUX: the configuration sends nothing"},
       {"onair {DIR}/one.MUX {DIR}/out.ts --every 0", "--every takes a number of seconds greater than 0\n"},
       {"onair {DIR}/one.MUX", "give one MUXFILE and one SOURCE\n"},
+      {"onair {DIR}/one.MUX - < {DIR}/out.ts", "SOURCE -: standard input is not read; give a capture file or udp://ADDRESS:PORT\n"},
   };
   for (const auto& c : cases) {
     std::string arguments = c.arguments;
@@ -121,46 +123,51 @@ TEST_F(OnAirCommand, SourcesThatAreNoStreamExitTwo) {
 }
 
 // Ctrl-C during a long run: the summary is printed after the reports so far, and the exit is its.
+// SIGTERM (kill, timeout, a service manager) and SIGHUP (the terminal gone) end it the same way.
 // The run is held where it must be: its reports fill a pipe the test stops reading, so it waits in
 // its write when the signal comes, however fast it reads.
-TEST_F(OnAirCommand, CtrlCPrintsTheSummary) {
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    close(pipeEnds[0]);
+TEST_F(OnAirCommand, CtrlCAndTheOtherStopSignalsPrintTheSummary) {
+  for (const int stopSignal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(stopSignal));
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      signal(stopSignal, SIG_DFL);  // not ignored as a test runner under nohup would have it
+      dup2(pipeEnds[1], STDOUT_FILENO);
+      close(pipeEnds[0]);
+      close(pipeEnds[1]);
+      const std::string command =
+          std::string(QRMUX_PATH) + " onair " + Path("one.MUX") + " " + Path("out.ts") + " --every 0.01 --json";
+      execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
     close(pipeEnds[1]);
-    const std::string command =
-        std::string(QRMUX_PATH) + " onair " + Path("one.MUX") + " " + Path("out.ts") + " --every 0.01 --json";
-    execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    std::string out;
+    const auto readSome = [&] {
+      char block[4096];
+      const ssize_t got = read(pipeEnds[0], block, sizeof block);
+      if (got > 0) out.append(block, static_cast<std::size_t>(got));
+      return got > 0;
+    };
+    while (out.find("\"interim\": true") == std::string::npos && readSome()) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pipe fills; the run waits in its write
+    kill(child, stopSignal);
+    while (readSome()) {
+    }
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const auto documents = JsonDocuments(out);
+    ASSERT_GE(documents.size(), 2u);
+    const nlohmann::json& summary = documents.back();
+    EXPECT_EQ(summary["interim"], false);
+    EXPECT_EQ(documents[documents.size() - 2]["interim"], true);
+    EXPECT_LT(summary["seconds"].get<double>(), 5.0) << "it stopped before the end";
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), summary["errors"] == 0 ? 0 : 1) << "the exit is the summary's";
   }
-  close(pipeEnds[1]);
-  std::string out;
-  const auto readSome = [&] {
-    char block[4096];
-    const ssize_t got = read(pipeEnds[0], block, sizeof block);
-    if (got > 0) out.append(block, static_cast<std::size_t>(got));
-    return got > 0;
-  };
-  while (out.find("\"interim\": true") == std::string::npos && readSome()) {
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pipe fills; the run waits in its write
-  kill(child, SIGINT);
-  while (readSome()) {
-  }
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  const auto documents = JsonDocuments(out);
-  ASSERT_GE(documents.size(), 2u);
-  const nlohmann::json& summary = documents.back();
-  EXPECT_EQ(summary["interim"], false);
-  EXPECT_EQ(documents[documents.size() - 2]["interim"], true);
-  EXPECT_LT(summary["seconds"].get<double>(), 5.0) << "it stopped before the end";
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), summary["errors"] == 0 ? 0 : 1) << "the exit is the summary's";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "image/PsiSection.h"
 #include "image/TableStream.h"
 #include "onair/OnAirCheck.h"
+#include "ts/PacketClock.h"
 #include "ts/TsFields.h"
 
 namespace {
@@ -159,6 +161,36 @@ TEST(OnAirCheck, PacketsPushedInRunsAreCheckedAsOneByOne) {
     for (const std::size_t runPackets : {std::size_t{2}, std::size_t{7}, std::size_t{512}, damaged.size()})
       EXPECT_EQ(Whole(CheckedInRuns(*cfg, damaged, runPackets)), oneByOne) << runPackets << " packets a run";
   }
+}
+
+// A live stream that arrived late: from 2 s on every packet comes 800 ms after its place in the
+// stream (a receiver that was busy, then read what its kernel kept). The device sent nothing wrong,
+// and the gaps it controls are judged on the stream's own clock, so nothing fires; a PAT gap the
+// device did make still fires, told at the time it arrived.
+TEST(OnAirCheck, ALiveStreamThatArrivedLateIsJudgedOnItsOwnClock) {
+  const auto cfg = FixtureConfig();
+  const auto checkedArrivingLate = [&cfg](const Packets& packets) {
+    OnAirCheck check(*cfg);
+    PacketClock sent(BitRateFromPacing(ActivePacing(*cfg)));
+    for (std::size_t i = 0; i < packets.size(); ++i, sent.Advance())
+      check.Push(packets[i], sent.now() + (i >= FixtureSlotAt(2) ? kPcrClockHz * 8 / 10 : 0), 0);
+    check.Finish();
+    return check.Report();
+  };
+  Packets packets = FixtureOutput(*cfg);
+  packets.resize(FixtureSlotAt(4));
+  const OnAirReport late = checkedArrivingLate(packets);
+  EXPECT_EQ(Listed(late.findings), "");
+  for (const IndicatorTally& tally : late.indicators) EXPECT_EQ(tally.count, 0);
+
+  const auto patGap = std::find_if(std::begin(kDamages), std::end(kDamages), [](const DamageCase& c) { return c.code == "pat"; });
+  patGap->damage(packets, *cfg);
+  const OnAirReport damaged = checkedArrivingLate(packets);
+  ASSERT_EQ(damaged.findings.size(), 1u) << Listed(damaged.findings);
+  EXPECT_EQ(damaged.findings[0].code, "pat");
+  const IndicatorTally& pat = damaged.indicators[static_cast<int>(Indicator::Pat)];
+  EXPECT_EQ(pat.count, 1);
+  EXPECT_GT(pat.firstTicks, kPcrClockHz * 38 / 10) << "the PAT after the gap came at 3 s in the stream, 3.8 s on arrival";
 }
 
 // The device sending at another rate than its configuration's: the PCRs tell, and nothing else

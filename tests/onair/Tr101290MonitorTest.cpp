@@ -62,6 +62,16 @@ const MonitorCase kMonitorCases[] = {
        m.Packet(PcrPacket(kPid, 1, 41 * kMs), 100, 41 * kMs);
      },
      Indicator::PcrRepetition, 1},
+    {"PCRs 40 ms apart in the stream that arrived 300 ms apart", [](Tr101290Monitor& m) {
+       m.Packet(PcrPacket(kPid, 0, 0), 0, {0, 0});
+       m.Packet(PcrPacket(kPid, 1, 40 * kMs), 100, {40 * kMs, 300 * kMs});
+     },
+     Indicator::PcrRepetition, 0},
+    {"PCRs 41 ms apart in the stream that arrived together", [](Tr101290Monitor& m) {
+       m.Packet(PcrPacket(kPid, 0, 0), 0, {0, 0});
+       m.Packet(PcrPacket(kPid, 1, 41 * kMs), 100, {41 * kMs, 0});
+     },
+     Indicator::PcrRepetition, 1},
     {"a PCR 150 ms on", [](Tr101290Monitor& m) {
        m.Packet(PcrPacket(kPid, 0, 0), 0, 0);
        m.Packet(PcrPacket(kPid, 1, 150 * kMs), 100, 30 * kMs);
@@ -89,6 +99,22 @@ const MonitorCase kMonitorCases[] = {
        m.Packet(TsPacket(kPid, 1), 0, 6000 * kMs);
      },
      Indicator::Pid, 1},
+    {"a stream the PMT names that arrived after 6 s of nothing, 1 s on in the stream", [](Tr101290Monitor& m) {
+       m.StreamPidNamed(kPid);
+       m.Packet(TsPacket(kPid, 0), 0, {0, 0});
+       m.Packet(TsPacket(kPid, 1), 0, {1000 * kMs, 6000 * kMs});
+     },
+     Indicator::Pid, 1},
+    {"PTSs 0.7 s apart in the stream that arrived 2 s apart", [](Tr101290Monitor& m) {
+       m.Packet(WithPts(0), 0, {0, 0});
+       m.Packet(WithPts(1), 0, {700 * kMs, 2000 * kMs});
+     },
+     Indicator::Pts, 0},
+    {"PMTs 0.4 s apart in the stream that arrived 2 s apart", [](Tr101290Monitor& m) {
+       m.PmtPidNamed(kPid, {0, 0});
+       m.Section(kPid, 0x02, {400 * kMs, 2000 * kMs});
+     },
+     Indicator::Pmt, 0},
     {"a PMT 0.6 s after the PAT named it", [](Tr101290Monitor& m) {
        m.PmtPidNamed(kPid, 0);
        m.Section(kPid, 0x02, 600 * kMs);

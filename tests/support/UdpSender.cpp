@@ -26,6 +26,7 @@ std::vector<uint8_t> RtpDatagram(uint16_t sequence, std::span<const DevicePacket
   datagram[1] = static_cast<uint8_t>(layout.payloadType);
   datagram[2] = static_cast<uint8_t>(sequence >> 8);
   datagram[3] = static_cast<uint8_t>(sequence);
+  for (int i = 0; i < 4; ++i) datagram[8 + static_cast<std::size_t>(i)] = static_cast<uint8_t>(layout.ssrc >> (24 - 8 * i));
   if (extended) {
     const std::size_t at = 12 + 4 * static_cast<std::size_t>(layout.csrcs);
     datagram[at + 2] = 0;

@@ -15,6 +15,7 @@ struct RtpLayout {
   int extensionWords = 0;  // a header extension of this many 32-bit words (none when 0)
   int padding = 0;         // bytes of padding at the end, the last one giving their count
   int payloadType = 33;    // MP2T
+  uint32_t ssrc = 0xCCCCCCCC;  // the sender's synchronisation source
 };
 
 std::vector<uint8_t> PlainDatagram(std::span<const DevicePacket> packets);

@@ -97,6 +97,7 @@ struct SequenceCase {
   std::vector<uint16_t> sequence;
   int64_t lost;
   int64_t late;
+  int64_t restarts = 0;
 };
 
 TEST(UdpDatagramTest, CountsTheRtpDatagramsTheNetworkLost) {
@@ -109,6 +110,11 @@ TEST(UdpDatagramTest, CountsTheRtpDatagramsTheNetworkLost) {
       {"a repeat", {1, 2, 2, 3}, 0, 1},
       {"reordered", {1, 3, 2, 4}, 1, 1},
       {"the first number is any", {40000}, 0, 0},
+      {"the largest gap counted", {1, 3000}, 2998, 0},
+      {"a sender restarting 20000 back, then a real loss", {100, 101, 102, 45638, 45639, 45640, 45691}, 50, 0, 1},
+      {"a jump of 32766 forward with nothing lost", {1, 32767, 32768, 32769}, 0, 0, 1},
+      {"steps of 32767, never followed", {0, 32767, 65534, 32765, 65532}, 0, 2},
+      {"a lone number far behind", {1000, 800, 1001, 1002}, 0, 0},
   };
   for (const SequenceCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -116,6 +122,7 @@ TEST(UdpDatagramTest, CountsTheRtpDatagramsTheNetworkLost) {
     for (const uint16_t number : c.sequence) sequence.Take(number);
     EXPECT_EQ(sequence.lost(), c.lost);
     EXPECT_EQ(sequence.late(), c.late);
+    EXPECT_EQ(sequence.restarts(), c.restarts);
   }
 }
 }  // namespace

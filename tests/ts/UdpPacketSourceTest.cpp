@@ -6,6 +6,7 @@
 #include <chrono>
 #include <limits>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "CaptureBuilders.h"
@@ -128,6 +129,49 @@ TEST(UdpPacketSourceTest, PassesOverDatagramsThatCarryNoPacketsOfTheStream) {
   EXPECT_EQ(source.counts().datagrams, 7);
   EXPECT_EQ(source.counts().foreignDatagrams, 5);
   EXPECT_EQ(source.skippedBytes(), static_cast<int64_t>(garbage.size() + RtpDatagram(1, Packets(2, 7)).size() + large.size() + cut.size()));
+}
+
+// Two senders to one port: the first one whose datagram carries packets is the stream; the other's
+// datagrams are foreign, named, and leave the stream and its sequence numbers as they were.
+TEST(UdpPacketSourceTest, FollowsTheFirstSenderAndNamesAnother) {
+  UdpPacketSource bare(Loopback(), Patient());
+  const UdpSender first;
+  const UdpSender second(0x7F000002);  // 127.0.0.2
+  ASSERT_TRUE(second.ok());
+  ASSERT_TRUE(first.Send(kLoopback, bare.localPort(), PlainDatagram(Packets(0, 7))));
+  ASSERT_TRUE(second.Send(kLoopback, bare.localPort(), PlainDatagram(Packets(7, 7))));
+  ASSERT_TRUE(first.Send(kLoopback, bare.localPort(), PlainDatagram(Packets(14, 7))));
+  std::vector<int> followed = Pids(0, 7);
+  for (const int pid : Pids(14, 7)) followed.push_back(pid);
+  EXPECT_EQ(NextPids(bare, 14), followed);
+  EXPECT_EQ(bare.counts().foreignDatagrams, 1);
+  EXPECT_EQ(bare.counts().otherSenderDatagrams, 1);
+  EXPECT_EQ(bare.counts().otherSender.substr(0, 10), "127.0.0.2:") << bare.counts().otherSender;
+
+  // RTP from one address and port, two synchronisation sources: the second is another sender.
+  UdpPacketSource rtp(Loopback(), Patient());
+  for (const auto& [sequence, ssrc, firstPacket] : {std::tuple{1, 0xA1u, 0}, {500, 0xB2u, 7}, {2, 0xA1u, 14}, {3, 0xA1u, 21}})
+    ASSERT_TRUE(first.Send(kLoopback, rtp.localPort(), RtpDatagram(static_cast<uint16_t>(sequence), Packets(firstPacket, 7), {.ssrc = ssrc})));
+  followed = Pids(0, 7);
+  for (const int pid : Pids(14, 14)) followed.push_back(pid);
+  EXPECT_EQ(NextPids(rtp, 21), followed);
+  const UdpCounts counts = rtp.counts();
+  EXPECT_EQ(counts.foreignDatagrams, 1);
+  EXPECT_EQ(counts.lostDatagrams, 0);
+  EXPECT_EQ(counts.lateDatagrams, 0);
+  EXPECT_EQ(counts.otherSenderDatagrams, 1);
+  EXPECT_NE(counts.otherSender.find(" SSRC 0x000000B2"), std::string::npos) << counts.otherSender;
+}
+
+// Two readers of one unicast port would each get some of its datagrams: the second is refused.
+TEST(UdpPacketSourceTest, RefusesAUnicastPortAnotherProgramReads) {
+  UdpPacketSource reading(Loopback(), Patient());
+  ASSERT_EQ(reading.error(), "");
+  for (const uint32_t address : {kLoopback, 0u}) {
+    UdpPacketSource second(Unicast(address, reading.localPort()), {.duration = 100ms, .silence = 0ms});
+    EXPECT_EQ(second.error(), Unicast(address, reading.localPort()).ToString() + " is being read by another program");
+    EXPECT_TRUE(second.Next().empty());
+  }
 }
 
 TEST(UdpPacketSourceTest, StopFromAnotherThreadEndsAWaitingRead) {
@@ -257,11 +301,15 @@ TEST_F(UdpMulticastTest, JoinsTheGroupAndHearsOnlyTheChosenSender) {
   ASSERT_TRUE(other.ok());
   ASSERT_TRUE(other.Send(kGroup, port, RtpDatagram(1, Packets(0, 7))));
   ASSERT_TRUE(loopback.Send(kGroup, port, RtpDatagram(1, Packets(7, 7))));
+  ASSERT_TRUE(other.Send(kGroup, port, RtpDatagram(2, Packets(14, 7))));
 
+  // The group without a source hears both senders, and follows the first.
   const auto heard = NextPids(any, 14);
   if (heard.empty()) GTEST_SKIP() << "no multicast came back through loopback on this machine";
-  std::vector<int> both = Pids(0, 14);
-  EXPECT_EQ(heard, both);
+  std::vector<int> first = Pids(0, 7);
+  for (const int pid : Pids(14, 7)) first.push_back(pid);
+  EXPECT_EQ(heard, first);
+  EXPECT_EQ(any.counts().otherSenderDatagrams, 1);
   EXPECT_EQ(NextPids(chosen, 7), Pids(7, 7));
   EXPECT_EQ(chosen.counts().datagrams, 1);
 }

@@ -115,6 +115,6 @@ std::string TimedInput::NothingTaken() const {
 }
 
 std::string TimedInput::RefusedRate() const {
-  return "its PCRs on PID " + std::to_string(clock_.clockPid()) + " time it at " + std::to_string(clock_.refusedRate()) +
-         " bit/s, and an input needs " + kInputRateWanted;
+  return "its PCRs on PID " + std::to_string(clock_.clockPid()) + " time it at " +
+         std::to_string(clock_.refusedRate()) + " bit/s, and an input needs " + kInputRateWanted;
 }

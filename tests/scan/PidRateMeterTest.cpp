@@ -155,7 +155,8 @@ TEST(PidRateMeter, AStretchSlowerThanAnInputRunsIsTimedAsItsPcrsSay) {
   constexpr int64_t kFrameTicks = kPcrClockHz / 25;
   std::vector<DevicePacket> packets = Stream{.packets = 1500}.Packets();
   const int64_t stillFrom = 1500 * kPacketTicks + 1'000'000;
-  for (int64_t frame = 0; frame < 4; ++frame) packets.push_back(PcrPacket(kClockPid, 0, stillFrom + frame * kFrameTicks));
+  for (int64_t frame = 0; frame < 4; ++frame)
+    packets.push_back(PcrPacket(kClockPid, 0, stillFrom + frame * kFrameTicks));
   for (const DevicePacket& p : Stream{.packets = 1500}.Packets()) {
     const std::optional<int64_t> pcr = ReadPcr(p);
     packets.push_back(pcr ? PcrPacket(kClockPid, 0, stillFrom + 3 * kFrameTicks + kPacketTicks + *pcr - 1'000'000)

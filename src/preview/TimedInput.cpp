@@ -10,11 +10,6 @@
 namespace {
 // How many packets may wait for the next PCR before they are timed at the rate found before.
 constexpr int64_t kMostUntimedPackets = 65536;
-
-// The rate at which `packets` packets take `ticks` of 27 MHz (ticks > 0), in bit/s.
-int64_t RateOf(int64_t packets, int64_t ticks) {
-  return static_cast<int64_t>(static_cast<double>(packets) * kBitsPerPacket * kPcrClockHz / static_cast<double>(ticks));
-}
 }  // namespace
 
 TimedInput::TimedInput(const std::filesystem::path& path, const std::vector<MapEntry>& map, int64_t constantRate,
@@ -63,66 +58,47 @@ bool TimedInput::ReadOne() {
     constantClock_->Advance();
     return true;
   }
-  if (const std::optional<int64_t> pcr = ReadPcr(packet); pcr && (clockPid_ < 0 || clockPid_ == pid)) {
-    clockPid_ = pid;
-    OnPcr(index, *pcr);
+  if (const std::optional<PcrTimeline::Reading> reading = clock_.Read(packet, index)) {
+    TimeHeldUpTo(*reading);
+    lastReading_ = *reading;
   }
   if (timedEnd_ != held_.back() && index - held_[timedEnd_].index > kMostUntimedPackets) {
-    if (slopePackets_ == 0)
-      error_ = refusedRate_ > 0
+    if (!clock_.timed())
+      error_ = clock_.refusedRate() > 0
                    ? RefusedRate()
                    : "no PCR to time it by in its first " + std::to_string(kMostUntimedPackets) + " packets";
     else
-      TimeHeldUpTo(index);
+      TimeHeldAfterLastReading(index);
   }
   return true;
 }
 
-void TimedInput::OnPcr(int64_t index, int64_t pcr) {
-  if (!anchor_) {
-    anchor_ = Anchor{index, pcr, 0};
-    return;
+void TimedInput::TimeHeldUpTo(const PcrTimeline::Reading& reading) {
+  const int64_t packets = reading.index - lastReading_.index;
+  const int64_t ticks = reading.time - lastReading_.time;
+  for (; timedEnd_ != held_.back() && held_[timedEnd_].index <= reading.index; ++timedEnd_) {
+    TimedPacket& held = held_[timedEnd_];
+    const int64_t time = lastReading_.time + MulDiv(ticks, held.index - lastReading_.index, packets);
+    lastArrival_ = std::max(lastArrival_, time);  // arrivals never run backwards
+    held.arrival = lastArrival_;
   }
-  const int64_t packets = index - anchor_->index;
-  if (packets <= 0) return;
-  const int64_t ticks = PcrDistance(anchor_->pcr, pcr);
-  const bool continues = PcrContinues(anchor_->pcr, pcr);
-  const bool atAcceptedRate = continues && InputRateAccepted(RateOf(packets, ticks));
-  if (continues && !atAcceptedRate) refusedRate_ = RateOf(packets, ticks);
-  // After a discontinuity, or PCRs that time the capture at no rate an input runs at, the time runs
-  // on at the rate found before.
-  if (!atAcceptedRate) {
-    if (slopePackets_ == 0) {
-      anchor_ = Anchor{index, pcr, 0};  // start over: no rate yet to bridge the jump with
-      return;
-    }
-    TimeHeldUpTo(index);
-    anchor_ = Anchor{index, pcr, anchor_->time + packets * slopeTicks_ / slopePackets_};
-    return;
-  }
-  if (slopePackets_ == 0) anchor_->time = anchor_->index * ticks / packets;  // packet 0 arrives at 0
-  slopeTicks_ = ticks;
-  slopePackets_ = packets;
-  TimeHeldUpTo(index);
-  anchor_ = Anchor{index, pcr, anchor_->time + ticks};
 }
 
-void TimedInput::TimeHeldUpTo(int64_t lastIndex) {
+void TimedInput::TimeHeldAfterLastReading(int64_t lastIndex) {
   for (; timedEnd_ != held_.back() && held_[timedEnd_].index <= lastIndex; ++timedEnd_) {
     TimedPacket& held = held_[timedEnd_];
-    const int64_t time = anchor_->time + (held.index - anchor_->index) * slopeTicks_ / slopePackets_;
-    lastArrival_ = std::max(lastArrival_, time);  // arrivals never run backwards
+    lastArrival_ = std::max(lastArrival_, clock_.TimeAfterLast(held.index));
     held.arrival = lastArrival_;
   }
 }
 
 void TimedInput::TimeAll() {
   if (timedEnd_ == held_.back()) return;
-  if (slopePackets_ == 0) {
-    error_ = refusedRate_ > 0 ? RefusedRate() : "no two PCRs on one PID to time it by";
+  if (!clock_.timed()) {
+    error_ = clock_.refusedRate() > 0 ? RefusedRate() : "no two PCRs on one PID to time it by";
     return;
   }
-  TimeHeldUpTo(held_[held_.back() - 1].index);
+  TimeHeldAfterLastReading(held_[held_.back() - 1].index);
 }
 
 std::string TimedInput::NothingTaken() const {
@@ -139,6 +115,6 @@ std::string TimedInput::NothingTaken() const {
 }
 
 std::string TimedInput::RefusedRate() const {
-  return "its PCRs on PID " + std::to_string(clockPid_) + " time it at " + std::to_string(refusedRate_) +
-         " bit/s, and an input needs " + kInputRateWanted;
+  return "its PCRs on PID " + std::to_string(clock_.clockPid()) + " time it at " +
+         std::to_string(clock_.refusedRate()) + " bit/s, and an input needs " + kInputRateWanted;
 }

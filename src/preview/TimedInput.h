@@ -1,10 +1,9 @@
 #pragma once
 // One input capture as the multiplexer sees it: the packets its map selects, on their output PIDs,
 // each with its arrival time in 27 MHz ticks from the start of the capture. The time comes from
-// the capture's own clock (the first PID found carrying a PCR, linear between its PCRs) or, when a
-// constant rate is given, from the packet's position. The file is read as the packets are taken.
-// PCRs that would time the capture at a rate outside the accepted input range are taken as a
-// discontinuity, so an input's length is bounded by its size.
+// the capture's own clock (ts/PcrTimeline: every PCR of the clock PID where it says, linear between
+// them, and no capture longer than its packets at the lowest input rate) or, when a constant rate is
+// given, from the packet's position. The file is read as the packets are taken.
 
 #include <array>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "image/ControlPackets.h"
 #include "image/TsHeader.h"
 #include "ts/PacketClock.h"
+#include "ts/PcrTimeline.h"
 #include "preview/PacketRing.h"
 #include "ts/TsFileReader.h"
 
@@ -40,17 +40,12 @@ class TimedInput {
   std::size_t packetStride() const { return reader_.packetStride(); }
 
  private:
-  struct Anchor {
-    int64_t index;
-    int64_t pcr;
-    int64_t time;  // meaningful once the slope is known
-  };
-
   const TimedPacket* ReadUntilTimed();
   bool ReadOne();  // false at the end of the file
-  void OnPcr(int64_t index, int64_t pcr);
-  // Times the held packets up to `lastIndex` on the line from the anchor with the current slope.
-  void TimeHeldUpTo(int64_t lastIndex);
+  // Times the held packets up to the reading on the line from the last reading to it.
+  void TimeHeldUpTo(const PcrTimeline::Reading& reading);
+  // Times the held packets up to `lastIndex` at the rate found last.
+  void TimeHeldAfterLastReading(int64_t lastIndex);
   void TimeAll();
   // At the end of the capture: the reason when the map took nothing from it.
   std::string NothingTaken() const;
@@ -64,10 +59,8 @@ class TimedInput {
   int64_t count_ = 0;
   int64_t nullCount_ = 0;
   int64_t taken_ = 0;  // packets the map selected
-  int clockPid_ = -1;
-  std::optional<Anchor> anchor_;
-  int64_t slopeTicks_ = 0, slopePackets_ = 0;  // 0 packets: not known yet
-  int64_t refusedRate_ = 0;                      // the last rate between two PCRs that was out of range
+  PcrTimeline clock_;
+  PcrTimeline::Reading lastReading_;  // packet 0 is at 0
   // Selected packets from the front up to timedEnd_ have their arrival; the rest wait for a PCR.
   PacketRing held_;
   uint64_t timedEnd_ = 0;

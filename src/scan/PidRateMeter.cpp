@@ -5,7 +5,6 @@
 
 #include "image/TsHeader.h"
 #include "preview/PreviewMux.h"
-#include "ts/InputRate.h"
 #include "ts/TsFields.h"
 
 namespace {
@@ -17,79 +16,89 @@ constexpr int64_t kConstantStretchesPerSecond = 100;
 // a second's runs few however often the PCRs come.
 constexpr int64_t kRunTicks = kSecondTicks / 100;
 
-// a x b / c without the product overflowing (a >= 0, 0 <= b, c > 0, b x c below 2^63).
-int64_t MulDiv(int64_t a, int64_t b, int64_t c) { return a / c * b + a % c * b / c; }
-
-// The rate at which `packets` packets take `ticks` (> 0) of 27 MHz, in bit/s.
-int64_t BitRate(int64_t packets, int64_t ticks) {
-  return static_cast<int64_t>(static_cast<double>(packets) * kBitsPerPacket * kPcrClockHz / static_cast<double>(ticks));
-}
+// The packets of one stretch kept in order: a second of the fastest input is 143,617. A stretch
+// that would hold more ends where the rate found last puts it, once there is one.
+constexpr std::size_t kMostOrderedPackets = std::size_t{1} << 20;
+constexpr uint8_t kAdaptationFieldFlag = 0x20;  // in the header's fourth byte
 }  // namespace
 
 PidRateMeter::PidRateMeter(int64_t constantRate)
     : constantRate_(constantRate),
       constantStretch_(std::max<int64_t>(1, constantRate / kBitsPerPacket / kConstantStretchesPerSecond)) {
   secondEnd_ = kSecondTicks;
-  if (constantRate_ > 0) {
-    slopeTicks_ = int64_t{kBitsPerPacket} * kPcrClockHz;
-    slopePackets_ = constantRate_;
-  }
 }
 
 bool PidRateMeter::Count(std::span<const uint8_t> packet, int64_t untilTicks) {
-  const int pid = TsPid(packet);
-  if (constantRate_ > 0) {
-    if (packets_ - stretchFirst_ >= constantStretch_) {
-      EndStretch(MulDiv(packets_, slopeTicks_, slopePackets_));
-      stretchFirst_ = packets_;
-      if (untilTicks > 0 && stretchStart_ >= untilTicks) return false;
-    }
-  } else if ((packet[3] & 0x20) != 0 && (clockPid_ < 0 || clockPid_ == pid)) {
-    if (const std::optional<int64_t> pcr = ReadPcr(packet)) {
-      clockPid_ = pid;
-      const int64_t before = stretchStart_;
-      OnPcr(*pcr);
-      if (untilTicks > 0 && stretchStart_ != before && stretchStart_ >= untilTicks) return false;
-    }
+  // Most packets carry no adaptation field, so no PCR, and end no stretch: they are counted at once.
+  const bool mayEndStretch = constantRate_ > 0 || (packet[3] & kAdaptationFieldFlag) != 0 || StretchTooLong();
+  if (const std::optional<int64_t> end = mayEndStretch ? StretchEnd(packet) : std::nullopt) {
+    EndStretch(*end);
+    if (untilTicks > 0 && stretchStart_ >= untilTicks) return false;
   }
-  PidCount& count = pids_[static_cast<std::size_t>(pid)];
-  if (count.stretch++ == 0) inStretch_.push_back(static_cast<uint16_t>(pid));
+  const auto pid = static_cast<uint16_t>(TsPid(packet));
+  PidCount& count = pids_[pid];
+  if (count.stretch++ == 0) inStretch_.push_back(pid);
   ++count.total;
+  if (stretchOrder_.size() < kMostOrderedPackets) stretchOrder_.push_back(pid);
   ++packets_;
   return true;
 }
 
-void PidRateMeter::OnPcr(int64_t pcr) {
-  const int64_t index = packets_;
-  if (!anchored_) {
-    anchored_ = true;
-    anchorPcr_ = pcr;
-    anchorIndex_ = index;
-    return;
+std::optional<int64_t> PidRateMeter::StretchEnd(std::span<const uint8_t> packet) {
+  if (constantRate_ > 0) {
+    if (packets_ - stretchFirst_ < constantStretch_) return std::nullopt;
+    return MulDiv(packets_, int64_t{kBitsPerPacket} * kPcrClockHz, constantRate_);
   }
-  const int64_t packets = index - anchorIndex_;
-  if (packets <= 0) return;
-  const int64_t ticks = PcrDistance(anchorPcr_, pcr);
-  const bool continues = PcrContinues(anchorPcr_, pcr);
-  const bool accepted = continues && InputRateAccepted(BitRate(packets, ticks));
-  if (continues && !accepted) refusedRate_ = BitRate(packets, ticks);
-  anchorPcr_ = pcr;
-  anchorIndex_ = index;
-  if (!accepted) {
-    // A jump in the clock, or a stretch at no rate an input runs at: bridged at the rate found
-    // before; before any rate was found, the packets so far wait to be timed by the first one.
-    if (slopePackets_ > 0) EndStretch(stretchStart_ + MulDiv(packets, slopeTicks_, slopePackets_));
-    return;
-  }
-  // The first rate found times the packets before the first PCR too: packet 0 arrives at 0.
-  const int64_t start = slopePackets_ > 0 ? stretchStart_ : MulDiv(index - packets, ticks, packets);
-  slopeTicks_ = ticks;
-  slopePackets_ = packets;
-  EndStretch(start + ticks);
+  if (const std::optional<PcrTimeline::Reading> reading = clock_.Read(packet, packets_)) return reading->time;
+  if (StretchTooLong()) return clock_.TimeAfterLast(packets_);
+  return std::nullopt;
+}
+
+bool PidRateMeter::StretchTooLong() const {
+  return clock_.timed() && packets_ - stretchFirst_ >= static_cast<int64_t>(kMostOrderedPackets);
 }
 
 void PidRateMeter::EndStretch(int64_t end) {
   end = std::max(end, stretchStart_);  // time never runs backwards
+  if (end < secondEnd_)
+    Spread(1.0);  // the whole stretch is in the bucket under way
+  else if (static_cast<int64_t>(stretchOrder_.size()) == packets_ - stretchFirst_)
+    PlaceInOrder(end);
+  else
+    SpreadEvenly(end);
+  for (const uint16_t pid : inStretch_) {
+    FollowBursts(pids_[pid], end);
+    pids_[pid].stretch = 0;
+  }
+  inStretch_.clear();
+  stretchOrder_.clear();
+  stretchStart_ = end;
+  stretchFirst_ = packets_;
+  timedTicks_ = end;
+}
+
+void PidRateMeter::PlaceInOrder(int64_t end) {
+  const auto n = static_cast<int64_t>(stretchOrder_.size());
+  const int64_t length = end - stretchStart_;
+  int64_t k = 0;
+  while (k < n) {
+    const int64_t at = stretchStart_ + k * length / n;
+    if (at >= secondEnd_) {
+      CloseSecondBefore(at);
+      continue;
+    }
+    // The first packet at or after the bucket's end: the least k with k x length / n >= its offset.
+    const int64_t next = std::min(n, ((secondEnd_ - stretchStart_) * n + length - 1) / length);
+    for (; k < next; ++k) {
+      PidCount& count = pids_[stretchOrder_[static_cast<std::size_t>(k)]];
+      if (count.second == 0) inSecond_.push_back(stretchOrder_[static_cast<std::size_t>(k)]);
+      count.second += 1;
+    }
+  }
+  if (end >= secondEnd_) CloseSecondBefore(end);
+}
+
+void PidRateMeter::SpreadEvenly(int64_t end) {
   const int64_t length = end - stretchStart_;
   int64_t from = stretchStart_;
   for (;;) {
@@ -108,13 +117,6 @@ void PidRateMeter::EndStretch(int64_t end) {
     }
     if (from >= end) break;
   }
-  for (const uint16_t pid : inStretch_) {
-    FollowBursts(pids_[pid], end);
-    pids_[pid].stretch = 0;
-  }
-  inStretch_.clear();
-  stretchStart_ = end;
-  timedTicks_ = end;
 }
 
 void PidRateMeter::Spread(double share) {
@@ -163,12 +165,17 @@ void PidRateMeter::CloseSecond() {
   wholeSecond_ = true;
 }
 
+void PidRateMeter::CloseSecondBefore(int64_t time) {
+  CloseSecond();
+  // The seconds between hold no packet: no peak to raise.
+  secondEnd_ = std::max(secondEnd_, (time / kSecondTicks + 1) * kSecondTicks);
+}
+
 void PidRateMeter::Finish() {
-  if (slopePackets_ == 0) return;
   if (constantRate_ > 0)
-    EndStretch(MulDiv(packets_, slopeTicks_, slopePackets_));
-  else
-    EndStretch(stretchStart_ + MulDiv(packets_ - anchorIndex_, slopeTicks_, slopePackets_));
+    EndStretch(MulDiv(packets_, int64_t{kBitsPerPacket} * kPcrClockHz, constantRate_));
+  else if (clock_.timed())
+    EndStretch(clock_.TimeAfterLast(packets_));
 }
 
 void PidRateMeter::FollowGroup(int key, std::vector<int> pids) { groups_[key].pids = std::move(pids); }

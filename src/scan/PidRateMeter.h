@@ -1,18 +1,22 @@
 #pragma once
-// The rate of every PID of one input, on the input's own clock: its PCRs (the first PID that carries
-// one, jumps in it bridged at the rate found before) or a constant rate the operator gives. Packets
-// are counted per PID between clock readings; each stretch is then spread over the one-second
-// buckets it covers, and a bucket is folded into each PID's running peak as soon as it is full. Each
-// PID's last second is kept in runs of at least 10 ms too, to find the rate its bursts need. What it
-// holds does not grow with the capture: one counter set per PID and one per group of PIDs.
+// The rate of every PID of one input, on the input's own clock: its PCRs (as ts/PcrTimeline reads
+// them) or a constant rate the operator gives. Packets are counted per PID between clock readings;
+// each stretch then puts its packets, whole, in the seconds their times fall in (seconds counted from
+// the first packet), and a second is folded into each PID's running peak as soon as it is over. A
+// stretch too long to keep its packets' order (over a million packets before the PCRs give a first
+// rate) is spread evenly over its seconds instead. Each PID's last second is kept in runs of at least
+// 10 ms too, to find the rate its bursts need. What it holds does not grow with the capture: one
+// counter set per PID and one per group of PIDs, and the PIDs of one stretch's packets.
 
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "scan/ScanReport.h"
+#include "ts/PcrTimeline.h"
 
 class PidRateMeter {
  public:
@@ -31,18 +35,19 @@ class PidRateMeter {
   void FollowGroup(int key, std::vector<int> pids);
 
   // Whether a time was found: a constant rate given, or two PCRs on one PID at a rate an input runs at.
-  bool timed() const { return slopePackets_ > 0; }
+  bool timed() const { return constantRate_ > 0 || clock_.timed(); }
   int64_t packets() const { return packets_; }
   int64_t timedTicks() const { return timedTicks_; }  // from the first packet to the end of the last timed
   int64_t PacketsOf(int pid) const { return pids_[static_cast<std::size_t>(pid)].total; }
   MeasuredRate RateOf(int pid) const;
   // The mean of `packets` over the time measured, and the peak of group `key`.
   MeasuredRate GroupRate(int key, int64_t packets) const;
-  // The PID the input was timed by, -1 when none (a constant rate, or no PCR).
-  int clockPid() const { return clockPid_; }
+  // The PID the input was timed by; when it was not, the PID of the refused rate; -1 when none (a
+  // constant rate, or no PCR that gave a rate).
+  int clockPid() const { return constantRate_ > 0 ? -1 : clock_.clockPid(); }
   // The rate the PCRs gave that no input runs at, when they gave one (for the message that the
   // input could not be timed); 0 otherwise.
-  int64_t refusedRate() const { return refusedRate_; }
+  int64_t refusedRate() const { return clock_.refusedRate(); }
 
  private:
   // Packets of one PID over [start, end) of the clock; runs shorter than a slot are joined.
@@ -64,12 +69,21 @@ class PidRateMeter {
     double peak = 0;
   };
 
-  void OnPcr(int64_t pcr);
-  // Spreads the packets counted since the last reading over [stretchStart_, end).
+  // Where the stretch under way ends when `packet`, before it is counted, ends it; nothing otherwise.
+  std::optional<int64_t> StretchEnd(std::span<const uint8_t> packet);
+  // A timed stretch that holds as many packets as are kept in order ends before the next.
+  bool StretchTooLong() const;
+  // Puts the packets counted since the last reading in the seconds of [stretchStart_, end).
   void EndStretch(int64_t end);
+  // Each packet in the second its time falls in: packet k of n is at start + k x (end - start) / n.
+  void PlaceInOrder(int64_t end);
+  // Each PID's packets spread evenly over the stretch, for a stretch whose order was not kept.
+  void SpreadEvenly(int64_t end);
   // Adds that share of each PID's stretch to the bucket under way.
   void Spread(double share);
   void CloseSecond();
+  // Closes the bucket under way; the next is the one `time` falls in.
+  void CloseSecondBefore(int64_t time);
   // Adds the stretch [stretchStart_, end) of `count` to its runs, and raises its carried rate to what
   // each span from a run's start to `end` needs.
   void FollowBursts(PidCount& count, int64_t end);
@@ -79,6 +93,7 @@ class PidRateMeter {
   std::array<PidCount, 8192> pids_{};
   std::vector<uint16_t> inStretch_;  // PIDs with packets in the stretch under way
   std::vector<uint16_t> inSecond_;   // PIDs with packets in the bucket under way
+  std::vector<uint16_t> stretchOrder_;  // the PIDs of the stretch's packets as they came, while they fit
   std::map<int, Group> groups_;  // by key
   int64_t constantRate_;
   int64_t constantStretch_;  // packets per stretch at the constant rate
@@ -88,13 +103,5 @@ class PidRateMeter {
   int64_t secondEnd_ = 0;     // where the bucket under way ends
   int64_t timedTicks_ = 0;
   bool wholeSecond_ = false;  // a bucket has been closed
-  // The PCR clock: the last reading, the packet that carried it, and the rate found last as the
-  // ticks that many packets took.
-  int clockPid_ = -1;
-  bool anchored_ = false;
-  int64_t anchorPcr_ = 0;
-  int64_t anchorIndex_ = 0;
-  int64_t slopeTicks_ = 0;
-  int64_t slopePackets_ = 0;
-  int64_t refusedRate_ = 0;
+  PcrTimeline clock_;
 };

@@ -479,6 +479,13 @@ std::string JoinedPids(const std::vector<int>& pids) {
   return text;
 }
 
+// Why the scan has no rate for the PIDs of `input` it maps.
+std::string WhyNotMeasured(const ScanReport& scan, int input) {
+  const bool scanned = std::ranges::any_of(scan.inputs, [input](const InputScan& s) { return s.input == input; });
+  if (!scanned) return "its capture was not scanned";
+  return "its capture was not timed (--input-rate " + std::to_string(input) + "=BITRATE times it)";
+}
+
 void ProposeAutoRate(const ScanReport& scan, bool byteMode, Proposal& result) {
   MuxConfig& cfg = result.record;
   const RateNeed need = RateNeeded(cfg, scan);
@@ -486,8 +493,9 @@ void ProposeAutoRate(const ScanReport& scan, bool byteMode, Proposal& result) {
   StoreOutputPacing(cfg, PacingForBitRate(rate.rate, byteMode), rate.rate);
   result.rateChosen = rate.rate;
   for (const auto& [input, pids] : need.unmeasured)
-    result.changed.push_back(
-        {input, 0, {}, "PIDs " + JoinedPids(pids) + " were not measured: the auto rate does not count them"});
+    result.changed.push_back({input, 0, {},
+                              "PIDs " + JoinedPids(pids) + " were not measured, " + WhyNotMeasured(scan, input) +
+                                  ": the auto rate does not count them"});
   std::string text = "bit rate " + std::to_string(rate.rate) + " bit/s (" + (byteMode ? "Byte" : "Pack") +
                      " mode): the peaks of the mapped PIDs " + std::to_string(need.streams) + " bit/s and tables " +
                      std::to_string(need.tables) + " bit/s, " + std::to_string(kAutoRateMarginPercent) +
@@ -498,12 +506,26 @@ void ProposeAutoRate(const ScanReport& scan, bool byteMode, Proposal& result) {
   result.changed.push_back({0, 0, {}, std::move(text)});
 }
 
+// A rate given or kept whose pacing carries less than the scan measured the record's PIDs and
+// tables need: said, since the output would overflow and the preview drop what does not fit.
+void NoteShortRate(const ScanReport& scan, Proposal& result) {
+  const RateNeed need = RateNeeded(result.record, scan);
+  const int64_t carried = BitRateFromPacing(ActivePacing(result.record));
+  if (carried >= need.streams + need.tables) return;
+  result.changed.push_back(
+      {0, 0, {},
+       "bit rate " + std::to_string(ActiveBitRate(result.record)) + " bit/s carries " + std::to_string(carried) +
+           " bit/s, less than the peaks of the mapped PIDs " + std::to_string(need.streams) + " bit/s and tables " +
+           std::to_string(need.tables) + " bit/s: the output will overflow (--bit-rate auto proposes a rate that " +
+           "carries them)"});
+}
+
 void ProposeRate(const ScanReport& scan, const ProposalOptions& options, const MuxConfig& base, Proposal& result) {
   const bool byteMode = ProposalByteMode(options, base);
   MuxConfig& cfg = result.record;
   if (options.bitRate) {
     StoreOutputPacing(cfg, PacingForBitRate(*options.bitRate, byteMode), *options.bitRate);
-    return;
+    return NoteShortRate(scan, result);
   }
   const int64_t baseRate = ActiveBitRate(base);
   if (options.autoRate || IsEmptyConfiguration(base)) return ProposeAutoRate(scan, byteMode, result);
@@ -511,11 +533,11 @@ void ProposeRate(const ScanReport& scan, const ProposalOptions& options, const M
     // The base's pacing and rate as they are, in both blocks: a base of ghost entries only holds
     // them in Block B, and with programs Block A's are the ones in force.
     StoreOutputPacing(cfg, ActivePacing(base), baseRate);
-    return;
+    return NoteShortRate(scan, result);
   }
   if (BitRateAccepted(baseRate, false)) {
     StoreOutputPacing(cfg, PacingForBitRate(baseRate, false), baseRate);
-    return;
+    return NoteShortRate(scan, result);
   }
   result.changed.push_back({0, 0, {}, "the existing rate " + std::to_string(baseRate) + " bit/s is none of Pack mode"});
   ProposeAutoRate(scan, byteMode, result);

@@ -22,9 +22,11 @@ int64_t RateOfPackets(int64_t packets, int64_t intervalTicks) {
 
 int64_t RoundUpTo(int64_t value, int64_t step) { return (value + step - 1) / step * step; }
 
+// The PID as the scan measured it; null when its input was not scanned, or not timed (its rates
+// are then no measure).
 const ScannedPid* MeasuredPid(const ScanReport& scan, int input, int pid) {
   for (const InputScan& scanned : scan.inputs) {
-    if (scanned.input != input) continue;
+    if (scanned.input != input || !scanned.timed) continue;
     const auto found = std::ranges::find(scanned.pids, pid, &ScannedPid::pid);
     if (found != scanned.pids.end()) return &*found;
   }

@@ -12,7 +12,8 @@
 struct RateNeed {
   int64_t streams = 0;  // the peak 1-second rates of every (input, PID) the input maps take, each once
   int64_t tables = 0;   // the PAT, PMTs, SDT and NIT at the rates the device repeats them
-  std::map<int, std::vector<int>> unmeasured;  // by input: mapped PIDs the scan has no rate for
+  // By input: mapped PIDs the scan has no rate for (the input not scanned, or its capture not timed).
+  std::map<int, std::vector<int>> unmeasured;
 };
 
 // The tables of a configuration of `programs` programs, in bit/s (rounded up): the PAT and each PMT

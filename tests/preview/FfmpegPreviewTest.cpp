@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -110,6 +114,46 @@ TEST(FfmpegPreview, ProgramsOfTwoInputsComeOutUnderTheirNamesWithEveryFrame) {
   }
   EXPECT_GT(report.packetsPerPid.at(0x1101), 0) << "the ghost PID";
   for (int pcrPid : {0x511, 0x711}) EXPECT_LE(report.pcrPerPid.at(pcrPid).worstTicks, 13) << pcrPid;
+}
+
+// A still picture at 25 frames a second, as ffmpeg's muxer writes it without a fixed rate: some
+// frames are one packet, so the PCRs come in a row, 40 ms apart, far below any input's rate. The
+// restamped PCRs still sit on their output positions.
+TEST(FfmpegPreview, PcrsOfAStillPictureAt25FramesASecondLandOnTheirPositions) {
+  ASSERT_NE(std::strlen(FFMPEG_PATH), 0u) << "ffmpeg was not found when the tests were configured";
+  const TempDir dir;
+  const auto in = dir.path() / "still.ts";
+  ASSERT_TRUE(RunLogged(std::string(FFMPEG_PATH) +
+                            " -hide_banner -loglevel error -y -f lavfi -i color=c=blue:size=160x120:rate=25:duration=2 "
+                            "-f lavfi -i sine=duration=2 -c:v mpeg2video -c:a mp2 -b:a 32k -f mpegts '" +
+                            in.string() + "'",
+                        dir.path() / "ffmpeg.log"));
+  const std::vector<uint8_t> capture = ReadBytes(in);
+  int slowPairs = 0;
+  std::optional<std::pair<std::size_t, int64_t>> previous;
+  for (std::size_t at = 0; at + kPacketSize <= capture.size(); at += kPacketSize) {
+    const std::span<const uint8_t> packet(capture.data() + at, kPacketSize);
+    const std::optional<int64_t> pcr = TsPid(packet) == 0x100 ? ReadPcr(packet) : std::nullopt;
+    if (!pcr) continue;
+    const auto bits = static_cast<int64_t>(at - (previous ? previous->first : at)) * 8;
+    if (previous && bits * kPcrClockHz < 40'000 * (*pcr - previous->second)) ++slowPairs;
+    previous = {at, *pcr};
+  }
+  ASSERT_GT(slowPairs, 0) << "the capture shows no PCRs slower than an input runs";
+
+  auto cfg = NewConfig();
+  SetNetworkName(*cfg, "Net");
+  ProgramEntry& still = AddProgram(*cfg, 1, 0x500, 1, "Still");
+  AddStreams(still, 0x100, 0x511, 0x101, 0x512, 0);
+  still.PcrAdjust = 1;
+  SetPacing(*cfg, PacingForBitRate(1'000'000, true));
+  PreviewOptions options;
+  options.inputs = {{1, in, 0}};
+  const PreviewReport report = RunPreview(*cfg, options, [](std::span<const uint8_t>) { return true; });
+  ASSERT_EQ(report.error, "");
+  EXPECT_EQ(report.Dropped(), 0);
+  EXPECT_GT(report.pcrPerPid.at(0x511).count, 20);
+  EXPECT_LE(report.pcrPerPid.at(0x511).worstTicks, 1);
 }
 
 }  // namespace

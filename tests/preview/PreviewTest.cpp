@@ -209,6 +209,50 @@ TEST_F(PreviewTest, PcrInaccuracyIsMeasuredBetweenClockDiscontinuities) {
   EXPECT_LE(preview.report.pcrPerPid.at(0x201).worstTicks, 1);
 }
 
+// Program One's capture with `frames` PCR packets in a row after packet 1000, each 40 ms after the
+// one before (a still picture at 25 frames a second sends one packet a frame: 37,600 bit/s, below
+// any input's rate), every later PCR moved on by that time.
+std::vector<DevicePacket> CaptureWithStillFrames(int frames) {
+  constexpr int64_t kFrameTicks = kPcrClockHz / 25;
+  std::vector<DevicePacket> capture = Capture(2000, 0x101, {{0x102, 2}});
+  const int64_t stillFrom = *ReadPcr(capture[1000]);
+  for (auto p = capture.begin() + 1001; p != capture.end(); ++p)
+    if (const std::optional<int64_t> pcr = ReadPcr(*p)) WritePcr(*p, *pcr + frames * kFrameTicks);
+  std::vector<DevicePacket> still;
+  for (int frame = 1; frame <= frames; ++frame) still.push_back(PcrPacket(0x101, 0, stillFrom + frame * kFrameTicks));
+  capture.insert(capture.begin() + 1001, still.begin(), still.end());
+  return capture;
+}
+
+// Program One's capture whose first PCR is on a PID the configuration does not take, or in a packet
+// damaged in transit, once more between two PCRs of its clock.
+std::vector<DevicePacket> CaptureWithStrayPcrs(bool damaged) {
+  DevicePacket stray = PcrPacket(0x160, 0, 123'456'789);
+  if (damaged) stray[1] |= 0x80;  // transport_error_indicator
+  std::vector<DevicePacket> capture = Capture(2000, 0x101, {{0x102, 2}});
+  capture[0] = capture[30] = stray;
+  return capture;
+}
+
+// Restamping puts each PCR of the capture's clock PID on its output position, within a tick.
+TEST_F(PreviewTest, EveryPcrOfTheClockPidSitsOnItsOutputPosition) {
+  const auto cfg = OneProgramConfig(3'000'000, true);
+  const std::pair<const char*, std::vector<DevicePacket>> cases[] = {
+      {"still frames", CaptureWithStillFrames(3)},
+      {"a stray PCR on another PID first", CaptureWithStrayPcrs(false)},
+      {"a PCR in a damaged packet first", CaptureWithStrayPcrs(true)},
+  };
+  for (const auto& [what, capture] : cases) {
+    SCOPED_TRACE(what);
+    WriteCapture(File("in1.ts"), capture);
+    const Preview preview = Make(*cfg, Options({{1, File("in1.ts"), 0}}));
+    ASSERT_EQ(preview.report.error, "");
+    EXPECT_EQ(preview.report.Dropped(), 0);
+    EXPECT_GT(preview.report.pcrPerPid.at(0x201).count, 95);
+    EXPECT_LE(preview.report.pcrPerPid.at(0x201).worstTicks, 1);
+  }
+}
+
 TEST_F(PreviewTest, ContentAboveTheRateIsDroppedAndCountedWhileTablesStillRecur) {
   const auto cfg = OneProgramConfig(500'000, false);  // the capture's selected content needs ~1 Mbit/s
   WriteCapture(File("in1.ts"), Capture(2000, 0x101, {{0x102, 1}}));
@@ -569,14 +613,17 @@ std::vector<DevicePacket> SlowingCapture(int packets, int slowFrom, int slowTo) 
   return capture;
 }
 
-// A capture is as long as its packets at the lowest input rate at most: PCRs that would stretch
-// it further are bridged at the rate found before, and a capture that has no other is refused.
+// A capture is as long as its packets at the lowest input rate at most: late PCRs are real time
+// while the capture as a whole runs at that rate or faster, later ones are bridged at the rate found
+// before, and a capture that has no other rate is refused.
 TEST_F(PreviewTest, PcrsAtNoInputRateDoNotStretchTheOutput) {
   const auto cfg = OneProgramConfig(4'000'000, false);
   WriteCapture(File("slowing.ts"), SlowingCapture(1000, 400, 600));
   const Preview bridged = Make(*cfg, Options({{1, File("slowing.ts"), 0}}));
   ASSERT_EQ(bridged.report.error, "");
-  EXPECT_NEAR(bridged.report.Seconds(), 1.504, 0.01) << "1000 packets at 1 Mbit/s";
+  // The late PCRs count while the capture so far runs at 40000 bit/s or faster: by packet 600 it has
+  // lasted 21.60 s, where its 600 packets take 22.56 s at that rate; the 400 after add 0.60 s.
+  EXPECT_NEAR(bridged.report.Seconds(), 22.204, 0.01);
   EXPECT_EQ(bridged.report.Dropped(), 0);
 
   WriteCapture(File("slow.ts"), SlowingCapture(200, 0, 200));

@@ -1,11 +1,13 @@
 // The rate of each PID on the input's own clock: exact on a constant-rate stream, the busiest second
-// apart from the mean, the rate its bursts need, jumps in the clock bridged, and the part to read cut
-// where it was asked to.
+// apart from the mean in whole packets, the rate its bursts need, jumps in the clock bridged, slow
+// stretches kept as the PCRs time them, stray PCRs passed over, and the part to read cut where it
+// was asked to.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "CaptureBuilders.h"
@@ -17,25 +19,27 @@ namespace {
 constexpr int kClockPid = 100;
 constexpr int kVideoPid = 200;
 constexpr int kFillPid = 0x1FFF;
+constexpr int kStrayPid = 300;
 // 2 256 000 bit/s: 1500 packets a second, 18 000 ticks of 27 MHz each.
 constexpr int64_t kRate = 2'256'000;
 constexpr int64_t kMeterPacketTicks = 18'000;
 constexpr int64_t kMeterPacketsPerSecond = 1500;
 
-// A stream at kRate: a PCR packet every 30 packets (20 ms) on kClockPid, packets of kVideoPid where
-// `video` says so, null packets between. `pcrStep` shifts every PCR from packet `jumpAt` on.
+// A stream at kRate: a PCR packet every `pcrEvery` packets (30: 20 ms) on kClockPid, packets of
+// kVideoPid where `video` says so, null packets between. `jump` shifts every PCR from packet `jumpAt` on.
 struct Stream {
   int64_t packets = 3 * kMeterPacketsPerSecond;
   std::function<bool(int64_t)> video = [](int64_t index) { return index % 3 == 1; };
   int64_t jumpAt = -1;
   int64_t jump = 0;
   int64_t firstPcrAt = 0;
+  int64_t pcrEvery = 30;
 
   std::vector<DevicePacket> Packets() const {
     std::vector<DevicePacket> out;
     for (int64_t i = 0; i < packets; ++i) {
       const int64_t pcr = i * kMeterPacketTicks + (jumpAt >= 0 && i >= jumpAt ? jump : 0) + 1'000'000;
-      if (i % 30 == 0 && i >= firstPcrAt)
+      if (i % pcrEvery == 0 && i >= firstPcrAt)
         out.push_back(PcrPacket(kClockPid, 0, pcr));
       else
         out.push_back(TsPacket(video(i) ? kVideoPid : kFillPid, 0));
@@ -44,12 +48,17 @@ struct Stream {
   }
 };
 
-PidRateMeter Measured(const Stream& stream, int64_t constantRate = 0, int64_t untilTicks = 0) {
+PidRateMeter MeasuredPackets(const std::vector<DevicePacket>& packets, int64_t constantRate = 0,
+                             int64_t untilTicks = 0) {
   PidRateMeter meter(constantRate);
-  for (const DevicePacket& p : stream.Packets())
+  for (const DevicePacket& p : packets)
     if (!meter.Count(p, untilTicks)) break;
   meter.Finish();
   return meter;
+}
+
+PidRateMeter Measured(const Stream& stream, int64_t constantRate = 0, int64_t untilTicks = 0) {
+  return MeasuredPackets(stream.Packets(), constantRate, untilTicks);
 }
 
 TEST(PidRateMeter, AConstantRateStreamIsMeasuredExactlyByItsPcrsOrAGivenRate) {
@@ -77,6 +86,17 @@ TEST(PidRateMeter, ThePeakIsTheBusiestSecondAndTheMeanTheWhole) {
   const MeasuredRate rate = Measured(stream).RateOf(kVideoPid);
   EXPECT_EQ(rate.peak, kRate / 2);
   EXPECT_EQ(rate.mean, std::llround((250 + 750 + 250) * kBitsPerPacket / 3.0));  // video packets a second
+}
+
+// A PID with ten packets in every second peaks at ten, though the PCRs' stretches cross the
+// seconds' edges and one of its packets sits in such a stretch just before each edge.
+TEST(PidRateMeter, ThePeakCountsWholePacketsInTheSecondsTheyFallIn) {
+  Stream stream;
+  stream.pcrEvery = 40;  // the stretch [1480, 1520) holds the edge at 1500
+  stream.video = [](int64_t i) { return i % 150 == 145; };
+  const MeasuredRate rate = Measured(stream).RateOf(kVideoPid);
+  EXPECT_EQ(rate.mean, 10 * kBitsPerPacket);
+  EXPECT_EQ(rate.peak, 10 * kBitsPerPacket);
 }
 
 TEST(PidRateMeter, AGroupsPeakIsItsBusiestSecondTogether) {
@@ -126,6 +146,50 @@ TEST(PidRateMeter, AJumpInTheClockIsBridgedAtTheRateFoundBefore) {
     EXPECT_EQ(meter.timedTicks(), 3 * kPcrClockHz);
     EXPECT_EQ(meter.RateOf(kVideoPid).mean, kRate / 3);
     EXPECT_EQ(meter.RateOf(kVideoPid).peak, kRate / 3);
+  }
+}
+
+// Four PCR packets in a row, each 40 ms after the one before (a still picture at 25 frames a second
+// sends one packet a frame): 37,600 bit/s, below any input's rate, yet the time the PCRs give.
+TEST(PidRateMeter, AStretchSlowerThanAnInputRunsIsTimedAsItsPcrsSay) {
+  constexpr int64_t kFrameTicks = kPcrClockHz / 25;
+  std::vector<DevicePacket> packets = Stream{.packets = 1500}.Packets();
+  const int64_t stillFrom = 1500 * kMeterPacketTicks + 1'000'000;
+  for (int64_t frame = 0; frame < 4; ++frame)
+    packets.push_back(PcrPacket(kClockPid, 0, stillFrom + frame * kFrameTicks));
+  for (const DevicePacket& p : Stream{.packets = 1500}.Packets()) {
+    const std::optional<int64_t> pcr = ReadPcr(p);
+    packets.push_back(pcr ? PcrPacket(kClockPid, 0, stillFrom + 3 * kFrameTicks + kMeterPacketTicks + *pcr - 1'000'000)
+                          : p);
+  }
+  const PidRateMeter meter = MeasuredPackets(packets);
+  // 3004 packets at the stream's rate, and three frames less the packets they hold.
+  EXPECT_EQ(meter.timedTicks(), 3004 * kMeterPacketTicks + 3 * (kFrameTicks - kMeterPacketTicks));
+  EXPECT_EQ(meter.RateOf(kVideoPid).mean,
+            std::llround(1000.0 * kBitsPerPacket * kPcrClockHz / static_cast<double>(meter.timedTicks())));
+}
+
+// The clock is the PID whose PCRs run through the capture, not the first one seen with a PCR.
+TEST(PidRateMeter, APcrOnAnotherPidOrInADamagedPacketDoesNotTakeTheClock) {
+  DevicePacket damaged = PcrPacket(kClockPid, 0, 5);
+  damaged[1] |= 0x80;  // transport_error_indicator
+  const struct {
+    const char* what;
+    DevicePacket packet;
+  } cases[] = {{"a stray PCR on another PID", PcrPacket(kStrayPid, 0, 123'456'789)},
+               {"a damaged packet", damaged}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stream stream;
+    stream.firstPcrAt = 30;
+    std::vector<DevicePacket> packets = stream.Packets();
+    packets[3] = c.packet;
+    packets[45] = c.packet;  // between two of the clock's PCRs
+    const PidRateMeter meter = MeasuredPackets(packets);
+    EXPECT_TRUE(meter.timed());
+    EXPECT_EQ(meter.clockPid(), kClockPid);
+    EXPECT_EQ(meter.timedTicks(), 3 * kPcrClockHz);
+    EXPECT_EQ(meter.RateOf(kVideoPid).mean, kRate / 3);
   }
 }
 

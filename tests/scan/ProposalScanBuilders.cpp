@@ -71,6 +71,7 @@ InputScan Input(int input, std::vector<ScannedService> services, uint16_t transp
   scan.input = input;
   scan.capture = "input" + std::to_string(input) + ".ts";
   scan.transportStreamId = transportStreamId;
+  scan.timed = true;  // its rates are measured
   std::map<int, int64_t> peaks;
   for (const ScannedService& s : services) {
     peaks.emplace(s.pmtPid, kTablePeak);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -642,13 +643,44 @@ TEST(ProposalRate, GivenIsStoredAsTheRateFieldStoresIt) {
   EXPECT_FALSE(proposal->rateChosen);
 }
 
+// A mapped PID without a rate, from an input not scanned or a capture not timed, is said: the auto
+// rate cannot count it.
 TEST(ProposalRate, PidsTheScanDidNotMeasureAreSaid) {
   auto base = OneProgramExample();  // input 2: 101, 102
   ProposalOptions options;
   options.autoRate = true;
-  const auto proposal = ProposeOn({{Input(1, {Tv(1, "A", 256, 100, 101)})}}, options, base.get());
-  EXPECT_TRUE(
-      AnyLineHas(proposal->changed, "input 2: PIDs 101, 102 were not measured: the auto rate does not count them"));
+  const auto notScanned = ProposeOn({{Input(1, {Tv(1, "A", 256, 100, 101)})}}, options, base.get());
+  EXPECT_TRUE(AnyLineHas(notScanned->changed, "input 2: PIDs 101, 102 were not measured, its capture was not "
+                                              "scanned: the auto rate does not count them"));
+  ScanReport untimed{{Input(1, {Tv(1, "A", 256, 100, 101)})}};
+  untimed.inputs.front().timed = false;
+  const auto notTimed = ProposeOn(untimed, options);
+  EXPECT_TRUE(AnyLineHas(notTimed->changed, "input 1: PIDs 100, 101 were not measured, its capture was not timed "
+                                            "(--input-rate 1=BITRATE times it): the auto rate does not count them"))
+      << testing::PrintToString(Lines(notTimed->changed));
+}
+
+// A rate kept from the base or given that carries less than the scan measured is said.
+TEST(ProposalRate, ARateBelowWhatTheScanMeasuredIsSaid) {
+  const ScanReport scan{{Input(1, {Service(1, "A", 256, 100, {Video(100, 0x1B, 4'000'000), Audio(101)})})}};
+  const struct {
+    const char* what;
+    int64_t baseRate;
+    std::optional<int64_t> given;
+    bool said;
+  } cases[] = {{"the base's rate kept", 3'000'000, std::nullopt, true},
+               {"a rate given", 38'000'000, 3'000'000, true},
+               {"a base rate that carries it", 8'000'000, std::nullopt, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto base = OneProgramExample();
+    SetPacing(*base, PacingForBitRate(c.baseRate, true));
+    ProposalOptions options;
+    options.bitRate = c.given;
+    const auto proposal = ProposeOn(scan, options, base.get());
+    EXPECT_EQ(AnyLineHas(proposal->changed, "the output will overflow"), c.said)
+        << testing::PrintToString(Lines(proposal->changed));
+  }
 }
 
 }  // namespace

@@ -75,7 +75,6 @@ class Tr101290Monitor {
     PcrLine line;
   };
 
-  static constexpr uint8_t kTransportError = 0x80;
   static constexpr uint8_t kAdaptationField = 0x20;
   static constexpr uint8_t kDiscontinuityIndicator = 0x80;
 
@@ -100,8 +99,12 @@ class Tr101290Monitor {
 
 bool Tr101290Monitor::Packet(std::span<const uint8_t> p, int64_t slot, int64_t ticks) {
   const int pid = TsPid(p);
-  if (p[1] & kTransportError) {
+  if (HasTransportError(p)) {
+    // One fault, one finding: the packet's counter cannot be trusted, so its PID's count starts
+    // again at its next packet rather than fire a continuity error for the packet this one was.
     Fire(Indicator::Transport, pid, ticks);
+    pids_[pid].lastCc = -1;
+    pids_[pid].repeated = false;
     return false;
   }
   PidState& state = pids_[pid];

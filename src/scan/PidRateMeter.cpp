@@ -37,6 +37,9 @@ PidRateMeter::PidRateMeter(int64_t constantRate)
 }
 
 bool PidRateMeter::Count(std::span<const uint8_t> packet, int64_t untilTicks) {
+  // A packet with a transport error holds its slot in the stream, but neither its PID nor its PCR
+  // can be trusted.
+  const bool damaged = HasTransportError(packet);
   const int pid = TsPid(packet);
   if (constantRate_ > 0) {
     if (packets_ - stretchFirst_ >= constantStretch_) {
@@ -44,13 +47,17 @@ bool PidRateMeter::Count(std::span<const uint8_t> packet, int64_t untilTicks) {
       stretchFirst_ = packets_;
       if (untilTicks > 0 && stretchStart_ >= untilTicks) return false;
     }
-  } else if ((packet[3] & 0x20) != 0 && (clockPid_ < 0 || clockPid_ == pid)) {
+  } else if (!damaged && (packet[3] & 0x20) != 0 && (clockPid_ < 0 || clockPid_ == pid)) {
     if (const std::optional<int64_t> pcr = ReadPcr(packet)) {
       clockPid_ = pid;
       const int64_t before = stretchStart_;
       OnPcr(*pcr);
       if (untilTicks > 0 && stretchStart_ != before && stretchStart_ >= untilTicks) return false;
     }
+  }
+  if (damaged) {
+    ++packets_;
+    return true;
   }
   PidCount& count = pids_[static_cast<std::size_t>(pid)];
   if (count.stretch++ == 0) inStretch_.push_back(static_cast<uint16_t>(pid));

@@ -25,6 +25,7 @@
 #include "ts/TsFields.h"
 #include "sys/InterruptFlag.h"
 #include "ts/OpenPacketSource.h"
+#include "ts/TsFileReader.h"
 
 namespace {
 
@@ -252,6 +253,13 @@ int RunOnAir(const OnAirArguments& args) {
   // What was read is reported even when the source failed on the way.
   check.Finish();
   const OnAirReport report = check.Report();
+  // Judged on the whole capture: a part of it cut by --duration or Ctrl-C may be a gap of one.
+  const bool wholeCapture = !udp && !interrupt.raised() && !(duration && check.now() >= *duration);
+  if (wholeCapture && IsNoTransportStream(report.packets, report.skippedBytes)) {
+    std::cerr << "qrmux onair: " << sourceText << ": no transport stream (" << report.skippedBytes
+              << " bytes passed over, " << report.packets << " packets found).\n";
+    return kExitUnreadable;
+  }
   print(report);
   if (readFailed) {
     std::cerr << "qrmux onair: " << source->error() << "; the report covers what came before.\n";

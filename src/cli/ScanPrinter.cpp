@@ -76,7 +76,10 @@ void PrintInputHeader(std::ostream& out, const InputScan& input) {
     out << "TS id " << *input.transportStreamId;
   else
     out << "no PAT";
-  out << ", " << Counted(input.packets, "packet") << ", " << TimingText(input) << ", "
+  out << ", " << Counted(input.packets, "packet");
+  if (input.transportErrors > 0)
+    out << " (" << input.transportErrors << " with transport_error_indicator set, left out of the timing and the rates)";
+  out << ", " << TimingText(input) << ", "
       << Counted(input.damagedSections, "damaged section") << ", " << Counted(input.skippedBytes, "byte", " skipped");
   if (const std::string layout = PacketLayoutNote(input.packetStride); !layout.empty()) out << ", " << layout;
   out << ".\n";
@@ -172,6 +175,7 @@ Json InputJson(const InputScan& input) {
               {"input_rate", input.timedByPcr ? Json(nullptr) : Json(input.givenRate)},
               {"seconds", input.timed ? Json(Seconds(input)) : Json(nullptr)},
               {"packets", input.packets},
+              {"transport_errors", input.transportErrors},
               {"damaged_sections", input.damagedSections},
               {"skipped_bytes", input.skippedBytes},
               {"services", std::move(services)},

@@ -82,6 +82,19 @@ struct OnAirCheck::State {
     if (pid >= 0 && pid < static_cast<int>(kPidCount) && !readers[pid]) readers[pid] = std::make_unique<SectionReader>();
   }
 
+  // Takes the source's count of bytes passed over so far: those since the last look take the
+  // packet slots they fill. Gives how many there were.
+  int64_t PassOver(int64_t skippedBytes) {
+    const int64_t now = skippedBytes - skipped;
+    if (now <= 0) return 0;
+    skipped = skippedBytes;
+    for (int64_t i = 0; i < now; i += static_cast<int64_t>(kPacketSize)) {
+      ++slots;
+      clock.Advance();
+    }
+    return now;
+  }
+
   void OnSection(int pid, std::span<const uint8_t> section) {
     monitor.Section(pid, section[0], time);
     if (pid == kPatPid && section[0] == kPatTableId) {
@@ -127,14 +140,7 @@ int64_t OnAirCheck::now() const { return state_->ticks; }
 
 void OnAirCheck::Push(std::span<const uint8_t> packets, std::optional<int64_t> arrival, int64_t skippedBytes) {
   State& s = *state_;
-  const int64_t skippedNow = skippedBytes - s.skipped;
-  if (skippedNow > 0) {
-    s.skipped = skippedBytes;
-    for (int64_t i = 0; i < skippedNow; i += static_cast<int64_t>(kPacketSize)) {
-      ++s.slots;
-      s.clock.Advance();
-    }
-  }
+  const int64_t skippedNow = s.PassOver(skippedBytes);
   s.live = arrival.has_value();
   if (skippedNow > 0) s.monitor.Skipped(skippedNow, {s.clock.now(), arrival.value_or(s.clock.now())});
   for (std::size_t at = 0; at < packets.size(); at += kPacketSize) {
@@ -155,6 +161,16 @@ void OnAirCheck::Push(std::span<const uint8_t> packets, std::optional<int64_t> a
       if (reader.damaged() > damagedBefore) s.monitor.DamagedSection(pid, s.time);
     }
   }
+}
+
+void OnAirCheck::Ended(int64_t skippedBytes) {
+  State& s = *state_;
+  const int64_t after = s.PassOver(skippedBytes);
+  if (after <= 0) return;
+  s.ticks = s.clock.now();
+  // Less than a packet after the last one is a packet the capture's end cut short: its sync byte
+  // came where it should.
+  if (after >= static_cast<int64_t>(kPacketSize)) s.monitor.Skipped(after, s.ticks);
 }
 
 void OnAirCheck::Lost(int64_t packets) {

@@ -43,7 +43,10 @@ class OnAirCheck {
   // they keep their slots, so the PCRs after them are judged at the positions they were sent in
   // and the rate stays right; what they carried is not known, so they fire nothing themselves.
   void Lost(int64_t packets);
-  // The stream time of the last packet, in 27 MHz ticks.
+  // The source ended, `skippedBytes` passed over in all: the bytes after the last packet (garbage,
+  // a packet the capture's end cut short) take their packet slots too.
+  void Ended(int64_t skippedBytes);
+  // The stream time of the last packet (or the end of what followed it), in 27 MHz ticks.
   int64_t now() const;
   // Counts what only the end tells (a table or stream silent since its last packet) and judges the
   // last PCRs; the report after it is the summary. Once.

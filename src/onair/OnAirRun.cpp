@@ -34,7 +34,10 @@ bool RunOnAirCheck(PacketSource& source, OnAirCheck& check, const OnAirRunOption
   while (!(options.stopAsked && options.stopAsked())) {
     // A capture gives its packets a run at a time; a live source one by one, each with its arrival.
     const auto run = source.NextRun();
-    if (run.empty()) break;
+    if (run.empty()) {
+      if (!udp) check.Ended(source.skippedBytes());
+      break;
+    }
     any = true;
     if (lost) check.Lost(lost->Since());
     const std::optional<int64_t> arrival = source.arrival();

@@ -19,7 +19,7 @@ struct OnAirRunOptions {
   std::function<bool(const OnAirCheck&)> afterPacket;
 };
 
-// Pushes `source`'s packets into `check` (Finish is left to the caller); true when any packet was
-// read. The source's error() says whether it ended by failing. From a live source, the packets it
+// Pushes `source`'s packets into `check`, and at a capture's end what followed its last packet
+// (Finish is left to the caller); true when any packet was read. The source's error() says whether it ended by failing. From a live source, the packets it
 // knows were lost keep their place in the stream's time, and datagrams of no packets take none.
 bool RunOnAirCheck(PacketSource& source, OnAirCheck& check, const OnAirRunOptions& options);

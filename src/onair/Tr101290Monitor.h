@@ -88,7 +88,6 @@ class Tr101290Monitor {
     PcrLine line;
   };
 
-  static constexpr uint8_t kTransportError = 0x80;
   static constexpr uint8_t kAdaptationField = 0x20;
   static constexpr uint8_t kDiscontinuityIndicator = 0x80;
 
@@ -114,8 +113,12 @@ class Tr101290Monitor {
 bool Tr101290Monitor::Packet(std::span<const uint8_t> p, int64_t slot, MonitorTime time) {
   const int pid = TsPid(p);
   const int64_t arrival = time.arrival;
-  if (p[1] & kTransportError) {
+  if (HasTransportError(p)) {
+    // One fault, one finding: the packet's counter cannot be trusted, so its PID's count starts
+    // again at its next packet rather than fire a continuity error for the packet this one was.
     Fire(Indicator::Transport, pid, arrival);
+    pids_[pid].lastCc = -1;
+    pids_[pid].repeated = false;
     return false;
   }
   PidState& state = pids_[pid];

@@ -42,11 +42,6 @@ std::vector<int> PidsOfProgram(int pmtPid, const PmtSection& pmt) {
   return {pids.begin(), pids.end()};
 }
 
-bool IsNoTransportStream(int64_t packets, int64_t skippedBytes, std::size_t stride) {
-  // Mostly bytes out of step: noise, or a file of another kind with a sync byte found by chance.
-  return packets == 0 || skippedBytes > packets * static_cast<int64_t>(stride);
-}
-
 }  // namespace
 
 InputScanner::InputScanner(const ScanSettings& settings)
@@ -59,6 +54,11 @@ bool InputScanner::Take(std::span<const uint8_t> packet) {
   // Without a clock, the part to read ends where it would at the highest rate an input runs at.
   if (settings_.untilTicks > 0 && !meter_.timed() && meter_.packets() >= untimedPacketLimit_) return false;
   if (!meter_.Count(packet, settings_.untilTicks)) return false;
+  // Its PID, its counter and its data cannot be trusted: the section readers pass it over too.
+  if (HasTransportError(packet)) {
+    ++transportErrors_;
+    return true;
+  }
   const int pid = TsPid(packet);
   if (tables_.Reads(pid) && tables_.Push(pid, packet)) FollowServices();
   return true;
@@ -86,6 +86,7 @@ InputScan InputScanner::Finish(int64_t skippedBytes, std::size_t packetStride) {
   scan.transportStreamId = tables_.transportStreamId();
   scan.patSectionsMissing = tables_.PatSectionsMissing();
   scan.packets = meter_.packets();
+  scan.transportErrors = transportErrors_;
   scan.seconds27MHz = meter_.timedTicks();
   scan.timedByPcr = settings_.constantRate == 0;
   scan.givenRate = settings_.constantRate;
@@ -164,7 +165,7 @@ CaptureScan ScanCapture(const std::filesystem::path& path, const ScanSettings& s
     result.error = settings.capture + ": " + reader.result().Reason();
   else if (reader.fileBytes() == 0)
     result.error = settings.capture + " is empty";
-  else if (IsNoTransportStream(result.scan.packets, result.scan.skippedBytes, result.scan.packetStride))
+  else if (IsNoTransportStream(result.scan.packets, result.scan.skippedBytes))
     result.error = settings.capture + " is no transport stream: " + std::to_string(result.scan.skippedBytes) +
                    " of the bytes read are in no packet, " + std::to_string(result.scan.packets) + " packets found";
   return result;
@@ -175,7 +176,7 @@ CaptureScan ScanSource(PacketSource& source, const ScanSettings& settings) {
   for (std::span<const uint8_t> packet = source.Next(); !packet.empty() && scanner.Take(packet); packet = source.Next()) {
   }
   CaptureScan result{scanner.Finish(source.skippedBytes(), kPacketSize), source.error()};
-  if (result.error.empty() && IsNoTransportStream(result.scan.packets, result.scan.skippedBytes, kPacketSize))
+  if (result.error.empty() && IsNoTransportStream(result.scan.packets, result.scan.skippedBytes))
     result.error = settings.capture + " carried no transport-stream packets";
   return result;
 }

@@ -38,6 +38,7 @@ class InputScanner {
   PidRateMeter meter_;
   ServiceTables tables_;
   int64_t untimedPacketLimit_;  // packets read at most while no clock times them
+  int64_t transportErrors_ = 0;
 };
 
 // The scan of a capture file, or why there is none: it cannot be read, or holds nothing of a

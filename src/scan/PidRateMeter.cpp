@@ -20,6 +20,8 @@ constexpr int64_t kRunTicks = kSecondTicks / 100;
 // that would hold more ends where the rate found last puts it, once there is one.
 constexpr std::size_t kMostOrderedPackets = std::size_t{1} << 20;
 constexpr uint8_t kAdaptationFieldFlag = 0x20;  // in the header's fourth byte
+// The slot of a packet with a transport error among the PIDs of a stretch: no PID's packet.
+constexpr uint16_t kDamagedSlot = 0xFFFF;
 }  // namespace
 
 PidRateMeter::PidRateMeter(int64_t constantRate)
@@ -34,6 +36,12 @@ bool PidRateMeter::Count(std::span<const uint8_t> packet, int64_t untilTicks) {
   if (const std::optional<int64_t> end = mayEndStretch ? StretchEnd(packet) : std::nullopt) {
     EndStretch(*end);
     if (untilTicks > 0 && stretchStart_ >= untilTicks) return false;
+  }
+  if (HasTransportError(packet)) {
+    // A packet with a transport error holds its slot in the stream, but its PID cannot be trusted.
+    if (stretchOrder_.size() < kMostOrderedPackets) stretchOrder_.push_back(kDamagedSlot);
+    ++packets_;
+    return true;
   }
   const auto pid = static_cast<uint16_t>(TsPid(packet));
   PidCount& count = pids_[pid];
@@ -90,8 +98,10 @@ void PidRateMeter::PlaceInOrder(int64_t end) {
     // The first packet at or after the bucket's end: the least k with k x length / n >= its offset.
     const int64_t next = std::min(n, ((secondEnd_ - stretchStart_) * n + length - 1) / length);
     for (; k < next; ++k) {
-      PidCount& count = pids_[stretchOrder_[static_cast<std::size_t>(k)]];
-      if (count.second == 0) inSecond_.push_back(stretchOrder_[static_cast<std::size_t>(k)]);
+      const uint16_t pid = stretchOrder_[static_cast<std::size_t>(k)];
+      if (pid == kDamagedSlot) continue;
+      PidCount& count = pids_[pid];
+      if (count.second == 0) inSecond_.push_back(pid);
       count.second += 1;
     }
   }

@@ -25,7 +25,7 @@ class PidRateMeter {
 
   // Counts the next packet. It first reads the clock the packet may carry: when that ends a stretch
   // at or after `untilTicks` (> 0) from the first packet, the packet is left uncounted and false
-  // says the part to read is over.
+  // says the part to read is over. A packet with a transport error takes its slot of time only.
   bool Count(std::span<const uint8_t> packet, int64_t untilTicks = 0);
   // Ends the count: the packets since the last clock reading are timed at the rate found last.
   void Finish();

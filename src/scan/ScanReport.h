@@ -64,6 +64,9 @@ struct InputScan {
   std::vector<ScannedPid> pids;               // every PID that carried packets, by PID
   std::vector<int> unannounced;               // PIDs carrying packets that neither PAT nor a PMT names, by PID
   int64_t packets = 0;
+  // Packets whose transport_error_indicator was set: counted in `packets`, their slots timed, but
+  // neither their PID, their PCR nor their data taken.
+  int64_t transportErrors = 0;
   int64_t seconds27MHz = 0;  // how long the part read lasted, on the clock that timed it
   bool timedByPcr = true;     // false: by the --input-rate given
   int64_t givenRate = 0;      // that rate in bit/s; 0 when timed by PCRs

@@ -16,6 +16,7 @@
 #include "sys/WakeEvent.h"
 #include "ts/OpenPacketSource.h"
 #include "ts/TsFields.h"
+#include "ts/TsFileReader.h"
 #include "ui/CancellableProgress.h"
 #include "ui/Dialogs.h"
 
@@ -116,6 +117,15 @@ void Tfrm_CfgMux::mn_OnAirClick() {
                                                      .arg(chosen.Text())
                                                      .arg(outcome.skippedBytes);
     ui::MessageBox(cannot + why + ".", ui::kAppCaption, ui::kMbStop);
+    return;
+  }
+  // A capture of mostly bytes in no packet gets the verdict the command line and the scan give it.
+  if (!chosen.live && IsNoTransportStream(outcome.report.packets, outcome.report.skippedBytes)) {
+    ui::MessageBox(cannot + QString("%1: no transport stream (%2 bytes passed over, %3 packets found).")
+                                .arg(chosen.Text())
+                                .arg(outcome.report.skippedBytes)
+                                .arg(outcome.report.packets),
+                   ui::kAppCaption, ui::kMbStop);
     return;
   }
   // What was read is reported even when the source failed on the way.

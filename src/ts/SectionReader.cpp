@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kTransportError = 0x80;
 constexpr uint8_t kHasAdaptation = 0x20;
 constexpr uint8_t kStuffingByte = 0xFF;  // where a table_id would be: the rest of the packet is stuffing
 constexpr uint8_t kSectionSyntax = 0x80;
@@ -37,7 +36,7 @@ bool IsSound(std::span<const uint8_t> section) {
 
 void SectionReader::Push(std::span<const uint8_t> packet, const OnSection& onSection) {
   const std::span<const uint8_t> payload =
-      packet.size() == kPacketSize && packet[0] == kTsSync && (packet[1] & kTransportError) == 0
+      packet.size() == kPacketSize && packet[0] == kTsSync && !HasTransportError(packet)
           ? PayloadOf(packet)
           : std::span<const uint8_t>{};
   if (payload.empty()) return;

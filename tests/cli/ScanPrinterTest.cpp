@@ -46,12 +46,13 @@ InputScan TimedInput() {
   return input;
 }
 
-// Input 1: PCRs at a rate no input runs at, so nothing is timed.
+// Input 1: PCRs at a rate no input runs at, so nothing is timed; 5 packets with a transport error.
 InputScan UntimedInput() {
   InputScan input;
   input.input = 1;
   input.capture = "slow.ts";
   input.packets = 20;
+  input.transportErrors = 5;
   input.clockPid = 256;
   input.refusedRate = 1'000;
   input.pids = {{256, 20, {}}};
@@ -63,7 +64,8 @@ TEST(ScanPrinter, TextSaysPerInputHowItWasTimedAndWhatEachServiceCarries) {
   std::ostringstream out;
   PrintScanText(out, ScanReport{{UntimedInput(), TimedInput()}});
   EXPECT_EQ(out.str(),
-            "Input 1: slow.ts: no PAT, 20 packets, not timed: its PCRs on PID 256 time it at 1000 bit/s, and an input "
+            "Input 1: slow.ts: no PAT, 20 packets (5 with transport_error_indicator set, left out of the timing and "
+            "the rates), not timed: its PCRs on PID 256 time it at 1000 bit/s, and an input "
             "needs a rate in bit/s from 40000 to 216000000 (--input-rate 1=BITRATE times it), 0 damaged sections, "
             "0 bytes skipped.\n"
             "  No PAT came: every PID that carried packets is listed as unannounced.\n"
@@ -104,12 +106,14 @@ TEST(ScanPrinter, JsonGivesNullForWhatWasNotFound) {
   EXPECT_EQ(untimed["timing"], "none");
   EXPECT_TRUE(untimed["transport_stream_id"].is_null());
   EXPECT_TRUE(untimed["seconds"].is_null());
+  EXPECT_EQ(untimed["transport_errors"], 5);
   EXPECT_TRUE(untimed["unannounced_pids"][0]["bit_rate"].is_null());
 
   const nlohmann::json& timed = document["inputs"][1];
   EXPECT_EQ(timed["timing"], "pcr");
   EXPECT_EQ(timed["packet_size"], 204);
   EXPECT_EQ(timed["seconds"], 2.0);
+  EXPECT_EQ(timed["transport_errors"], 0);
   const nlohmann::json& news = timed["services"][0];
   EXPECT_EQ(news["name"], "News");
   EXPECT_EQ(news["peak_bit_rate"], 1'600'000);

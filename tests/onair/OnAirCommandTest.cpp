@@ -94,16 +94,55 @@ TEST_F(OnAirCommand, AGapInStreamTimeGivesOneLateReport) {
   EXPECT_EQ(documents[2]["interim"], false);
 }
 
+// Bytes after the last packet take their packet slots as bytes passed over anywhere do: garbage
+// there is a loss of sync; less than a packet is one the capture's end cut short, no fault.
+TEST_F(OnAirCommand, BytesAfterTheLastPacketAreCounted) {
+  const std::vector<uint8_t> stream = ReadBytes(Path("out.ts"));
+  std::vector<uint8_t> garbage = stream, cut = stream;
+  garbage.insert(garbage.end(), 10'000, 0x00);
+  cut.insert(cut.end(), stream.begin(), stream.begin() + 100);
+  WriteBytes(Path("garbage.ts"), garbage);
+  WriteBytes(Path("cut.ts"), cut);
+  const double seconds = JsonDocuments(Qrmux("onair " + Path("one.MUX") + " " + Path("out.ts") + " --json").out)
+                             .at(0)["seconds"]
+                             .get<double>();
+  const struct {
+    std::string file;
+    int64_t skipped, syncLosses, syncByteErrors;
+    int exitCode;
+  } cases[] = {{"garbage.ts", 10'000, 1, 1, 1}, {"cut.ts", 100, 0, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const RunResult r = Qrmux("onair " + Path("one.MUX") + " " + Path(c.file) + " --json");
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.out;
+    const nlohmann::json d = JsonDocuments(r.out).at(0);
+    EXPECT_EQ(d["skipped_bytes"], c.skipped);
+    EXPECT_GT(d["seconds"].get<double>(), seconds);
+    EXPECT_EQ(d["indicators"][0]["count"], c.syncLosses);
+    EXPECT_EQ(d["indicators"][1]["count"], c.syncByteErrors);
+  }
+}
+
 TEST_F(OnAirCommand, SourcesThatAreNoStreamExitTwo) {
   std::vector<uint8_t> noise(100000);
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>((i * 7 + 3) & 0x3F);  // no 0x47
   WriteBytes(Path("noise.ts"), noise);
+  WriteBytes(Path("syncs.ts"), std::vector<uint8_t>(100000, 0x47));
+  // Noise with two pairs of the stream's packets in it, as random bytes hold a few by chance.
+  const std::vector<uint8_t> stream = ReadBytes(Path("out.ts"));
+  std::vector<uint8_t> sparse = noise;
+  for (const std::size_t at : {std::size_t{60'000}, std::size_t{30'000}})
+    sparse.insert(sparse.begin() + static_cast<std::ptrdiff_t>(at), stream.begin(), stream.begin() + 2 * kPacketSize);
+  WriteBytes(Path("sparse.ts"), sparse);
   auto empty = NewConfig();
   ASSERT_TRUE(SaveMuxFile(Path("empty.MUX"), *empty));
   const struct {
     std::string arguments, err;
   } cases[] = {
       {"onair {DIR}/one.MUX {DIR}/noise.ts", "noise.ts: no transport stream packets (100000 bytes passed over).\n"},
+      {"onair {DIR}/one.MUX {DIR}/syncs.ts", "syncs.ts: no transport stream packets (100000 bytes passed over).\n"},
+      {"onair {DIR}/one.MUX {DIR}/sparse.ts",
+       "sparse.ts: no transport stream (100000 bytes passed over, 4 packets found).\n"},
       {"onair {DIR}/one.MUX /dev/urandom", "/dev/urandom: cannot be read (not a regular file).\n"},
       {"onair {DIR}/one.MUX /dev/zero", "/dev/zero: cannot be read (not a regular file).\n"},
       {"onair {DIR}/empty.MUX {DIR}/out.ts", "empty.MUX: the configuration sends nothing"},

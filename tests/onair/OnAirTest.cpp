@@ -91,6 +91,16 @@ const DamageCase kDamages[] = {
      "table-differs", kFixturePmtPid, "stream 2 (PID 514) PID: on air 515, configured 514"},
     {"a continuity jump", [](Packets& packets, const MuxConfig&) { JumpAudioContinuity(packets); },
      "continuity-count", kFixtureAudioPid, "1.4 Continuity_count_error 1 time"},
+    // The packet after it on its PID shows the gap it leaves: no second finding for one fault.
+    {"a packet with a transport error",
+     [](Packets& packets, const MuxConfig&) {
+       for (std::size_t i = FixtureSlotAt(3);; ++i)
+         if (TsPid(packets[i]) == kFixtureAudioPid) {
+           packets[i][1] |= 0x80;
+           break;
+         }
+     },
+     "transport", kFixtureAudioPid, "2.1 Transport_error 1 time"},
     {"a PCR moved by 2 us",
      [](Packets& packets, const MuxConfig&) {
        for (std::size_t i = FixtureSlotAt(3);; ++i)

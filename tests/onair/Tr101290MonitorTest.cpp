@@ -52,6 +52,21 @@ const MonitorCase kMonitorCases[] = {
        m.Packet(p, 0, 0);
      },
      Indicator::Transport, 1},
+    // Its counter cannot be trusted, so its PID's count starts again at the next packet.
+    {"a packet with a transport error leaves no continuity error behind",
+     [](Tr101290Monitor& m) {
+       DevicePacket damaged = TsPacket(kPid, 2);
+       damaged[1] |= 0x80;
+       for (const DevicePacket& p : {TsPacket(kPid, 0), TsPacket(kPid, 1), damaged, TsPacket(kPid, 3)}) m.Packet(p, 0, 0);
+     },
+     Indicator::Continuity, 0},
+    {"one on another PID leaves this PID's count as it was",
+     [](Tr101290Monitor& m) {
+       DevicePacket damaged = TsPacket(kPid + 1, 2);
+       damaged[1] |= 0x80;
+       for (const DevicePacket& p : {TsPacket(kPid, 0), TsPacket(kPid, 1), damaged, TsPacket(kPid, 3)}) m.Packet(p, 0, 0);
+     },
+     Indicator::Continuity, 1},
     {"PCRs 40 ms apart", [](Tr101290Monitor& m) {
        m.Packet(PcrPacket(kPid, 0, 0), 0, 0);
        m.Packet(PcrPacket(kPid, 1, 40 * kMs), 100, 40 * kMs);

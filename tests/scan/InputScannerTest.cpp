@@ -232,6 +232,47 @@ TEST(InputScanner, WithoutAClockThePartReadIsWhatTheHighestInputRateWouldTake) {
   EXPECT_EQ(Scan(unclocked, settings).packets, 3000);
 }
 
+// A packet with a transport error keeps its slot of time and is counted, but nothing of it is
+// taken: not its PCR (here 5 s off) to time the capture, nor its PID (here one no other packet is
+// on) for the rates.
+TEST(InputScanner, PacketsWithATransportErrorKeepOnlyTheirSlot) {
+  constexpr int kCorrupted = 0x555;
+  std::vector<DevicePacket> capture = Capture({});
+  int64_t videoFlagged = 0, nullFlagged = 0;
+  for (std::size_t i = 0; i < capture.size(); ++i) {
+    DevicePacket& p = capture[i];
+    if (i % 150 == 30) {  // a PCR packet of the clock PID every 100 ms, the first kept
+      WritePcr(p, *ReadPcr(p) + 5 * kPcrClockHz);
+      ++videoFlagged;
+    } else if (i % 30 == 29) {  // a null packet each cycle, its PID bits hit
+      SetTsPid(p, kCorrupted);
+      ++nullFlagged;
+    } else {
+      continue;
+    }
+    p[1] |= 0x80;
+  }
+  const InputScan clean = Scan(Capture({}));
+  const InputScan damaged = Scan(capture);
+  EXPECT_EQ(damaged.transportErrors, videoFlagged + nullFlagged);
+  EXPECT_EQ(damaged.packets, clean.packets);
+  EXPECT_TRUE(damaged.timed);
+  EXPECT_EQ(damaged.clockPid, kVideo1);
+  EXPECT_EQ(damaged.seconds27MHz, clean.seconds27MHz);
+  EXPECT_EQ(PidEntry(damaged, kCorrupted), nullptr);
+  EXPECT_EQ(PidEntry(damaged, kVideo1)->packets, PidEntry(clean, kVideo1)->packets - videoFlagged);
+  EXPECT_EQ(PidEntry(damaged, kNullPid)->packets, PidEntry(clean, kNullPid)->packets - nullFlagged);
+  EXPECT_EQ(PidEntry(damaged, kAudio1)->rate.mean, PidEntry(clean, kAudio1)->rate.mean);
+
+  // Every packet hit: nothing is timed, and no PID carried a packet that could be read.
+  for (DevicePacket& p : capture) p[1] |= 0x80;
+  const InputScan hopeless = Scan(capture);
+  EXPECT_EQ(hopeless.transportErrors, hopeless.packets);
+  EXPECT_FALSE(hopeless.timed);
+  EXPECT_TRUE(hopeless.pids.empty());
+  EXPECT_FALSE(hopeless.transportStreamId);
+}
+
 TEST(InputScanner, ACaptureWithoutPatListsEveryPidAsUnannounced) {
   const InputScan scan = Scan(Capture({.withPat = false}));
   EXPECT_FALSE(scan.transportStreamId);
@@ -337,33 +378,55 @@ TEST(InputScanner, ALiveSourceIsScannedAsACaptureIs) {
   EXPECT_EQ(ScanSource(silent, {.input = 1, .capture = "live"}).error, "live carried no transport-stream packets");
 }
 
-// The capture's bytes with `before` bytes before and `after` bytes after each packet.
-Bytes Strided(const std::vector<DevicePacket>& packets, std::size_t before, std::size_t after) {
-  Bytes bytes;
+// The capture's bytes after `lead` zero bytes, with a 4-byte timestamp before each packet when
+// `timestamps` and `after` bytes after each. A timestamp is 0x2A bytes, or when `syncTimestamps` a
+// clock of 0x07xxxxxx behind copy-permission bits 01, which begins with 0x47 as a sync byte does.
+Bytes Strided(const std::vector<DevicePacket>& packets, bool timestamps, std::size_t after, std::size_t lead = 0,
+              bool syncTimestamps = false) {
+  Bytes bytes(lead, 0x00);
+  uint32_t clock = 0x4700'0035;
   for (const DevicePacket& p : packets) {
-    bytes.insert(bytes.end(), before, 0x2A);
+    if (timestamps && syncTimestamps)
+      bytes.insert(bytes.end(), {static_cast<uint8_t>(clock >> 24), static_cast<uint8_t>(clock >> 16),
+                                 static_cast<uint8_t>(clock >> 8), static_cast<uint8_t>(clock)});
+    else if (timestamps)
+      bytes.insert(bytes.end(), 4, 0x2A);
+    clock += 0x100;
     bytes.insert(bytes.end(), p.begin(), p.end());
     bytes.insert(bytes.end(), after, 0x00);
   }
   return bytes;
 }
 
+// Wherever the packets start (after more zeros than the reader reads at once) and whatever the
+// timestamps hold, the same packets are scanned.
 TEST(InputScanner, CapturesOf188192And204BytePacketsScanAlike) {
   const TempDir dir;
   const std::vector<DevicePacket> packets = Capture({});
   const InputScan expected = Scan(packets);
   const struct {
-    std::size_t before, after, stride;
-  } cases[] = {{0, 0, 188}, {4, 0, 192}, {0, 16, 204}};
+    std::string name;
+    bool timestamps;
+    std::size_t after, stride, lead;
+    bool syncTimestamps;
+  } cases[] = {
+      {"188", false, 0, 188, 0, false},
+      {"192", true, 0, 192, 0, false},
+      {"204", false, 16, 204, 0, false},
+      {"192, timestamps that begin with 0x47", true, 0, 192, 0, true},
+      {"192 after zeros", true, 0, 192, 250'000, true},
+      {"204 after zeros", false, 16, 204, 250'000, false},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.stride);
-    const auto path = dir.path() / ("capture" + std::to_string(c.stride) + ".ts");
-    WriteBytes(path, Strided(packets, c.before, c.after));
+    SCOPED_TRACE(c.name);
+    const auto path = dir.path() / "capture.ts";
+    WriteBytes(path, Strided(packets, c.timestamps, c.after, c.lead, c.syncTimestamps));
     const CaptureScan scanned = ScanCapture(path, {.input = 1, .capture = "capture.ts"});
     ASSERT_EQ(scanned.error, "");
     EXPECT_EQ(scanned.scan.packetStride, c.stride);
     EXPECT_EQ(scanned.scan.packets, expected.packets);
-    EXPECT_EQ(scanned.scan.skippedBytes, 0);
+    EXPECT_EQ(scanned.scan.skippedBytes, static_cast<int64_t>(c.lead));
+    EXPECT_EQ(scanned.scan.unannounced, expected.unannounced);
     ASSERT_EQ(scanned.scan.services.size(), 2u);
     EXPECT_EQ(scanned.scan.services[1].rate.mean, expected.services[1].rate.mean);
   }
@@ -380,6 +443,8 @@ TEST(InputScanner, AFileWithNothingOfATransportStreamIsRefusedByName) {
   } cases[] = {
       {"empty.ts", {}, "empty.ts is empty"},
       {"noise.ts", noise, "noise.ts is no transport stream"},
+      // Read as packets, every one would be reserved (adaptation_field_control 00) on PID 0x747.
+      {"syncs.ts", Bytes(100'000, 0x47), "syncs.ts is no transport stream"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -172,9 +172,9 @@ int RunOnAir(const OnAirArguments& args) {
   if (args.files.size() != 2) return UsageError("onair", "give one MUXFILE and one SOURCE");
   std::optional<int64_t> duration, every;
   if (!args.duration.empty() && !(duration = SecondsAsTicks(args.duration)))
-    return UsageError("onair", "--duration takes a number of seconds greater than 0");
+    return UsageError("onair", SecondsWanted("--duration"));
   if (!args.every.empty() && !(every = SecondsAsTicks(args.every)))
-    return UsageError("onair", "--every takes a number of seconds greater than 0");
+    return UsageError("onair", SecondsWanted("--every"));
 
   auto cfg = std::make_unique<MuxConfig>();
   if (!LoadRecord(InputSource(args.files[0]), *cfg)) return kExitUnreadable;

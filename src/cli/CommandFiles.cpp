@@ -126,9 +126,13 @@ std::optional<std::string> FileClash(const CommandFiles& files) {
   if (std::count_if(inputs.begin(), inputs.end(), readsStandardInput) > 1) return kStandardInputOnce;
   for (auto output = outputs.begin(); output != outputs.end(); ++output) {
     if (NamesStandardOutput(output->path)) continue;
-    for (const NamedFile& input : inputs)
-      if (!readsStandardInput(input) && NameSameFile(output->path, input.path))
-        return Spelling(*output) + " is the input " + input.path.string() + ": give another file to write";
+    for (const NamedFile& input : inputs) {
+      // Standard input redirected from a file is that file, whatever name the command line gave it.
+      const bool same = readsStandardInput(input) ? IsFileOnStandardInput(output->path)
+                                                  : NameSameFile(output->path, input.path);
+      if (same)
+        return Spelling(*output) + " is the input " + InputSource(input.path).Name() + ": give another file to write";
+    }
     for (auto other = outputs.begin(); other != output; ++other)
       if (NameSameFile(output->path, other->path))
         return Spelling(*other) + " and " + Spelling(*output) + " name one file: give each its own";

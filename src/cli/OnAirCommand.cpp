@@ -182,9 +182,9 @@ int RunOnAir(const OnAirArguments& args) {
     return UsageError("onair", "SOURCE " + args.files[1] + ": standard input is not read; give a capture file or udp://ADDRESS:PORT");
   std::optional<int64_t> duration, every;
   if (!args.duration.empty() && !(duration = SecondsAsTicks(args.duration)))
-    return UsageError("onair", "--duration takes a number of seconds greater than 0");
+    return UsageError("onair", SecondsWanted("--duration"));
   if (!args.every.empty() && !(every = SecondsAsTicks(args.every)))
-    return UsageError("onair", "--every takes a number of seconds greater than 0");
+    return UsageError("onair", SecondsWanted("--every"));
 
   auto cfg = std::make_unique<MuxConfig>();
   if (!LoadRecord(InputSource(args.files[0]), *cfg)) return kExitUnreadable;

@@ -17,11 +17,16 @@
 #include "cli/RecordFiles.h"
 #include "cli/SecondsText.h"
 #include "cli/TerminalProgress.h"
+#include "json/JsonText.h"
 #include "ts/InputRate.h"
 #include "preview/PreviewMux.h"
 #include "preview/PreviewPrograms.h"
 
 namespace {
+
+// The document --json prints; version 1 spelled its members in camelCase and had no format member.
+inline constexpr std::string_view kPreviewFormatName = "qr7710-config-preview";
+inline constexpr int kPreviewJsonVersion = 2;
 
 double Share(int64_t part, int64_t whole) {
   return whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
@@ -74,49 +79,50 @@ void PrintText(std::ostream& out, const std::string& path, const MuxConfig& cfg,
 }
 
 void PrintJson(std::ostream& out, const std::string& path, const MuxConfig& cfg, const PreviewReport& report) {
-  nlohmann::json programs = nlohmann::json::array();
+  using Json = nlohmann::ordered_json;
+  Json programs = Json::array();
   for (const ProgramSummary& program : ProgramsOf(cfg)) {
-    nlohmann::json pids = nlohmann::json::array();
-    for (int pid : program.pids) pids.push_back({{"pid", pid}, {"bitRate", report.RateOf(PacketsOf(report, pid))}});
-    nlohmann::json entry{
-        {"name", program.name}, {"serviceId", program.serviceId}, {"input", program.input}, {"pids", pids}};
+    Json pids = Json::array();
+    for (int pid : program.pids) pids.push_back({{"pid", pid}, {"bit_rate", report.RateOf(PacketsOf(report, pid))}});
+    Json entry{{"name", program.name}, {"service_id", program.serviceId}, {"input", program.input}, {"pids", pids}};
     if (program.pcrPid >= 0) {
       const PcrAccuracy accuracy = PcrAccuracyOf(report, program);
       entry["pcr"] = {{"pid", program.pcrPid},
                       {"restamped", program.pcrAdjusted},
-                      {"inaccuracyNs", accuracy.WorstNanoseconds()},
+                      {"inaccuracy_ns", accuracy.WorstNanoseconds()},
                       {"count", accuracy.count}};
     }
     programs.push_back(entry);
   }
-  nlohmann::json ghosts = nlohmann::json::array();
+  Json ghosts = Json::array();
   for (int g = 0; g < StoredGhostCount(cfg); ++g) {
     const int pid = cfg.B.GhostTable.PidOut[g];
     ghosts.push_back(
-        {{"pid", pid}, {"input", cfg.B.GhostTable.Input[g]}, {"bitRate", report.RateOf(PacketsOf(report, pid))}});
+        {{"pid", pid}, {"input", cfg.B.GhostTable.Input[g]}, {"bit_rate", report.RateOf(PacketsOf(report, pid))}});
   }
-  nlohmann::json dropped = nlohmann::json::array();
+  Json dropped = Json::array();
   for (const auto& [pid, count] : report.droppedPerPid) dropped.push_back({{"pid", pid}, {"packets", count}});
-  nlohmann::json skipped = nlohmann::json::array();
-  for (const auto& [input, bytes] : report.skippedBytesPerInput)
-    skipped.push_back({{"input", input}, {"bytes", bytes}});
-  const nlohmann::json summary{{"preview", true},
-                               {"note", kPreviewNote},
-                               {"output", path},
-                               {"seconds", report.Seconds()},
-                               {"bitRate", report.bitRate},
-                               {"packets", report.packets},
-                               {"programs", programs},
-                               {"ghosts", ghosts},
-                               {"payloadBitRate", report.RateOf(PayloadPackets(report))},
-                               {"tablesBitRate", report.RateOf(report.tablePackets)},
-                               {"tablesShare", Share(report.tablePackets, report.packets) / 100.0},
-                               {"nullShare", Share(report.nullPackets, report.packets) / 100.0},
-                               {"dropped", dropped},
-                               {"skippedInputBytes", skipped},
-                               {"notes", report.notes},
-                               {"errors", report.faults}};
-  out << summary.dump(2) << '\n';
+  Json skipped = Json::array();
+  for (const auto& [input, bytes] : report.skippedBytesPerInput) skipped.push_back({{"input", input}, {"bytes", bytes}});
+  const Json summary{{"format", kPreviewFormatName},
+                     {"version", kPreviewJsonVersion},
+                     {"preview", true},
+                     {"note", kPreviewNote},
+                     {"output", path},
+                     {"seconds", report.Seconds()},
+                     {"bit_rate", report.bitRate},
+                     {"packets", report.packets},
+                     {"programs", programs},
+                     {"ghosts", ghosts},
+                     {"payload_bit_rate", report.RateOf(PayloadPackets(report))},
+                     {"tables_bit_rate", report.RateOf(report.tablePackets)},
+                     {"tables_share", Share(report.tablePackets, report.packets) / 100.0},
+                     {"null_share", Share(report.nullPackets, report.packets) / 100.0},
+                     {"dropped", dropped},
+                     {"skipped_input_bytes", skipped},
+                     {"notes", report.notes},
+                     {"errors", report.faults}};
+  out << JsonText(summary);
 }
 
 // The programs (and ghost entries) an input carries, for the message that it was not given.
@@ -163,7 +169,7 @@ int RunPreview(const PreviewArguments& args) {
   }
   if (!args.duration.empty()) {
     const auto ticks = SecondsAsTicks(args.duration);
-    if (!ticks) return UsageError("preview", "--duration takes a number of seconds greater than 0");
+    if (!ticks) return UsageError("preview", SecondsWanted("--duration"));
     options.durationTicks = *ticks;
   }
 

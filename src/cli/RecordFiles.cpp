@@ -17,21 +17,21 @@ bool LooksLikeJson(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> ReadInput(const InputSource& source, std::size_t limit) {
+std::optional<std::vector<uint8_t>> ReadInput(const InputSource& source, std::size_t limit, std::string_view prefix) {
   InputBytes input = source.Read(limit);
   if (input.result) return std::move(input.bytes);
-  std::cerr << source.Name() << ": Cannot open input file." << CauseText(input.result) << '\n';
+  std::cerr << prefix << source.Name() << ": Cannot open input file." << CauseText(input.result) << '\n';
   return std::nullopt;
 }
 
-bool LoadRecord(const InputSource& source, MuxConfig& cfg) {
+bool LoadRecord(const InputSource& source, MuxConfig& cfg, std::string_view prefix) {
   // One byte past the record is read, so a longer input is recognised as foreign.
-  const auto bytes = ReadInput(source, kMuxFileSize + 1);
+  const auto bytes = ReadInput(source, kMuxFileSize + 1, prefix);
   if (!bytes) return false;
   if (RecordFromMuxBytes(*bytes, cfg) == MuxLoadResult::Loaded) return true;
-  std::cerr << source.Name() << ": File corrupted!\n";
+  std::cerr << prefix << source.Name() << ": File corrupted!\n";
   if (LooksLikeJson(*bytes))
-    std::cerr << source.Name() << " looks like a JSON configuration: qrmux import makes a .MUX file of it.\n";
+    std::cerr << prefix << source.Name() << " looks like a JSON configuration: qrmux import makes a .MUX file of it.\n";
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/CommandFiles.h"
@@ -19,11 +20,13 @@
 std::optional<AppPaths> WorkingPaths();
 
 // False, after saying why ("Cannot open input file." / "File corrupted!"), when the record is unchanged.
-bool LoadRecord(const InputSource& source, MuxConfig& cfg);
+// `prefix` starts each message, for a command whose every message names it ("qrmux scan: ").
+bool LoadRecord(const InputSource& source, MuxConfig& cfg, std::string_view prefix = {});
 // False, after "Error at Save.", when the file could not be written; a previous file is kept.
 bool SaveRecord(const std::filesystem::path& path, const MuxConfig& cfg);
 // The input's bytes up to `limit`, or nullopt after "NAME: Cannot open input file. (cause)".
-std::optional<std::vector<uint8_t>> ReadInput(const InputSource& source, std::size_t limit);
+std::optional<std::vector<uint8_t>> ReadInput(const InputSource& source, std::size_t limit,
+                                              std::string_view prefix = {});
 // A played-back image as Get reads it (bounded), or nullopt after saying it cannot be read.
 std::optional<std::vector<uint8_t>> ReadImage(const InputSource& source);
 // "Error in file." once per input map of the parsed image that is no map packet, as Get shows it.

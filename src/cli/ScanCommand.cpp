@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <charconv>
-#include <cmath>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -17,6 +15,7 @@
 #include "cli/InputAssignment.h"
 #include "cli/ScanPrinter.h"
 #include "cli/ScanProposal.h"
+#include "cli/SecondsText.h"
 #include "scan/InputScanner.h"
 #include "ts/InputRate.h"
 #include "ts/TsFields.h"
@@ -34,10 +33,7 @@ struct ScanArguments {
 // The part of each capture to read, in 27 MHz ticks: 0 reads it all.
 std::optional<int64_t> ScanTicks(const std::string& text) {
   if (text.empty()) return kDefaultScanSeconds * kPcrClockHz;
-  double seconds = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (ec != std::errc() || end != text.data() + text.size() || !(seconds >= 0) || seconds > 1e6) return std::nullopt;
-  return std::llround(seconds * static_cast<double>(kPcrClockHz));
+  return SecondsOrZeroAsTicks(text);
 }
 
 // Standard input is scanned when it is a file (`--input 1=- < capture.ts`): a pipe would have to be
@@ -66,9 +62,12 @@ int RunScan(const ScanArguments& args) {
     rates[assignment->first] = *rate;
   }
   const auto ticks = ScanTicks(args.seconds);
-  if (!ticks) return UsageError("scan", "--seconds takes a number of seconds, 0 for the whole capture");
+  if (!ticks) return UsageError("scan", SecondsWanted("--seconds", "the whole capture"));
   if (const std::string problem = ProposeUsageProblem(args.propose); !problem.empty())
     return UsageError("scan", problem);
+  const auto base = std::make_unique<MuxConfig>();
+  if (args.propose.propose)
+    if (const int refused = ReadProposalBase(args.propose, *base); refused != kExitOk) return refused;
 
   ScanReport report;
   for (const auto& [input, file] : files) {
@@ -93,7 +92,7 @@ int RunScan(const ScanArguments& args) {
     PrintScanJson(out, report);
   else
     PrintScanText(out, report);
-  if (args.propose.propose) return RunProposal(report, args.propose, out);
+  if (args.propose.propose) return RunProposal(report, args.propose, *base, out);
   return kExitOk;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "config/EscapedText.h"
 #include "config/HexText.h"
 #include "json/JsonPaths.h"
 #include "json/JsonText.h"
@@ -31,6 +32,11 @@ std::string_view ReservedPidName(int pid) {
 std::string Counted(int64_t count, std::string_view thing, std::string_view after = {}) {
   return std::to_string(count) + ' ' + std::string(thing) + (count == 1 ? "" : "s") + std::string(after);
 }
+
+// Names come from the captures and the command line: their control characters are escaped, so they
+// neither drive the terminal nor start a line of their own; quotes inside quoted names are escaped too.
+std::string Printed(std::string_view utf8) { return EscapedText(utf8, "\\"); }
+std::string Quoted(std::string_view utf8) { return '"' + EscapedText(utf8, "\"\\") + '"'; }
 
 double Seconds(const InputScan& input) {
   return static_cast<double>(input.seconds27MHz) / static_cast<double>(kPcrClockHz);
@@ -71,7 +77,7 @@ std::string SectionNumbersText(const std::vector<int>& numbers) {
 }
 
 void PrintInputHeader(std::ostream& out, const InputScan& input) {
-  out << "Input " << input.input << ": " << input.capture << ": ";
+  out << "Input " << input.input << ": " << Printed(input.capture) << ": ";
   if (input.transportStreamId)
     out << "TS id " << *input.transportStreamId;
   else
@@ -101,7 +107,7 @@ void PrintStream(std::ostream& out, const InputScan& input, const ScannedStream&
 void PrintService(std::ostream& out, const InputScan& input, const ScannedService& service) {
   out << "  Service " << service.serviceId;
   if (service.inSdt)
-    out << " \"" << service.name << "\" (provider \"" << service.provider << "\")";
+    out << ' ' << Quoted(service.name) << " (provider " << Quoted(service.provider) << ')';
   else
     out << " (not in the SDT)";
   out << ": PMT " << service.pmtPid;

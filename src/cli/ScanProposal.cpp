@@ -20,6 +20,7 @@
 namespace {
 
 constexpr std::string_view kAutoRate = "auto";
+constexpr std::string_view kMessageStart = "qrmux scan: ";
 
 // "N:SID": an ASI input and a service ID, both decimal.
 std::optional<ServiceChoice> ParseServiceChoice(std::string_view text) {
@@ -72,17 +73,31 @@ std::string ProposeUsageProblem(const ProposeArguments& arguments) {
   return {};
 }
 
-int RunProposal(const ScanReport& scan, const ProposeArguments& arguments, std::ostream& report) {
+int ReadProposalBase(const ProposeArguments& arguments, MuxConfig& base) {
   if (const std::string problem = ProposeUsageProblem(arguments); !problem.empty()) {
-    std::cerr << "qrmux scan: " << problem << '\n';
+    std::cerr << kMessageStart << problem << '\n';
     return kExitUsage;
   }
+  if (!arguments.into.empty() && !LoadRecord(InputSource(arguments.into), base, kMessageStart))
+    return kExitUnreadable;
+  if (arguments.bitRate.empty() || arguments.bitRate == kAutoRate) return kExitOk;
+  ProposalOptions mode;
+  mode.pack = arguments.pack;
+  if (const std::string problem = RateProblem(arguments.bitRate, ProposalByteMode(mode, base)); !problem.empty()) {
+    std::cerr << kMessageStart << problem << " (the mode of " << EscapedText(arguments.into) << ")\n";
+    return kExitUsage;
+  }
+  return kExitOk;
+}
+
+int RunProposal(const ScanReport& scan, const ProposeArguments& arguments, const MuxConfig& base,
+                std::ostream& report) {
   ProposalOptions options;
   for (const std::string& service : arguments.services) {
     const ServiceChoice choice = *ParseServiceChoice(service);
     if (!ScanHasService(scan, choice)) {
-      std::cerr << "qrmux scan: --service " << EscapedText(service) << ": the scan found no service " << choice.serviceId
-             << " on input " << choice.input << '\n';
+      std::cerr << kMessageStart << "--service " << EscapedText(service) << ": the scan found no service "
+                << choice.serviceId << " on input " << choice.input << '\n';
       return kExitUsage;
     }
     options.services.push_back(choice);
@@ -92,22 +107,12 @@ int RunProposal(const ScanReport& scan, const ProposeArguments& arguments, std::
     options.bitRate = *WholeNumber(arguments.bitRate, 1, kHighestBitRate);
   options.pack = arguments.pack;
 
-  const auto base = std::make_unique<MuxConfig>();
-  if (!arguments.into.empty() && !LoadRecord(InputSource(arguments.into), *base)) return kExitUnreadable;
-  if (options.bitRate) {
-    if (const std::string problem = RateProblem(arguments.bitRate, ProposalByteMode(options, *base));
-        !problem.empty()) {
-      std::cerr << "qrmux scan: " << problem << " (the mode of " << EscapedText(arguments.into) << ")\n";
-      return kExitUsage;
-    }
-  }
-
-  const auto proposal = std::make_unique<Proposal>(Propose(scan, options, *base));
+  const auto proposal = std::make_unique<Proposal>(Propose(scan, options, base));
   for (const ProposalNote& note : proposal->leftOut) report << "left out: " << NoteLine(note) << '\n';
   for (const ProposalNote& note : proposal->changed) report << "changed: " << NoteLine(note) << '\n';
-  const int added = StoredProgramCount(proposal->record) - StoredProgramCount(*base);
+  const int added = StoredProgramCount(proposal->record) - StoredProgramCount(base);
   if (added == 0) {
-    std::cerr << "qrmux scan: no service to propose: nothing written.\n";
+    std::cerr << kMessageStart << "no service to propose: nothing written.\n";
     return kExitFailure;
   }
   const std::string draft = JsonText(ConfigurationToJson(proposal->record));

@@ -100,8 +100,8 @@ const Subcommand kSubcommands[] = {
      "The priority 1 and 2 indicators of ETSI TR 101 290 are counted with their first and last times; a\n"
      "capture's time is its packets' position at the effective rate (docs/onair.md gives every limit).\n"
      "--duration stops after that much stream time; --every prints a report each time that much has passed,\n"
-     "then the summary; Ctrl-C (or SIGTERM, SIGHUP) stops the run and prints the summary. --json prints each\n"
-     "as a document.\n"
+     "then the summary (each takes 0.001 to 1000000 seconds); Ctrl-C (or SIGTERM, SIGHUP) stops the run and\n"
+     "prints the summary. --json prints each as a document.\n"
      "Exit 0 when the stream is as configured and shows no error, 1 when not, 2 for usage or an unreadable\n"
      "configuration or source.\n", DeclareOnAir},
     {"scan",
@@ -112,7 +112,8 @@ const Subcommand kSubcommands[] = {
      "PIDs and whether it is scrambled, its streams (PID, stream_type, kind, language, subtitling type), then\n"
      "the PIDs no PAT or PMT announces. Rates, the mean and the busiest second, are measured on the capture's\n"
      "own PCRs (the first PID that carries them), or at the rate --input-rate N=BITRATE gives. The first 10 s of\n"
-     "each capture are read; --seconds S reads S seconds, 0 all of it. Several inputs may name one file.\n"
+     "each capture are read; --seconds S reads S seconds (0.001 to 1000000), 0 all of it. Several inputs may\n"
+     "name one file.\n"
      "--json prints a document for scripts (docs/scan-json.md). --propose and its options make a draft\n"
      "configuration from what was found.\n"
      "Exit 0 when every capture was scanned, 2 for usage or a capture that cannot be read or holds no\n"

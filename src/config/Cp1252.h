@@ -7,7 +7,8 @@
 
 std::string Cp1252ToUtf8(std::string_view bytes);
 
-// Appends the UTF-8 bytes of a code point of the Basic Multilingual Plane.
+// Appends the UTF-8 bytes of a code point, any of Unicode's (U+FFFD for a surrogate or a value past
+// U+10FFFF).
 void AppendUtf8(std::string& out, char32_t cp);
 
 // nullopt when the text holds a character Windows-1252 cannot encode (or is not valid UTF-8).

@@ -1,7 +1,9 @@
 #include "config/ReceiverText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "config/Cp1252.h"
 
@@ -24,11 +26,45 @@ constexpr std::array<char32_t, 96> kUpperHalf{
     0x0142, 0x00F8, 0x0153, 0x00DF, 0x00FE, 0x0167, 0x014B, 0x00AD,  // F8
 };
 
-// The combining marks that 0xC1..0xCF put on the letter after them; 0 where the byte is unused.
-constexpr std::array<char32_t, 15> kDiacritics{
-    0x0300, 0x0301, 0x0302, 0x0303, 0x0304, 0x0306, 0x0307, 0x0308,  // C1 grave .. C8 diaeresis
-    0,      0x030A, 0x0327, 0,      0x030B, 0x0328, 0x030C,          // C9 .. CF caron
+// The diacritical marks 0xC1..0xCF put on the letter after them (mark 0 where the byte is unused), and
+// the letters Unicode holds precomposed with each: `letters[i]` with the mark is `composed[i]`.
+struct Diacritic {
+  char32_t mark;
+  std::string_view letters;
+  std::u32string_view composed;
 };
+constexpr std::array<Diacritic, 15> kDiacritics{{
+    {0x0300, "AEINOUWYaeinouwy", U"ÀÈÌǸÒÙẀỲàèìǹòùẁỳ"},                                      // C1 grave
+    {0x0301, "ACEGIKLMNOPRSUWYZacegiklmnoprsuwyz", U"ÁĆÉǴÍḰĹḾŃÓṔŔŚÚẂÝŹáćéǵíḱĺḿńóṕŕśúẃýź"},  // C2 acute
+    {0x0302, "ACEGHIJOSUWYZaceghijosuwyz", U"ÂĈÊĜĤÎĴÔŜÛŴŶẐâĉêĝĥîĵôŝûŵŷẑ"},                  // C3 circumflex
+    {0x0303, "AEINOUVYaeinouvy", U"ÃẼĨÑÕŨṼỸãẽĩñõũṽỹ"},                                      // C4 tilde
+    {0x0304, "AEGIOUYaegiouy", U"ĀĒḠĪŌŪȲāēḡīōūȳ"},                                          // C5 macron
+    {0x0306, "AEGIOUaegiou", U"ĂĔĞĬŎŬăĕğĭŏŭ"},                                              // C6 breve
+    {0x0307, "ABCDEFGHIMNOPRSTWXYZabcdefghmnoprstwxyz",
+     U"ȦḂĊḊĖḞĠḢİṀṄȮṖṘṠṪẆẊẎŻȧḃċḋėḟġḣṁṅȯṗṙṡṫẇẋẏż"},                                             // C7 dot above
+    {0x0308, "AEHIOUWXYaehiotuwxy", U"ÄËḦÏÖÜẄẌŸäëḧïöẗüẅẍÿ"},                                // C8 diaeresis
+    {0, "", U""},                                                                            // C9 unused
+    {0x030A, "AUauwy", U"ÅŮåůẘẙ"},                                                          // CA ring above
+    {0x0327, "CDEGHKLNRSTcdeghklnrst", U"ÇḐȨĢḨĶĻŅŖŞŢçḑȩģḩķļņŗşţ"},                          // CB cedilla
+    {0, "", U""},                                                                            // CC unused
+    {0x030B, "OUou", U"ŐŰőű"},                                                              // CD double acute
+    {0x0328, "AEIOUaeiou", U"ĄĘĮǪŲąęįǫų"},                                                  // CE ogonek
+    {0x030C, "ACDEGHIKLNORSTUZacdeghijklnorstuz", U"ǍČĎĚǦȞǏǨĽŇǑŘŠŤǓŽǎčďěǧȟǐǰǩľňǒřšťǔž"},    // CF caron
+}};
+static_assert(std::all_of(kDiacritics.begin(), kDiacritics.end(),
+                          [](const Diacritic& d) { return d.letters.size() == d.composed.size(); }));
+
+// The letter with the mark as one character where Unicode has it (so "ü" converts to the one
+// Windows-1252 byte that holds it), else the letter followed by the combining mark.
+void AppendMarked(std::string& shown, const Diacritic& diacritic, char letter) {
+  const std::size_t at = diacritic.letters.find(letter);
+  if (at != std::string_view::npos) {
+    AppendUtf8(shown, diacritic.composed[at]);
+    return;
+  }
+  AppendUtf8(shown, static_cast<uint8_t>(letter));
+  AppendUtf8(shown, diacritic.mark);
+}
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -46,10 +82,9 @@ std::string AsReceiversShow(std::string_view carried) {
       // Control codes (emphasis on and off, line break); receivers show no character for them.
     } else if (byte >= 0xC1 && byte <= 0xCF) {
       // A diacritical mark on the next character, shown as that character with the mark.
-      const char32_t mark = kDiacritics[byte - 0xC1];
-      if (i + 1 < carried.size() && static_cast<uint8_t>(carried[i + 1]) < 0x80 && mark != 0) {
-        AppendUtf8(shown, static_cast<uint8_t>(carried[++i]));
-        AppendUtf8(shown, mark);
+      const Diacritic& diacritic = kDiacritics[byte - 0xC1];
+      if (i + 1 < carried.size() && static_cast<uint8_t>(carried[i + 1]) < 0x80 && diacritic.mark != 0) {
+        AppendMarked(shown, diacritic, carried[++i]);
       } else {
         AppendUtf8(shown, kReplacement);
       }

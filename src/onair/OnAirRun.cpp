@@ -35,7 +35,7 @@ bool RunOnAirCheck(PacketSource& source, OnAirCheck& check, const OnAirRunOption
     // A capture gives its packets a run at a time; a live source one by one, each with its arrival.
     const auto run = source.NextRun();
     if (run.empty()) {
-      if (!udp) check.Ended(source.skippedBytes());
+      if (!datagrams) check.Ended(source.skippedBytes());  // a capture ran to its end
       break;
     }
     any = true;

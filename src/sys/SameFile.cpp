@@ -1,6 +1,7 @@
 #include "sys/SameFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 bool NameSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat first {}, second {};
@@ -14,4 +15,10 @@ bool NameSameFile(const std::filesystem::path& a, const std::filesystem::path& b
   if (error) return false;
   const std::filesystem::path resolvedB = std::filesystem::weakly_canonical(b, error);
   return !error && resolvedA == resolvedB;
+}
+
+bool IsFileOnStandardInput(const std::filesystem::path& path) {
+  struct stat input {}, named {};
+  if (::fstat(STDIN_FILENO, &input) != 0 || !S_ISREG(input.st_mode)) return false;
+  return ::stat(path.c_str(), &named) == 0 && named.st_dev == input.st_dev && named.st_ino == input.st_ino;
 }

@@ -6,3 +6,7 @@
 #include <filesystem>
 
 bool NameSameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// Whether `path` names the regular file standard input reads (`qrmux import - -o y.json < y.json`):
+// the same device and inode. False when standard input is no regular file (a pipe, a terminal).
+bool IsFileOnStandardInput(const std::filesystem::path& path);

@@ -7,7 +7,6 @@
 #include "ts/TsFields.h"
 
 namespace {
-constexpr uint8_t kTransportError = 0x80;
 
 // The rate at which `packets` packets take `ticks` (> 0) of 27 MHz, in bit/s.
 int64_t BitRate(int64_t packets, int64_t ticks) {
@@ -18,7 +17,7 @@ int64_t BitRate(int64_t packets, int64_t ticks) {
 PcrTimeline::PcrTimeline() : lastOf_(kPidCount) {}
 
 std::optional<PcrTimeline::Reading> PcrTimeline::Read(std::span<const uint8_t> packet, int64_t index) {
-  if ((packet[1] & kTransportError) != 0) return std::nullopt;
+  if (HasTransportError(packet)) return std::nullopt;
   const std::optional<int64_t> pcr = ReadPcr(packet);
   if (!pcr) return std::nullopt;
   const int pid = TsPid(packet);

@@ -10,11 +10,13 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "QrmuxRun.h"
 
@@ -113,21 +115,32 @@ TEST_F(QrmuxContract, EveryCommandHasARow) {
   EXPECT_EQ(ListedCommands(), rows);
 }
 
-// An output path that reaches one of the command's inputs, by its name or through a link, is refused
-// before anything is read or written, and every file stays byte for byte.
+// An output path that reaches one of the command's inputs, by its name, through a link, or as the file
+// standard input is redirected from (whichever name reads standard input), is refused before anything
+// is read or written, and every file stays byte for byte.
 TEST_F(QrmuxContract, AnOutputThatIsAnInputIsRefusedAndEveryFileKept) {
   EmulatorProcess emulator(Path("COM5"));
   fs::create_symlink(Path("sample.MUX"), Path("link-to-sample"));
-  for (const CommandRow& row : kCommands) {
+  std::vector<CommandRow> rows(std::begin(kCommands), std::end(kCommands));
+  rows.push_back({"scan", "scan --input 1={TS} --propose -o {OUT}", true, "{TS}"});
+  for (const CommandRow& row : rows) {
     if (row.input.empty()) continue;
     const std::string input = Expand(row.input, "");
-    for (const std::string& output : {input, Path("link-to-sample")}) {
-      if (output != input && row.input != "{MUX}") continue;
-      SCOPED_TRACE(row.name + " writing " + output);
+    const struct {
+      std::string arguments, output, named;
+    } cases[] = {
+        {row.arguments, input, input},
+        {row.arguments, Path("link-to-sample"), input},
+        {Replaced(row.arguments, {{row.input, "-"}}) + " < " + input, input, "<stdin>"},
+        {Replaced(row.arguments, {{row.input, "/dev/stdin"}}) + " < " + input, input, "<stdin>"},
+    };
+    for (const auto& c : cases) {
+      if (c.output != input && row.input != "{MUX}") continue;
+      SCOPED_TRACE(row.name + " writing " + c.output + " over " + c.arguments);
       const auto before = Files();
-      const RunResult r = Run(row.arguments, output);
+      const RunResult r = Run(c.arguments, c.output);
       EXPECT_EQ(r.exitCode, 2);
-      EXPECT_NE(r.err.find(" is the input " + input + ": give another file to write\nusage: qrmux " + row.name),
+      EXPECT_NE(r.err.find(" is the input " + c.named + ": give another file to write\nusage: qrmux " + row.name),
                 std::string::npos)
           << r.err;
       EXPECT_EQ(r.out, "");

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <sstream>
 #include <thread>
@@ -29,6 +31,7 @@
 #include "FakeDevices.h"
 #include "FileTestSupport.h"
 #include "RecordBuilders.h"
+#include "cli/SecondsText.h"
 #include "config/Cp1252.h"
 #include "config/MuxFile.h"
 #include "config/Pacing.h"
@@ -76,6 +79,43 @@ TEST_F(QrmuxTest, UsageErrorsExitWithTwo) {
        {"image", "tables", "parse", "show", "import", "pacing", "send", "get", "emulate", "check", "diff", "verify"})
     EXPECT_NE(help.out.find(name), std::string::npos) << name;
   EXPECT_EQ(Qrmux("send --help").exitCode, 0);
+}
+
+// Every option that takes seconds has one range, and says it: a length too short to be any time (or a
+// report period of no time at all) is refused before any file is read.
+TEST_F(QrmuxTest, EveryOptionThatTakesSecondsRefusesWhatIsNoTime) {
+  const std::string mux = Path("sample.MUX"), ts = Path("in1.ts");
+  WritePlainCapture(ts, {101}, 10);
+  const struct {
+    std::string command, option, zeroMeans;
+  } options[] = {
+      {"onair " + mux + " " + ts, "--every", ""},
+      {"onair " + mux + " " + ts, "--duration", ""},
+      {"preview " + mux + " --input 1=" + ts + " -o " + Path("out.ts"), "--duration", ""},
+      {"scan --input 1=" + ts, "--seconds", ", or 0 for the whole capture"},
+  };
+  for (const auto& o : options) {
+    for (const char* seconds : {"0.00000001", "1e-9", "1e-12", "0.0009", "1000000.5", "-1", "nan", "inf", "1s"}) {
+      SCOPED_TRACE(o.command + " " + o.option + " " + seconds);
+      const RunResult r = Qrmux(o.command + " " + o.option + " " + seconds);
+      EXPECT_EQ(r.exitCode, 2);
+      const std::string wanted = ": " + o.option + " takes a number of seconds from 0.001 to 1000000" + o.zeroMeans;
+      EXPECT_NE(r.err.find(wanted + "\nusage: qrmux "), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+  EXPECT_FALSE(fs::exists(Path("out.ts")));
+  const struct {
+    std::string text;
+    std::optional<int64_t> ticks, ticksOrZero;
+  } texts[] = {
+      {"0.001", 27'000, 27'000}, {"1e-3", 27'000, 27'000}, {"1000000", 27'000'000'000'000, 27'000'000'000'000},
+      {"0", std::nullopt, 0},    {"0.0", std::nullopt, 0}, {"", std::nullopt, std::nullopt},
+  };
+  for (const auto& t : texts) {
+    EXPECT_EQ(SecondsAsTicks(t.text), t.ticks) << t.text;
+    EXPECT_EQ(SecondsOrZeroAsTicks(t.text), t.ticksOrZero) << t.text;
+  }
 }
 
 // The conventions of other command-line tools: --opt=value, "--" before words that look like options,
@@ -1024,6 +1064,40 @@ TEST_F(QrmuxTest, PreviewNeedsEveryUsedInputAndExitsByWhatWasDropped) {
                                                                   "--input-rate 3=2000000");
   EXPECT_EQ(overflowText.exitCode, 1);
   EXPECT_EQ(overflowText.out.rfind("Overflow: ", 0), 0u) << overflowText.out;
+}
+
+// Every member name of a JSON document, at any depth.
+void CollectPreviewJsonKeys(const nlohmann::json& value, std::set<std::string>& keys) {
+  if (value.is_object())
+    for (const auto& [key, member] : value.items()) {
+      keys.insert(key);
+      CollectPreviewJsonKeys(member, keys);
+    }
+  if (value.is_array())
+    for (const nlohmann::json& element : value) CollectPreviewJsonKeys(element, keys);
+}
+
+// The preview's document is spelled as scan's, onair's, check's and diff's are: snake_case members,
+// with its format and version.
+TEST_F(QrmuxTest, PreviewJsonSpellsItsMembersAsTheOtherDocumentsDo) {
+  WritePlainCapture(Path("in1.ts"), {101, 102, 500}, 3000);
+  WritePlainCapture(Path("in2.ts"), {300}, 300);
+  WritePlainCapture(Path("in3.ts"), {111, 112}, 3000);
+  const RunResult r = Qrmux("preview " + Path("sample.MUX") + " -o " + Path("out.ts") + " --input 1=" +
+                            Path("in1.ts") + " --input 2=" + Path("in2.ts") + " --input 3=" + Path("in3.ts") +
+                            " --input-rate 1=2000000 --input-rate 2=100000 --input-rate 3=2000000 --json");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const nlohmann::json document = nlohmann::json::parse(r.out);
+  EXPECT_EQ(document.value("format", ""), "qr7710-config-preview");
+  EXPECT_EQ(document.value("version", 0), 2);
+  std::set<std::string> keys;
+  CollectPreviewJsonKeys(document, keys);
+  for (const std::string& key : keys)
+    EXPECT_TRUE(std::all_of(key.begin(), key.end(),
+                            [](char c) { return std::islower(static_cast<unsigned char>(c)) || c == '_'; }))
+        << key;
+  for (const char* key : {"bit_rate", "service_id", "payload_bit_rate", "tables_share", "skipped_input_bytes"})
+    EXPECT_TRUE(keys.count(key)) << key;
 }
 
 // A program whose PMT is taken from its input but not found there leaves the stream written and

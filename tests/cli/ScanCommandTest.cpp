@@ -110,6 +110,11 @@ TEST_F(QrmuxTest, ScanRefusesWhatItCannotScan) {
       {"scan --input 1=- < {DIR}/empty.ts", "input 1: <stdin> is empty"},
       {"scan --input 1=- < /dev/zero", "standard input is scanned only when it is a file"},
       {"scan --input 1=/dev/zero", "/dev/zero: "},
+      // The base of a draft is read before any capture is scanned: nothing of the scan is printed.
+      {"scan --input 1={DIR}/plain.ts --propose -o {DIR}/d.json --into {DIR}/absent.MUX",
+       "qrmux scan: {DIR}/absent.MUX: Cannot open input file. (No such file or directory)\n"},
+      {"scan --input 1={DIR}/plain.ts --propose -o {DIR}/d.json --into {DIR}/empty.ts",
+       "qrmux scan: {DIR}/empty.ts: File corrupted!\n"},
   };
   for (const auto& c : cases) {
     auto expand = [this](std::string text) {

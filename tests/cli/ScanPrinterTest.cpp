@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -94,6 +95,24 @@ TEST(ScanPrinter, APatWhoseSectionsDidNotAllComeIsSaidBySection) {
   PrintScanJson(printed, ScanReport{{input}});
   EXPECT_EQ(nlohmann::json::parse(printed.str())["inputs"][0]["pat_sections_missing"],
             nlohmann::json::parse("[1, 4, 5, 6, 7, 9, 10]"));
+}
+
+// Names come from the capture (and the file name from the command line): no control character of
+// theirs reaches the terminal, and no name forges a line of the report.
+TEST(ScanPrinter, TextEscapesNamesAsTheOtherPrintersDo) {
+  InputScan input = TimedInput();
+  input.capture = "in\n.ts";
+  input.services[0].name = "News\n  Service 999 \"Forged\"\x1b[2J";
+  input.services[0].provider = "L\\ab\x7f\xc2\x9b";
+  std::ostringstream out;
+  PrintScanText(out, ScanReport{{input}});
+  const std::string text = out.str();
+  EXPECT_EQ(text.rfind("Input 2: in\\u000a.ts: TS id 7, ", 0), 0u) << text;
+  EXPECT_NE(text.find("\n  Service 1 \"News\\u000a  Service 999 \\\"Forged\\\"\\u001b[2J\" (provider "
+                      "\"L\\\\ab\\u007f\\u009b\"): PMT 4096, "),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6) << text;
 }
 
 TEST(ScanPrinter, JsonGivesNullForWhatWasNotFound) {

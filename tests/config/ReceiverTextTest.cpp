@@ -18,8 +18,10 @@ TEST(ReceiverText, ShowsTheDefaultTablesReadingOfEachByte) {
       {"Canal 1", "Canal 1"},                           // ASCII reads the same
       {"R\xE1" "dio Sul", "R\u00C6dio Sul"},              // á is Æ there
       {"S\xE3o", "S\u00AAo"},                           // ã is ª
-      {"\xC7" "a", "a\u0307"},                          // Ç is a dot above the next letter
-      {"\xC2" "e", "e\u0301"},                          // Â is an acute on the next letter
+      {"\xC7" "a", "\u0227"},                           // Ç is a dot above the next letter
+      {"\xC2" "e", "\u00E9"},                           // Â is an acute on the next letter
+      {"\xC8" "U\xCF" "z", "\u00DC\u017E"},             // composed where Unicode has the letter
+      {"\xC8" "q", "q\u0308"},                          // and the letter and its mark where not
       {"1\xA4", "1\u20AC"},                             // ¤ is the euro sign
       {"\x80" "5", "5"},                                // € is a control code receivers do not show
       {"T\xC9", "T\uFFFD"},                             // a mark with nothing to mark

@@ -146,7 +146,7 @@ TEST_F(OnAirCommand, SourcesThatAreNoStreamExitTwo) {
       {"onair {DIR}/one.MUX /dev/urandom", "/dev/urandom: cannot be read (not a regular file).\n"},
       {"onair {DIR}/one.MUX /dev/zero", "/dev/zero: cannot be read (not a regular file).\n"},
       {"onair {DIR}/empty.MUX {DIR}/out.ts", "empty.MUX: the configuration sends nothing"},
-      {"onair {DIR}/one.MUX {DIR}/out.ts --every 0", "--every takes a number of seconds greater than 0\n"},
+      {"onair {DIR}/one.MUX {DIR}/out.ts --every 0", "--every takes a number of seconds from 0.001 to 1000000\n"},
       {"onair {DIR}/one.MUX", "give one MUXFILE and one SOURCE\n"},
       {"onair {DIR}/one.MUX - < {DIR}/out.ts", "SOURCE -: standard input is not read; give a capture file or udp://ADDRESS:PORT\n"},
   };

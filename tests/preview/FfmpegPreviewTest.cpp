@@ -120,10 +120,10 @@ TEST(FfmpegPreview, ProgramsOfTwoInputsComeOutUnderTheirNamesWithEveryFrame) {
 // frames are one packet, so the PCRs come in a row, 40 ms apart, far below any input's rate. The
 // restamped PCRs still sit on their output positions.
 TEST(FfmpegPreview, PcrsOfAStillPictureAt25FramesASecondLandOnTheirPositions) {
-  ASSERT_NE(std::strlen(FFMPEG_PATH), 0u) << "ffmpeg was not found when the tests were configured";
+  ASSERT_TRUE(ToolsFound({"ffmpeg"}));
   const TempDir dir;
   const auto in = dir.path() / "still.ts";
-  ASSERT_TRUE(RunLogged(std::string(FFMPEG_PATH) +
+  ASSERT_TRUE(RunLogged(ToolPath("ffmpeg") +
                             " -hide_banner -loglevel error -y -f lavfi -i color=c=blue:size=160x120:rate=25:duration=2 "
                             "-f lavfi -i sine=duration=2 -c:v mpeg2video -c:a mp2 -b:a 32k -f mpegts '" +
                             in.string() + "'",

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,9 +112,16 @@ ScanReport TwoInputs() {
 
 class ProposalCommand : public QrmuxTest {};
 
+// The proposal as the scan command runs it: the base read first, then the draft made from the scan.
+int ProposeFrom(const ScanReport& scan, const ProposeArguments& arguments, std::ostream& report) {
+  const auto base = std::make_unique<MuxConfig>();
+  if (const int refused = ReadProposalBase(arguments, *base); refused != kExitOk) return refused;
+  return RunProposal(scan, arguments, *base, report);
+}
+
 TEST_F(ProposalCommand, WritesADraftThatImportsAndChecksClean) {
   std::ostringstream report;
-  ASSERT_EQ(RunProposal(TwoInputs(), Arguments(Path("draft.json")), report), kExitOk) << report.str();
+  ASSERT_EQ(ProposeFrom(TwoInputs(), Arguments(Path("draft.json")), report), kExitOk) << report.str();
   EXPECT_NE(report.str().find("changed: bit rate "), std::string::npos) << report.str();
   EXPECT_NE(report.str().find("proposed 3 programs in "), std::string::npos) << report.str();
   const RunResult imported = Qrmux("import " + Path("draft.json") + " -o " + Path("draft.MUX"));
@@ -125,7 +133,7 @@ TEST_F(ProposalCommand, WritesADraftThatImportsAndChecksClean) {
 
 TEST_F(ProposalCommand, IntoAnExistingFileAddsOnly) {
   std::ostringstream report;
-  ASSERT_EQ(RunProposal(TwoInputs(), Arguments(Path("draft.json"), {}, "", false, Path("sample.MUX")), report), kExitOk)
+  ASSERT_EQ(ProposeFrom(TwoInputs(), Arguments(Path("draft.json"), {}, "", false, Path("sample.MUX")), report), kExitOk)
       << report.str();
   ASSERT_EQ(Qrmux("import " + Path("draft.json") + " -o " + Path("draft.MUX")).exitCode, 0);
   const RunResult diff = Qrmux("diff " + Path("sample.MUX") + " " + Path("draft.MUX"));
@@ -144,7 +152,7 @@ TEST_F(ProposalCommand, IntoAnExistingFileAddsOnly) {
 TEST_F(ProposalCommand, UnknownServiceIsAUsageErrorNamingIt) {
   std::ostringstream report;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RunProposal(TwoInputs(), Arguments(Path("draft.json"), {"1:2", "3:8"}), report), kExitUsage);
+  EXPECT_EQ(ProposeFrom(TwoInputs(), Arguments(Path("draft.json"), {"1:2", "3:8"}), report), kExitUsage);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "qrmux scan: --service 3:8: the scan found no service 8 on input 3\n");
   EXPECT_EQ(report.str(), "") << "an error is no part of the report";
   EXPECT_FALSE(std::filesystem::exists(Path("draft.json")));
@@ -156,7 +164,7 @@ TEST_F(ProposalCommand, RateTheBasesModeRefusesIsAUsageError) {
   ASSERT_TRUE(SaveMuxFile(Path("pack.MUX"), *base));
   std::ostringstream report;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RunProposal(TwoInputs(), Arguments(Path("draft.json"), {}, "400000", false, Path("pack.MUX")), report),
+  EXPECT_EQ(ProposeFrom(TwoInputs(), Arguments(Path("draft.json"), {}, "400000", false, Path("pack.MUX")), report),
             kExitUsage);
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_NE(errors.find("in Pack mode (the mode of "), std::string::npos) << errors;
@@ -169,7 +177,7 @@ TEST_F(ProposalCommand, NothingToProposeWritesNothing) {
     for (ScannedService& service : input.services) service.scrambled = true;
   std::ostringstream report;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(RunProposal(scan, Arguments(Path("draft.json")), report), kExitFailure);
+  EXPECT_EQ(ProposeFrom(scan, Arguments(Path("draft.json")), report), kExitFailure);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "qrmux scan: no service to propose: nothing written.\n");
   EXPECT_NE(report.str().find("left out: input 3 service 7 \"Três\": scrambled"), std::string::npos) << report.str();
   EXPECT_FALSE(std::filesystem::exists(Path("draft.json")));
@@ -177,14 +185,14 @@ TEST_F(ProposalCommand, NothingToProposeWritesNothing) {
 
 TEST_F(ProposalCommand, UnreadableIntoOrUnwritableDraftFailsAndLeavesNothing) {
   std::ostringstream report;
-  EXPECT_EQ(RunProposal(TwoInputs(), Arguments(Path("draft.json"), {}, "", false, Path("missing.MUX")), report),
+  EXPECT_EQ(ProposeFrom(TwoInputs(), Arguments(Path("draft.json"), {}, "", false, Path("missing.MUX")), report),
             kExitUnreadable);
   EXPECT_FALSE(std::filesystem::exists(Path("draft.json")));
 
   WriteBytes(Path("draft.json"), std::vector<uint8_t>{'o', 'l', 'd'});
   {
     const FullDiskAfter full(16);
-    EXPECT_EQ(RunProposal(TwoInputs(), Arguments(Path("draft.json")), report), kExitFailure);
+    EXPECT_EQ(ProposeFrom(TwoInputs(), Arguments(Path("draft.json")), report), kExitFailure);
   }
   EXPECT_EQ(FileText(Path("draft.json")), "old") << "the previous file is kept";
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2) << "no temporary file is left";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "config/Cp1252.h"
+
 namespace {
 
 std::string Decoded(const std::vector<uint8_t>& bytes) { return DvbTextToUtf8(bytes); }
@@ -23,7 +25,7 @@ TEST(DvbText, EachCharacterTableSelectorReadsItsTable) {
   };
   const std::vector<Case> cases{
       {"no selector: the default table, a diacritic before its letter", TextBytes({}, "R\xC2" "adio \xA4"),
-       "Ra\u0301dio \u20AC"},
+       "R\u00E1dio \u20AC"},
       {"0x01: ISO 8859-5 (Cyrillic)", TextBytes({0x01}, "\xBF\xD5\xE0\xD2\xEB\xD9"), "Первый"},
       {"0x03: ISO 8859-7 (Greek)", TextBytes({0x03}, "\xC5\xD1\xD4"), "ΕΡΤ"},
       {"0x05: ISO 8859-9 (Turkish)", TextBytes({0x05}, "TRT \xDE" "ems"), "TRT Şems"},
@@ -31,8 +33,15 @@ TEST(DvbText, EachCharacterTableSelectorReadsItsTable) {
       {"0x10 0x00 0x0F: ISO 8859-15", TextBytes({0x10, 0x00, 0x0F}, "\xA4uro"), "€uro"},
       {"0x11: two-byte BMP", {0x11, 0x00, 0x53, 0x04, 0x1F}, "SП"},
       {"0x15: UTF-8", TextBytes({0x15}, "S\xC3\xA3o Paulo"), "São Paulo"},
+      {"0x15: UTF-8 beyond the BMP", TextBytes({0x15}, "TV \xF0\x9F\x93\xBA"), "TV \U0001F4FA"},
   };
   for (const Case& c : cases) EXPECT_EQ(Decoded(c.carried), c.shown) << c.what;
+}
+
+// A name in the default table whose letter Windows-1252 holds converts to it, as a proposal
+// writes names into the record.
+TEST(DvbText, AccentedLettersOfTheDefaultTableReachWindows1252) {
+  EXPECT_EQ(Utf8ToCp1252(Decoded(TextBytes({}, "Cine \xC8u \xC2" "E\xCB" "c"))), "Cine \xFC \xC9\xE7");
 }
 
 TEST(DvbText, ControlCodesAreNotShownAndTheLineBreakIsOne) {

@@ -105,7 +105,7 @@ TEST(PsiTables, NitGivesItsNameAndTransportStreams) {
   const Bytes body = Concat({Loop(DescriptorBytes(kNetworkNameDescriptorTag, Text("Rede \xC2" "a"))), Loop(ts)});
   const auto nit = ReadNitSection(LongSection(kNitActualTableId, 0x0001, body));
   ASSERT_TRUE(nit);
-  EXPECT_EQ(nit->networkName, "Rede a\u0301");
+  EXPECT_EQ(nit->networkName, "Rede \u00E1");
   ASSERT_EQ(nit->transportStreams.size(), 1u);
   EXPECT_EQ(nit->transportStreams[0].transportStreamId, 0x0456);
   EXPECT_EQ(nit->transportStreams[0].descriptors[0].data, (Bytes{0x00, 0x07, 0x01}));

@@ -8,9 +8,6 @@
 
 namespace {
 
-// Lines carry service names from files of any origin: their control characters are escaped.
-std::string Printed(std::string_view utf8) { return EscapedText(utf8, "\\"); }
-
 using Json = nlohmann::ordered_json;
 
 Json ProgramJson(const ProgramRef& program) { return Json{{"number", program.number}, {"name", program.name}}; }
@@ -31,7 +28,7 @@ Json Document(std::string_view format) { return Json{{"format", format}, {"versi
 
 void PrintFindingsText(std::ostream& out, const std::vector<Finding>& findings, std::string_view linePrefix) {
   for (const Finding& f : findings)
-    out << linePrefix << SeverityName(f.severity) << ' ' << f.code << ": " << Printed(f.message) << '\n';
+    out << linePrefix << SeverityName(f.severity) << ' ' << f.code << ": " << PrintedText(f.message) << '\n';
   out << linePrefix << FindingsSummary(findings) << '\n';
 }
 
@@ -59,7 +56,7 @@ void PrintFindingsJson(std::ostream& out, const std::vector<Finding>& findings) 
 
 void PrintDifferencesText(std::ostream& out, const std::vector<Difference>& differences, std::string_view sides) {
   if (differences.empty()) return;
-  for (const Difference& d : differences) out << Printed(d.line) << '\n';
+  for (const Difference& d : differences) out << PrintedText(d.line) << '\n';
   out << differences.size() << (differences.size() == 1 ? " difference" : " differences") << sides << ".\n";
 }
 

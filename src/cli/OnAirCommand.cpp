@@ -32,8 +32,6 @@ namespace {
 inline constexpr std::string_view kOnAirFormatName = "qr7710-config-onair";
 inline constexpr int kOnAirJsonVersion = 1;
 
-std::string Printed(std::string_view utf8) { return EscapedText(utf8, "\\"); }
-
 // The TR 101 290 rows: the indicators, and 2.3 PCR_error for its two halves together.
 struct IndicatorRow {
   std::string number, name, code;
@@ -75,7 +73,7 @@ void PrintNetworkText(std::ostream& out, const NetworkCounts& network) {
     out << " (bare packets: no sequence numbers, so losses on the way show only as the stream's errors)";
   }
   out << ", " << c.droppedDatagrams << " dropped by this machine, " << c.foreignDatagrams << " not of the stream";
-  if (c.otherSenderDatagrams > 0) out << " (" << c.otherSenderDatagrams << " of them from another sender, " << Printed(c.otherSender) << ")";
+  if (c.otherSenderDatagrams > 0) out << " (" << c.otherSenderDatagrams << " of them from another sender, " << PrintedText(c.otherSender) << ")";
   out << ".\n";
   if (c.droppedDatagrams > 0 && !network.bufferNote.empty()) out << "  " << network.bufferNote << ".\n";
 }
@@ -84,14 +82,14 @@ void PrintText(std::ostream& out, const std::string& source, const OnAirReport& 
                const std::optional<NetworkCounts>& network) {
   char line[200];
   std::snprintf(line, sizeof line, "%s %s: %.3f s, %lld packets, %lld bytes passed over.\n",
-                report.interim ? "So far" : "On air", Printed(source).c_str(), report.Seconds(),
+                report.interim ? "So far" : "On air", PrintedText(source).c_str(), report.Seconds(),
                 static_cast<long long>(report.packets), static_cast<long long>(report.skippedBytes));
   out << line;
   if (network) PrintNetworkText(out, *network);
   out << "\nFindings:\n";
   PrintFindingsText(out, report.findings, "  ");
   out << "\nMatches:\n";
-  for (const std::string& match : report.matches) out << "  " << Printed(match) << '\n';
+  for (const std::string& match : report.matches) out << "  " << PrintedText(match) << '\n';
   if (report.matches.empty()) out << "  none\n";
   out << "\nETSI TR 101 290:\n";
   std::snprintf(line, sizeof line, "  %-4s %-34s %8s %10s %10s\n", "", "indicator", "count", "first s", "last s");
@@ -114,7 +112,7 @@ void PrintText(std::ostream& out, const std::string& source, const OnAirReport& 
   for (const PidOnAir& pid : report.pids) {
     std::snprintf(line, sizeof line, "  %5d %10lld %12lld  ", pid.pid, static_cast<long long>(pid.packets),
                   static_cast<long long>(std::llround(pid.bitRate)));
-    out << line << Printed(pid.what) << '\n';
+    out << line << PrintedText(pid.what) << '\n';
   }
 }
 

@@ -35,7 +35,6 @@ std::string Counted(int64_t count, std::string_view thing, std::string_view afte
 
 // Names come from the captures and the command line: their control characters are escaped, so they
 // neither drive the terminal nor start a line of their own; quotes inside quoted names are escaped too.
-std::string Printed(std::string_view utf8) { return EscapedText(utf8, "\\"); }
 std::string Quoted(std::string_view utf8) { return '"' + EscapedText(utf8, "\"\\") + '"'; }
 
 double Seconds(const InputScan& input) {
@@ -77,7 +76,7 @@ std::string SectionNumbersText(const std::vector<int>& numbers) {
 }
 
 void PrintInputHeader(std::ostream& out, const InputScan& input) {
-  out << "Input " << input.input << ": " << Printed(input.capture) << ": ";
+  out << "Input " << input.input << ": " << PrintedText(input.capture) << ": ";
   if (input.transportStreamId)
     out << "TS id " << *input.transportStreamId;
   else

@@ -13,3 +13,6 @@ enum class ControlEscapes { All, DeleteAndC1 };
 // backslash.
 std::string EscapedText(std::string_view utf8, std::string_view backslashed = {},
                         ControlEscapes which = ControlEscapes::All);
+
+// A name as the reports print it outside quotes: its control characters and its backslashes escaped.
+inline std::string PrintedText(std::string_view utf8) { return EscapedText(utf8, "\\"); }

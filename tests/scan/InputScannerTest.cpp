@@ -257,7 +257,9 @@ TEST(InputScanner, PacketsWithATransportErrorKeepOnlyTheirSlot) {
   EXPECT_EQ(damaged.transportErrors, videoFlagged + nullFlagged);
   EXPECT_EQ(damaged.packets, clean.packets);
   EXPECT_TRUE(damaged.timed);
-  EXPECT_EQ(damaged.clockPid, kVideo1);
+  // The flagged PCR at packet 30 is not read, so PID kVideo1 has no readable pair until packet 60:
+  // the second program's PCR PID, whose pair comes first, times the capture, at the same rate.
+  EXPECT_EQ(damaged.clockPid, kPcr2);
   EXPECT_EQ(damaged.seconds27MHz, clean.seconds27MHz);
   EXPECT_EQ(PidEntry(damaged, kCorrupted), nullptr);
   EXPECT_EQ(PidEntry(damaged, kVideo1)->packets, PidEntry(clean, kVideo1)->packets - videoFlagged);

@@ -187,7 +187,8 @@ TEST_F(QrmuxContract, TwoOutputsInOneFileAreRefused) {
 }
 
 // What a command prints is its result: standard output that is full or closed fails the command with
-// a message, whatever the command, help and version included.
+// a message, whatever the command, help and version included. (About 10 s: send, get and verify
+// cross the emulated link twice each, with the transfer's one-second pauses.)
 TEST_F(QrmuxContract, StandardOutputThatTakesNothingFailsTheCommand) {
   EmulatorProcess emulator(Path("COM5"));
   ASSERT_EQ(Run("send {MUX} --device {DEV}").exitCode, 0);  // so that get and verify have something to read
@@ -212,7 +213,8 @@ TEST_F(QrmuxContract, StandardOutputThatTakesNothingFailsTheCommand) {
 }
 
 // -o - is standard output for every command that writes a file, and so is -o /dev/stdout in a pipe;
-// the command's report then goes to standard error, so the stream stays whole.
+// the command's report then goes to standard error, so the stream stays whole. (About 10 s: each such
+// command runs three times, get among them across the emulated link with its one-second pause.)
 TEST_F(QrmuxContract, DashAndDevStdoutWriteTheSameBytesAsAFile) {
   EmulatorProcess emulator(Path("COM5"));
   ASSERT_EQ(Run("send {MUX} --device {DEV}").exitCode, 0);

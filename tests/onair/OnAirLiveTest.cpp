@@ -204,7 +204,8 @@ TEST_F(OnAirLive, CtrlCAndEveryReportDuringALiveRun) {
 }
 
 // A live run ends whatever the sender does: --duration in wall time when the stream stops halfway,
-// and a message and exit 2 when nothing comes at all, in 5 s or at Ctrl-C.
+// and a message and exit 2 when nothing comes at all, in 5 s or at Ctrl-C. (It waits out those 5 s
+// of silence, so it takes about 9 s.)
 TEST_F(OnAirLive, ALiveRunEndsWhenTheStreamStopsOrNeverComes) {
   const Packets half(packets_.begin(), packets_.begin() + static_cast<std::ptrdiff_t>(FixtureSlotAt(1)));
   auto start = Clock::now();

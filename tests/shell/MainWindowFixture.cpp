@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProgressBar>
 #include <QTest>
 #include <cstring>
 
@@ -94,10 +95,18 @@ QTimer* WatchProgress(Tfrm_CfgMux& window, ProgressWatch& watch) {
                         window.bt_Clear->mapTo(&window, window.bt_Clear->rect().center()));
     }
     auto* busy = qobject_cast<ui::BusyDialog*>(QApplication::activeModalWidget());
-    if (busy == nullptr) return;
+    if (busy == nullptr || busy->property("watched").toBool()) return;
+    busy->setProperty("watched", true);
     watch.sawBusyModal = true;
     if (watch.values.empty() || watch.values.back() != busy->progressValue())
       watch.values.push_back(busy->progressValue());
+    // Every change from here on, however quickly the next follows: a sample every few milliseconds
+    // misses the steps of a transfer that a fast device ends in less.
+    auto* bar = busy->findChild<QProgressBar*>();
+    if (bar == nullptr) return;
+    QObject::connect(bar, &QProgressBar::valueChanged, &window, [&watch](int value) {
+      if (watch.values.back() != value) watch.values.push_back(value);
+    });
   });
   timer->start(5);
   return timer;

@@ -67,9 +67,10 @@ struct ProgressWatch {
   bool typedWhileBusy = false;
 };
 
-// Samples the progress window every 5 ms while it is up. The first tick comes inside the transfer
-// (no event loop runs between starting the timer and the click on Send); it types into the main
-// window and clicks Clear through the window system, as a user would. Delete the timer afterwards.
+// Looks for the progress window every 5 ms and, once it is up, records each change of its value. The
+// first tick comes inside the transfer (no event loop runs between starting the timer and the click
+// on Send); it types into the main window and clicks Clear through the window system, as a user
+// would. Delete the timer afterwards.
 QTimer* WatchProgress(Tfrm_CfgMux& window, ProgressWatch& watch);
 
 using ui::testing::TypeText;

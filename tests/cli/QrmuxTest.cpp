@@ -515,6 +515,7 @@ TEST_F(QrmuxTest, SendThenGetAgainstTheEmulator) {
   EXPECT_STREQ(back.A.Services[1].ServiceName, "Canal 2");
 }
 
+// (About 5 s: a silent device is waited for until the read-back's time-out.)
 TEST_F(QrmuxTest, AFailedTransferSaysItsCodeOnStderr) {
   const std::string device = Path("COM6");
   EmulatorProcess emulator(device, {"--fault", "silent"});
@@ -848,6 +849,7 @@ TEST_F(QrmuxTest, CheckAndDiffExitTwoWhenTheyCannotAnswer) {
   ExpectRefusals(cases, 2);
 }
 
+// (About 6 s: a send and several reads back across the emulated link, each with its one-second pause.)
 TEST_F(QrmuxTest, VerifyComparesTheFileWithWhatTheDeviceHolds) {
   const std::string device = Path("COM4");
   EmulatorProcess emulator(device);

@@ -15,14 +15,24 @@ skipped=0
 status=0
 timings=()
 
+# Notes the seconds since `start` under the given label.
+note_time() {
+  timings+=("$(printf '%-28s %5d s' "$1" $((SECONDS - $2)))")
+}
+
 # Runs a command and notes how long it took under the given label.
 timed() {
   local label=$1 start=$SECONDS
   shift
   "$@"
   local result=$?
-  timings+=("$(printf '%-28s %5d s' "$label" $((SECONDS - start)))")
+  note_time "$label" "$start"
   return $result
+}
+
+# Runs a tree's tests from their preset, shown as they run and kept in a log.
+ctest_logged() {
+  ctest --preset "$1" -j"$jobs" 2>&1 | tee "$2"
 }
 
 fail_step() {
@@ -50,9 +60,7 @@ run_suite() {
   local name=$1 preset=$2
   local log=build-test/$preset.ctest.log
   echo "=== $name"
-  local start=$SECONDS
-  ctest --preset "$preset" -j"$jobs" 2>&1 | tee "$log"
-  timings+=("$(printf '%-28s %5d s' "$preset: run" $((SECONDS - start)))")
+  timed "$preset: run" ctest_logged "$preset" "$log"
   local summary total bad skip
   summary=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -1)
   if [[ -z "$summary" ]]; then
@@ -132,7 +140,7 @@ else
   fail_step "fuzz build failed"
 fi
 
-timings+=("$(printf '%-28s %5d s' "all" $((SECONDS - start)))")
+note_time all "$start"
 echo "=== seconds each step took"
 printf '%s\n' "${timings[@]}"
 echo "summary: $passed passed, $failed failed, $skipped skipped"
